@@ -1,0 +1,59 @@
+# Front door over the CMake presets.
+#   make demo     run the plug-in in the simulated game
+#   make test     build both targets and run every test (Wine end-to-end included)
+#   make package  build Brindlemoor.asi and lay out the folder players install
+#   make bench    run the tick benchmarks
+.PHONY: demo test test-linux test-sanitize test-windows fuzz package bench format clean
+
+JOBS ?= $(shell nproc)
+
+demo:
+	@bash scripts/install-deps.sh demo
+	@cmake --preset linux -DBM_BUILD_TESTS=OFF >/dev/null
+	@cmake --build --preset linux --target brindlemoor_demo -j $(JOBS)
+	@./build/linux/brindlemoor_demo
+
+test: test-linux test-sanitize test-windows fuzz
+
+test-linux:
+	@bash scripts/install-deps.sh test
+	cmake --preset linux -DBM_BUILD_TESTS=ON
+	cmake --build --preset linux -j $(JOBS)
+	ctest --preset linux
+
+test-sanitize:
+	@bash scripts/install-deps.sh test
+	cmake --preset linux-sanitize
+	cmake --build --preset linux-sanitize -j $(JOBS)
+	ctest --preset linux-sanitize
+
+test-windows:
+	@bash scripts/install-deps.sh test
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows
+
+fuzz:
+	@bash scripts/install-deps.sh test
+
+package:
+	@bash scripts/install-deps.sh package
+	cmake --preset windows
+	cmake --build --preset windows --target Brindlemoor -j $(JOBS)
+	rm -rf build/package && mkdir -p build/package
+	cp build/windows/Brindlemoor.asi build/package/
+	cp -r data/Brindlemoor build/package/Brindlemoor
+	cd build/package && cmake -E tar cf ../Brindlemoor.zip --format=zip Brindlemoor.asi Brindlemoor
+	@echo "package: build/Brindlemoor.zip (Brindlemoor.asi and the Brindlemoor data folder)"
+
+bench:
+	@bash scripts/install-deps.sh test
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	./build/bench/bm_bench
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

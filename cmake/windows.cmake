@@ -1,0 +1,1 @@
+# Windows build: Brindlemoor.asi, the stand-in host and its runner.

@@ -1,0 +1,179 @@
+#include "sim/game.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sim {
+namespace {
+
+Game* currentGame = nullptr;
+
+std::string hexHash(Hash hash) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016" PRIX64, hash);
+  return text;
+}
+
+}  // namespace
+
+Game::Game(GameOptions options) : options_(options), previous_(currentGame) {
+  currentGame = this;
+  faultHandler_ = [](const std::string& message) {
+    std::fprintf(stderr, "sim fault: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::abort();
+  };
+  registerWorldNatives(natives_, world_);
+}
+
+Game::~Game() {
+  // A script still suspended inside scriptWait is dropped with its stack; it
+  // is never resumed, so nothing is thrown into the plug-in.
+  fiber_.reset();
+  currentGame = previous_;
+}
+
+Game* Game::current() { return currentGame; }
+
+void Game::setFaultHandler(std::function<void(const std::string&)> handler) {
+  faultHandler_ = std::move(handler);
+}
+
+void Game::raiseFault(std::string message) {
+  if (fault_.empty()) {
+    fault_ = message;
+  }
+  faultHandler_(message);
+  if (fiber_ != nullptr && fiber_->inside()) {
+    scriptFaulted_ = true;
+    for (;;) {
+      fiber_->yield();
+    }
+  }
+}
+
+void Game::registerScript(void* module, void (*scriptMain)()) {
+  module_ = module;
+  scriptMain_ = scriptMain;
+  fiber_.reset();
+  wakeFrame_ = world_.frame + 1;
+  wakeTimeMs_ = 0;
+}
+
+void Game::unregisterScript(void* module) {
+  if (module != module_) {
+    return;
+  }
+  scriptMain_ = nullptr;
+  module_ = nullptr;
+  // Unregistering from inside the script itself would free the running stack.
+  if (fiber_ != nullptr && !fiber_->inside()) {
+    fiber_.reset();
+  }
+}
+
+void Game::registerKeyboardHandler(KeyboardHandler handler) { keyboardHandler_ = handler; }
+
+void Game::unregisterKeyboardHandler(KeyboardHandler handler) {
+  if (handler == keyboardHandler_) {
+    keyboardHandler_ = nullptr;
+  }
+}
+
+void Game::nativeInit(Hash hash) {
+  pendingHash_ = hash;
+  argCount_ = 0;
+  callOpen_ = true;
+}
+
+void Game::nativePush(uint64_t value) {
+  if (!callOpen_) {
+    raiseFault("nativePush64 without nativeInit");
+    return;
+  }
+  if (argCount_ == kMaxArgs) {
+    raiseFault("native " + hexHash(pendingHash_) + " pushed more than 32 arguments");
+    return;
+  }
+  args_[argCount_++] = value;
+}
+
+uint64_t* Game::nativeCall() {
+  result_ = NativeResult{};
+  if (!callOpen_) {
+    raiseFault("nativeCall without nativeInit");
+    return result_.slots;
+  }
+  callOpen_ = false;
+  const Hash hash = pendingHash_;
+  if (options_.trace) {
+    trace_.push_back(TracedCall{hash, std::vector<uint64_t>(args_, args_ + argCount_), world_.frame});
+  }
+  const NativeEntry* entry = natives_.find(hash);
+  if (entry == nullptr) {
+    raiseFault("unknown native " + hexHash(hash));
+    return result_.slots;
+  }
+  if (entry->argCount != argCount_) {
+    raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " +
+               std::to_string(entry->argCount) + " arguments, got " + std::to_string(argCount_));
+    return result_.slots;
+  }
+  entry->handler(NativeArgs(args_, argCount_), result_);
+  return result_.slots;
+}
+
+void Game::scriptWait(uint32_t ms) {
+  if (fiber_ == nullptr || !fiber_->inside()) {
+    raiseFault("scriptWait called outside the script fiber");
+    return;
+  }
+  wakeFrame_ = world_.frame + 1;
+  wakeTimeMs_ = world_.gameTimeMs + ms;
+  fiber_->yield();
+}
+
+std::time_t Game::calendarNow() const {
+  return options_.calendarStart + static_cast<std::time_t>(world_.gameTimeMs / 1000);
+}
+
+bool Game::scriptDue() const {
+  return scriptMain_ != nullptr && !scriptFaulted_ && (fiber_ == nullptr || !fiber_->finished()) &&
+         world_.frame >= wakeFrame_ && world_.gameTimeMs >= wakeTimeMs_;
+}
+
+void Game::runFrames(int count) {
+  for (int i = 0; i < count && !scriptFaulted_; ++i) {
+    world_.frame += 1;
+    world_.gameTimeMs += options_.frameMs;
+    if (!scriptDue()) {
+      continue;
+    }
+    if (fiber_ == nullptr) {
+      fiber_ = std::make_unique<ScriptFiber>(scriptMain_);
+    }
+    ++resumes_;
+    fiber_->resume();
+  }
+}
+
+bool Game::runUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) {
+      return true;
+    }
+    runFrames(1);
+  }
+  return done();
+}
+
+std::size_t Game::callCount(Hash hash) const {
+  std::size_t count = 0;
+  for (const TracedCall& call : trace_) {
+    count += call.hash == hash ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace sim

@@ -1,0 +1,118 @@
+// The simulated game host: the game clock and frame loop, the script fiber,
+// the native protocol with its table of handlers, the trace of every call,
+// and the world the handlers act on.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/native_table.h"
+#include "sim/script_fiber.h"
+#include "sim/world.h"
+
+namespace sim {
+
+struct GameOptions {
+  uint32_t frameMs = 33;
+  // Calendar time at frame 0: 5 March 2024 09:07:03 UTC.
+  std::time_t calendarStart = 1709629623;
+  bool trace = true;
+};
+
+struct TracedCall {
+  Hash hash = 0;
+  std::vector<uint64_t> args;
+  uint64_t frame = 0;
+};
+
+using KeyboardHandler = void (*)(uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t);
+
+class Game {
+ public:
+  explicit Game(GameOptions options = {});
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // The game the host functions talk to: the most recently constructed one.
+  static Game* current();
+
+  World& world() { return world_; }
+  const World& world() const { return world_; }
+  NativeTable& natives() { return natives_; }
+
+  // Host side, called through the host functions.
+  void registerScript(void* module, void (*scriptMain)());
+  void unregisterScript(void* module);
+  void registerKeyboardHandler(KeyboardHandler handler);
+  void unregisterKeyboardHandler(KeyboardHandler handler);
+  void nativeInit(Hash hash);
+  void nativePush(uint64_t value);
+  uint64_t* nativeCall();
+  void scriptWait(uint32_t ms);
+  std::time_t calendarNow() const;
+
+  // Advances n frames of game time, resuming the script on each frame where
+  // its wait has run out. Stops early after a fault.
+  void runFrames(int count);
+  // Runs frames until the condition holds or maxFrames have passed; true
+  // when the condition held.
+  bool runUntil(const std::function<bool()>& done, int maxFrames);
+
+  uint64_t frame() const { return world_.frame; }
+  uint64_t gameTimeMs() const { return world_.gameTimeMs; }
+  uint32_t frameMs() const { return options_.frameMs; }
+
+  bool scriptRegistered() const { return scriptMain_ != nullptr; }
+  bool keyboardHandlerRegistered() const { return keyboardHandler_ != nullptr; }
+  bool scriptEnded() const { return fiber_ != nullptr && fiber_->finished(); }
+  int scriptResumes() const { return resumes_; }
+
+  const std::vector<TracedCall>& trace() const { return trace_; }
+  std::size_t callCount(Hash hash) const;
+  void clearTrace() { trace_.clear(); }
+
+  // A fault is a native the sim does not know or a wrong argument count. The
+  // handler (by default: print and abort) is told at once; a script that
+  // caused it is never resumed again.
+  void setFaultHandler(std::function<void(const std::string&)> handler);
+  const std::string& fault() const { return fault_; }
+
+ private:
+  void raiseFault(std::string message);
+  bool scriptDue() const;
+
+  GameOptions options_;
+  World world_;
+  NativeTable natives_;
+  std::vector<TracedCall> trace_;
+
+  void* module_ = nullptr;
+  void (*scriptMain_)() = nullptr;
+  KeyboardHandler keyboardHandler_ = nullptr;
+  std::unique_ptr<ScriptFiber> fiber_;
+  uint64_t wakeFrame_ = 0;
+  uint64_t wakeTimeMs_ = 0;
+  int resumes_ = 0;
+
+  Hash pendingHash_ = 0;
+  bool callOpen_ = false;
+  static constexpr std::size_t kMaxArgs = 32;
+  uint64_t args_[kMaxArgs] = {};
+  std::size_t argCount_ = 0;
+  NativeResult result_;
+
+  std::string fault_;
+  bool scriptFaulted_ = false;
+  std::function<void(const std::string&)> faultHandler_;
+  Game* previous_ = nullptr;
+};
+
+// Registers the handlers of every area of the world.
+void registerWorldNatives(NativeTable& natives, World& world);
+
+}  // namespace sim

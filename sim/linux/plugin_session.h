@@ -1,0 +1,66 @@
+// Runs the plug-in inside the simulated game, in a temporary game folder
+// that becomes the process's current directory while the session lives.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "sim/game.h"
+
+namespace sim {
+
+class GameFolder {
+ public:
+  GameFolder();
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  // Copies a data folder in as "Brindlemoor".
+  void installDataFolder(const std::filesystem::path& source);
+  void writeFile(const std::filesystem::path& relative, std::string_view content);
+  std::string readFile(const std::filesystem::path& relative) const;
+  bool exists(const std::filesystem::path& relative) const;
+  void remove(const std::filesystem::path& relative);
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path previousDirectory_;
+};
+
+class PluginSession {
+ public:
+  explicit PluginSession(GameOptions options = {});
+  ~PluginSession();
+
+  GameFolder& folder() { return folder_; }
+  Game& game() { return game_; }
+  World& world() { return game_.world(); }
+
+  // Process attach and detach of the plug-in library.
+  void attach();
+  void detach();
+  bool attached() const { return attached_; }
+
+  // Attaches and runs frames until the script has passed its start-up wait
+  // and run start-up (and its first tick when it started).
+  void start();
+
+  // The log file's current lines, without time stamps.
+  std::vector<std::string> logMessages() const;
+
+ private:
+  GameFolder folder_;
+  Game game_;
+  bool attached_ = false;
+};
+
+// A fake module handle for the plug-in library.
+void* pluginModuleHandle();
+
+// Removes the "[d/m/yyyy h:m:s] " prefix of a log line.
+std::string withoutTimeStamp(const std::string& line);
+
+}  // namespace sim

@@ -1,0 +1,76 @@
+// Natives of the simulated game, registered by hash. Every handler declares
+// how many arguments it takes; the host checks the count on every call.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace sim {
+
+using Hash = uint64_t;
+
+class NativeArgs {
+ public:
+  NativeArgs(const uint64_t* slots, std::size_t count) : slots_(slots), count_(count) {}
+
+  std::size_t count() const { return count_; }
+  uint64_t raw(std::size_t i) const { return slots_[i]; }
+  int32_t i32(std::size_t i) const { return static_cast<int32_t>(static_cast<uint32_t>(slots_[i])); }
+  uint32_t u32(std::size_t i) const { return static_cast<uint32_t>(slots_[i]); }
+  bool flag(std::size_t i) const { return u32(i) != 0; }
+  float f32(std::size_t i) const { return std::bit_cast<float>(u32(i)); }
+  template <class T>
+  T* pointer(std::size_t i) const {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(slots_[i]));
+  }
+  const char* text(std::size_t i) const { return pointer<const char>(i); }
+
+ private:
+  const uint64_t* slots_;
+  std::size_t count_;
+};
+
+// The result slots handed back to the plug-in; a position fills three.
+struct NativeResult {
+  uint64_t slots[4] = {};
+
+  void setInt(int32_t v) { slots[0] = static_cast<uint32_t>(v); }
+  void setUnsigned(uint32_t v) { slots[0] = v; }
+  void setBool(bool v) { slots[0] = v ? 1 : 0; }
+  void setFloat(float v) { slots[0] = std::bit_cast<uint32_t>(v); }
+  void set64(uint64_t v) { slots[0] = v; }
+  void setVector(float x, float y, float z) {
+    slots[0] = std::bit_cast<uint32_t>(x);
+    slots[1] = std::bit_cast<uint32_t>(y);
+    slots[2] = std::bit_cast<uint32_t>(z);
+  }
+};
+
+using NativeHandler = std::function<void(const NativeArgs&, NativeResult&)>;
+
+struct NativeEntry {
+  std::string name;
+  std::size_t argCount = 0;
+  NativeHandler handler;
+};
+
+class NativeTable {
+ public:
+  // Registering a hash twice replaces the handler, so a test can override one.
+  void add(Hash hash, std::string name, std::size_t argCount, NativeHandler handler) {
+    entries_[hash] = NativeEntry{std::move(name), argCount, std::move(handler)};
+  }
+  const NativeEntry* find(Hash hash) const {
+    auto it = entries_.find(hash);
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<Hash, NativeEntry> entries_;
+};
+
+}  // namespace sim

@@ -1,0 +1,12 @@
+#include "sim/natives.h"
+
+#include "sim/game.h"
+
+namespace sim {
+
+void registerWorldNatives(NativeTable& natives, World& world) {
+  registerCoreNatives(natives, world);
+  registerUiNatives(natives, world);
+}
+
+}  // namespace sim

@@ -1,0 +1,12 @@
+// One registration function per area of the world.
+#pragma once
+
+#include "sim/native_table.h"
+#include "sim/world.h"
+
+namespace sim {
+
+void registerCoreNatives(NativeTable& natives, World& world);
+void registerUiNatives(NativeTable& natives, World& world);
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+// The player's ped, the name hash and the registration of entity value names.
+#include "sim/joaat.h"
+#include "sim/natives.h"
+
+namespace sim {
+
+void registerCoreNatives(NativeTable& natives, World& world) {
+  natives.add(0x096275889B8E0EE0, "PLAYER_PED_ID", 0,
+              [&world](const NativeArgs&, NativeResult& result) { result.setInt(world.player.ped); });
+
+  natives.add(0xFD340785ADF8CFB7, "GET_HASH_KEY", 1, [](const NativeArgs& args, NativeResult& result) {
+    const char* name = args.text(0);
+    result.setUnsigned(name == nullptr ? 0 : joaat(name));
+  });
+
+  natives.add(0x0B253D644E3C36B3, "REGISTER_ENTITY_VALUE_NAME", 2,
+              [&world](const NativeArgs& args, NativeResult&) {
+                const char* name = args.text(0);
+                world.entityValues.names.push_back(
+                    EntityValueName{name == nullptr ? "" : name, args.i32(1)});
+              });
+}
+
+}  // namespace sim

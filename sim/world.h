@@ -1,0 +1,68 @@
+// The state of the simulated game world. Each area keeps its own record
+// here; the handlers of the natives that read and write an area live in the
+// matching natives_*.cpp file.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Game text values handed out by the literal-string native.
+class TextPool {
+ public:
+  uint64_t add(std::string text);
+  std::optional<std::string> find(uint64_t value) const;
+
+ private:
+  static constexpr uint64_t kTag = 0x7E47000000000000ull;
+  std::deque<std::string> texts_;
+};
+
+struct ShownHelpText {
+  std::string text;
+  int32_t durationMs = 0;
+  uint64_t frame = 0;
+};
+
+struct ShownNotification {
+  std::string text;
+  uint64_t frame = 0;
+};
+
+struct UiState {
+  TextPool texts;
+  std::vector<ShownHelpText> helpTexts;
+  std::vector<ShownNotification> notifications;
+  // The notification native is a three-step protocol; the text waits here
+  // until the last step.
+  std::optional<std::string> stagedNotification;
+  int notificationStep = 0;
+};
+
+struct PlayerState {
+  int32_t ped = 0x1001;
+};
+
+struct EntityValueName {
+  std::string name;
+  int32_t type = 0;
+};
+
+struct EntityValueRegistry {
+  std::vector<EntityValueName> names;
+  bool registered(const std::string& name) const;
+};
+
+struct World {
+  uint64_t frame = 0;
+  uint64_t gameTimeMs = 0;
+  PlayerState player;
+  UiState ui;
+  EntityValueRegistry entityValues;
+};
+
+}  // namespace sim

@@ -1,0 +1,33 @@
+// Help texts and notifications. A help text posted during a tick waits in a
+// single slot and is handed to the game at the start of the next tick; a
+// notification is shown at once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/native.h"
+
+namespace bm {
+
+inline constexpr NativeHash kCreateLiteralTextNative = 0xFA925AC00EB830B9;
+inline constexpr NativeHash kShowHelpTextNative = 0x049D5C615BD38BAD;
+inline constexpr NativeHash kPostNotificationTextNative = 0xFA233F8FE190514C;
+inline constexpr NativeHash kNotificationSecondStepNative = 0xE9990552DEC71600;
+inline constexpr NativeHash kNotificationLastStepNative = 0xDFF0D417277B41F8;
+
+inline constexpr std::size_t kHelpTextCapacity = 500;
+
+// Turns plain text into the game's text value for UI natives.
+GameText literalText(const char* text);
+
+// Replaces whatever help text is pending; only the first 500 characters are
+// kept, and an empty text leaves nothing pending.
+void postHelpText(std::string_view text, int32_t durationMs);
+
+// Shows the pending help text, if any, and empties the slot.
+void drainMessages();
+
+void showNotification(const char* text);
+
+}  // namespace bm

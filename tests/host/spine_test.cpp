@@ -1,0 +1,141 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "host/entry.h"
+#include "host/messages.h"
+#include "storage/log.h"
+#include "support/plugin_test.h"
+
+namespace bm {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr NativeHash kRegisterEntityValueName = 0x0B253D644E3C36B3;
+
+class SpineTest : public testing::PluginTest {};
+
+TEST_F(SpineTest, AttachRegistersScriptAndKeyboardHandlerAndDetachUnregistersBoth) {
+  session.attach();
+  EXPECT_TRUE(session.game().scriptRegistered());
+  EXPECT_TRUE(session.game().keyboardHandlerRegistered());
+  session.detach();
+  EXPECT_FALSE(session.game().scriptRegistered());
+  EXPECT_FALSE(session.game().keyboardHandlerRegistered());
+}
+
+TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNames) {
+  session.folder().writeFile("Brindlemoor.log", "left over from the last run\n");
+  session.attach();
+  session.game().runFrames(16);  // 528 ms: the wait began on the first frame, at 33 ms
+  EXPECT_EQ(session.game().callCount(kPlayerPedNative), 0u);
+  session.game().runFrames(1);
+  EXPECT_THAT(session.logMessages(), ElementsAre(kBanner));
+  ASSERT_EQ(world.entityValues.names.size(), 2u);
+  EXPECT_EQ(world.entityValues.names[0].name, "KT_CMP_companion");
+  EXPECT_EQ(world.entityValues.names[0].type, 3);
+  EXPECT_EQ(world.entityValues.names[1].name, "KT_CMP_health_core");
+  EXPECT_TRUE(world.ui.notifications.empty());
+}
+
+TEST_F(SpineTest, EveryTickRefreshesThePlayerPed) {
+  session.start();
+  EXPECT_EQ(playerPed, world.player.ped);
+  world.player.ped = 0x2002;
+  session.game().runFrames(1);
+  EXPECT_EQ(playerPed, 0x2002);
+  const auto before = session.game().callCount(kPlayerPedNative);
+  session.game().runFrames(4);
+  EXPECT_EQ(session.game().callCount(kPlayerPedNative), before + 4);
+}
+
+TEST_F(SpineTest, AnExceptionLeavingStartUpIsReportedAndStopsThePlugin) {
+  session.game().natives().add(kRegisterEntityValueName, "REGISTER_ENTITY_VALUE_NAME", 2,
+                               [](const sim::NativeArgs&, sim::NativeResult&) {
+                                 throw std::runtime_error("value names are full");
+                               });
+  session.start();
+  const std::string fatal =
+      "[Brindlemoor] Fatal: value names are full, check the logs for more info.";
+  EXPECT_THAT(session.logMessages(), ElementsAre(kBanner, "Something wrong happened", fatal));
+  ASSERT_EQ(world.ui.notifications.size(), 2u);
+  EXPECT_EQ(world.ui.notifications[0].text, fatal);
+  EXPECT_EQ(world.ui.notifications[1].text, kStartUpFailedText);
+  EXPECT_TRUE(session.game().scriptEnded());
+}
+
+TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
+  session.start();
+  resetLog();
+  runGuarded([] { throw std::invalid_argument("invalid stoi argument"); });
+  runGuarded([] { throw 42; });
+  const std::string fatal =
+      "[Brindlemoor] Fatal: invalid stoi argument, check the logs for more info.";
+  EXPECT_THAT(session.logMessages(), ElementsAre("Something wrong happened", fatal,
+                                                 "Something wrong happened",
+                                                 "No exception captured."));
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text, fatal);
+}
+
+class HelpTextTest : public testing::PluginTest {
+ protected:
+  HelpTextTest() { session.start(); }
+  void drain() { session.game().runFrames(1); }
+};
+
+TEST_F(HelpTextTest, APostedTextIsShownOnTheNextTickForItsDuration) {
+  postHelpText("Whistle to call your dog.", 8000);
+  EXPECT_TRUE(world.ui.helpTexts.empty());
+  drain();
+  ASSERT_EQ(world.ui.helpTexts.size(), 1u);
+  EXPECT_EQ(world.ui.helpTexts[0].text, "Whistle to call your dog.");
+  EXPECT_EQ(world.ui.helpTexts[0].durationMs, 8000);
+  drain();
+  EXPECT_EQ(world.ui.helpTexts.size(), 1u) << "the slot is emptied once shown";
+}
+
+TEST_F(HelpTextTest, OnlyTheLastPostOfATickIsShownWithNothingOfAnEarlierText) {
+  postHelpText("A much longer first text that must not leak", 5000);
+  postHelpText("Short", 10000);
+  drain();
+  postHelpText("Tiny", 5000);
+  drain();
+  ASSERT_EQ(world.ui.helpTexts.size(), 2u);
+  EXPECT_EQ(world.ui.helpTexts[0].text, "Short");
+  EXPECT_EQ(world.ui.helpTexts[0].durationMs, 10000);
+  EXPECT_EQ(world.ui.helpTexts[1].text, "Tiny");
+}
+
+TEST_F(HelpTextTest, ALongTextIsCutToFiveHundredCharacters) {
+  std::string text(600, 'x');
+  text[499] = 'y';
+  postHelpText(text, 5000);
+  drain();
+  ASSERT_EQ(world.ui.helpTexts.size(), 1u);
+  EXPECT_EQ(world.ui.helpTexts[0].text, std::string(499, 'x') + "y");
+}
+
+TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
+  postHelpText("", 5000);
+  session.game().clearTrace();
+  drain();
+  EXPECT_EQ(session.game().trace().size(), 1u) << "only the player ped is read";
+  EXPECT_TRUE(world.ui.helpTexts.empty());
+}
+
+TEST(LogTimeStamp, UsesDayMonthYearAndUnpaddedTime) {
+  EXPECT_EQ(logTimeStamp(1709629623), "[5/3/2024 9:7:3] ");   // 2024-03-05 09:07:03 UTC
+  EXPECT_EQ(logTimeStamp(1734567890), "[19/12/2024 0:24:50] ");
+}
+
+TEST_F(SpineTest, AnEmptyLogTextGivesTheStampAlone) {
+  resetLog();
+  writeLog("");
+  EXPECT_EQ(session.folder().readFile("Brindlemoor.log"), "[5/3/2024 9:7:3] \n");
+}
+
+}  // namespace
+}  // namespace bm
