@@ -13,6 +13,11 @@ void registerCoreNatives(NativeTable& natives, World& world) {
     result.setUnsigned(name == nullptr ? 0 : joaat(name));
   });
 
+  natives.add(0xD53343AA4FB7DD28, "GET_RANDOM_INT_IN_RANGE", 2,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                result.setInt(world.random.next(args.i32(0), args.i32(1)));
+              });
+
   natives.add(0x0B253D644E3C36B3, "REGISTER_ENTITY_VALUE_NAME", 2,
               [&world](const NativeArgs& args, NativeResult&) {
                 const char* name = args.text(0);

@@ -27,4 +27,16 @@ bool EntityValueRegistry::registered(const std::string& name) const {
   return false;
 }
 
+int32_t RandomSource::next(int32_t low, int32_t high) {
+  if (!scripted.empty()) {
+    const int32_t value = scripted.front();
+    scripted.pop_front();
+    return value;
+  }
+  if (high <= low) {
+    return low;
+  }
+  return std::uniform_int_distribution<int32_t>(low, high - 1)(engine);
+}
+
 }  // namespace sim

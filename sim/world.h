@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,21 @@ struct EntityValueRegistry {
   bool registered(const std::string& name) const;
 };
 
+// The game's random source, seeded so runs are reproducible. A test can
+// queue the next draws to pin a random choice.
+struct RandomSource {
+  std::mt19937 engine{20261218u};
+  std::deque<int32_t> scripted;
+  int32_t next(int32_t low, int32_t high);
+};
+
 struct World {
   uint64_t frame = 0;
   uint64_t gameTimeMs = 0;
   PlayerState player;
   UiState ui;
   EntityValueRegistry entityValues;
+  RandomSource random;
 };
 
 }  // namespace sim

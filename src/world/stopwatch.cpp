@@ -1,0 +1,22 @@
+#include "world/stopwatch.h"
+
+#include "host/calendar_clock.h"
+
+namespace bm {
+
+int64_t Stopwatch::now() { return static_cast<int64_t>(calendarNow()); }
+
+int64_t Stopwatch::start() {
+  startTime_ = now();
+  started_ = true;
+  return startTime_;
+}
+
+double Stopwatch::elapsedSeconds() {
+  if (!started_) {
+    return -1.0;
+  }
+  return static_cast<double>(now() - startTime_);
+}
+
+}  // namespace bm
