@@ -84,6 +84,7 @@ class Game {
 
  private:
   void raiseFault(std::string message);
+  void abandonFaultedScript();
   bool scriptDue() const;
 
   GameOptions options_;

@@ -23,16 +23,31 @@ sim::Game& game() {
 
 extern "C" {
 
-void simScriptRegister(void* module, void (*scriptMain)()) { game().registerScript(module, scriptMain); }
-void simScriptUnregister(void* module) { game().unregisterScript(module); }
-void simKeyboardHandlerRegister(sim::KeyboardHandler handler) { game().registerKeyboardHandler(handler); }
+void simScriptRegister(void* module, void (*scriptMain)()) {
+  game().registerScript(module, scriptMain);
+}
+void simScriptUnregister(void* module) {
+  game().unregisterScript(module);
+}
+void simKeyboardHandlerRegister(sim::KeyboardHandler handler) {
+  game().registerKeyboardHandler(handler);
+}
 void simKeyboardHandlerUnregister(sim::KeyboardHandler handler) {
   game().unregisterKeyboardHandler(handler);
 }
-void simNativeInit(uint64_t hash) { game().nativeInit(hash); }
-void simNativePush64(uint64_t value) { game().nativePush(value); }
-uint64_t* simNativeCall() { return game().nativeCall(); }
-void simScriptWait(uint32_t ms) { game().scriptWait(ms); }
-int64_t simCalendarNow() { return static_cast<int64_t>(game().calendarNow()); }
-
+void simNativeInit(uint64_t hash) {
+  game().nativeInit(hash);
+}
+void simNativePush64(uint64_t value) {
+  game().nativePush(value);
+}
+uint64_t* simNativeCall() {
+  return game().nativeCall();
+}
+void simScriptWait(uint32_t ms) {
+  game().scriptWait(ms);
+}
+int64_t simCalendarNow() {
+  return static_cast<int64_t>(game().calendarNow());
+}
 }

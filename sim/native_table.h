@@ -19,7 +19,9 @@ class NativeArgs {
 
   std::size_t count() const { return count_; }
   uint64_t raw(std::size_t i) const { return slots_[i]; }
-  int32_t i32(std::size_t i) const { return static_cast<int32_t>(static_cast<uint32_t>(slots_[i])); }
+  int32_t i32(std::size_t i) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(slots_[i]));
+  }
   uint32_t u32(std::size_t i) const { return static_cast<uint32_t>(slots_[i]); }
   bool flag(std::size_t i) const { return u32(i) != 0; }
   float f32(std::size_t i) const { return std::bit_cast<float>(u32(i)); }

@@ -5,13 +5,15 @@
 namespace sim {
 
 void registerCoreNatives(NativeTable& natives, World& world) {
-  natives.add(0x096275889B8E0EE0, "PLAYER_PED_ID", 0,
-              [&world](const NativeArgs&, NativeResult& result) { result.setInt(world.player.ped); });
+  natives.add(
+      0x096275889B8E0EE0, "PLAYER_PED_ID", 0,
+      [&world](const NativeArgs&, NativeResult& result) { result.setInt(world.player.ped); });
 
-  natives.add(0xFD340785ADF8CFB7, "GET_HASH_KEY", 1, [](const NativeArgs& args, NativeResult& result) {
-    const char* name = args.text(0);
-    result.setUnsigned(name == nullptr ? 0 : joaat(name));
-  });
+  natives.add(0xFD340785ADF8CFB7, "GET_HASH_KEY", 1,
+              [](const NativeArgs& args, NativeResult& result) {
+                const char* name = args.text(0);
+                result.setUnsigned(name == nullptr ? 0 : joaat(name));
+              });
 
   natives.add(0xD53343AA4FB7DD28, "GET_RANDOM_INT_IN_RANGE", 2,
               [&world](const NativeArgs& args, NativeResult& result) {

@@ -10,8 +10,8 @@ void registerUiNatives(NativeTable& natives, World& world) {
               [&world](const NativeArgs& args, NativeResult& result) {
                 const char* kind = args.text(1);
                 const char* text = args.text(2);
-                if (args.i32(0) != 10 || kind == nullptr || std::strcmp(kind, "LITERAL_STRING") != 0 ||
-                    text == nullptr) {
+                if (args.i32(0) != 10 || kind == nullptr ||
+                    std::strcmp(kind, "LITERAL_STRING") != 0 || text == nullptr) {
                   result.set64(0);
                   return;
                 }

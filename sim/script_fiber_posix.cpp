@@ -65,8 +65,8 @@ struct ScriptFiber::Impl {
   }
 
   static void trampoline(unsigned int high, unsigned int low) {
-    auto* self = reinterpret_cast<Impl*>((static_cast<uintptr_t>(high) << 32) |
-                                         static_cast<uintptr_t>(low));
+    auto* self =
+        reinterpret_cast<Impl*>((static_cast<uintptr_t>(high) << 32) | static_cast<uintptr_t>(low));
 #if defined(SIM_ASAN)
     __sanitizer_finish_switch_fiber(nullptr, &self->driverStackBottom, &self->driverStackSize);
 #endif
@@ -120,7 +120,11 @@ void ScriptFiber::yield() {
   f.inside = true;
 }
 
-bool ScriptFiber::finished() const { return impl_->finished; }
-bool ScriptFiber::inside() const { return impl_->inside; }
+bool ScriptFiber::finished() const {
+  return impl_->finished;
+}
+bool ScriptFiber::inside() const {
+  return impl_->inside;
+}
 
 }  // namespace sim

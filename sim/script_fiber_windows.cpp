@@ -55,7 +55,11 @@ void ScriptFiber::yield() {
   f.inside = true;
 }
 
-bool ScriptFiber::finished() const { return impl_->finished; }
-bool ScriptFiber::inside() const { return impl_->inside; }
+bool ScriptFiber::finished() const {
+  return impl_->finished;
+}
+bool ScriptFiber::inside() const {
+  return impl_->inside;
+}
 
 }  // namespace sim

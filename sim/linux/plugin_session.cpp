@@ -46,11 +46,17 @@ std::string GameFolder::readFile(const fs::path& relative) const {
   return content.str();
 }
 
-bool GameFolder::exists(const fs::path& relative) const { return fs::exists(root_ / relative); }
+bool GameFolder::exists(const fs::path& relative) const {
+  return fs::exists(root_ / relative);
+}
 
-void GameFolder::remove(const fs::path& relative) { fs::remove_all(root_ / relative); }
+void GameFolder::remove(const fs::path& relative) {
+  fs::remove_all(root_ / relative);
+}
 
-void* pluginModuleHandle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(0xB41D0000u)); }
+void* pluginModuleHandle() {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(0xB41D0000u));
+}
 
 std::string withoutTimeStamp(const std::string& line) {
   const auto end = line.find("] ");

@@ -16,15 +16,33 @@ int64_t simCalendarNow();
 
 namespace bm::host {
 
-void scriptRegister(void* module, ScriptMainFn scriptMain) { simScriptRegister(module, scriptMain); }
-void scriptUnregister(void* module) { simScriptUnregister(module); }
-void keyboardHandlerRegister(KeyboardHandlerFn handler) { simKeyboardHandlerRegister(handler); }
-void keyboardHandlerUnregister(KeyboardHandlerFn handler) { simKeyboardHandlerUnregister(handler); }
-void nativeInit(uint64_t hash) { simNativeInit(hash); }
-void nativePush64(uint64_t value) { simNativePush64(value); }
-uint64_t* nativeCall() { return simNativeCall(); }
-void scriptWait(uint32_t ms) { simScriptWait(ms); }
+void scriptRegister(void* module, ScriptMainFn scriptMain) {
+  simScriptRegister(module, scriptMain);
+}
+void scriptUnregister(void* module) {
+  simScriptUnregister(module);
+}
+void keyboardHandlerRegister(KeyboardHandlerFn handler) {
+  simKeyboardHandlerRegister(handler);
+}
+void keyboardHandlerUnregister(KeyboardHandlerFn handler) {
+  simKeyboardHandlerUnregister(handler);
+}
+void nativeInit(uint64_t hash) {
+  simNativeInit(hash);
+}
+void nativePush64(uint64_t value) {
+  simNativePush64(value);
+}
+uint64_t* nativeCall() {
+  return simNativeCall();
+}
+void scriptWait(uint32_t ms) {
+  simScriptWait(ms);
+}
 
 }  // namespace bm::host
 
-std::time_t bm::calendarNow() { return static_cast<std::time_t>(simCalendarNow()); }
+std::time_t bm::calendarNow() {
+  return static_cast<std::time_t>(simCalendarNow());
+}

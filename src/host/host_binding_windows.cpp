@@ -19,15 +19,33 @@ void hostScriptWait(uint32_t ms);
 
 namespace bm::host {
 
-void scriptRegister(void* module, ScriptMainFn scriptMain) { hostScriptRegister(module, scriptMain); }
-void scriptUnregister(void* module) { hostScriptUnregister(module); }
-void keyboardHandlerRegister(KeyboardHandlerFn handler) { hostKeyboardHandlerRegister(handler); }
-void keyboardHandlerUnregister(KeyboardHandlerFn handler) { hostKeyboardHandlerUnregister(handler); }
-void nativeInit(uint64_t hash) { hostNativeInit(hash); }
-void nativePush64(uint64_t value) { hostNativePush64(value); }
-uint64_t* nativeCall() { return hostNativeCall(); }
-void scriptWait(uint32_t ms) { hostScriptWait(ms); }
+void scriptRegister(void* module, ScriptMainFn scriptMain) {
+  hostScriptRegister(module, scriptMain);
+}
+void scriptUnregister(void* module) {
+  hostScriptUnregister(module);
+}
+void keyboardHandlerRegister(KeyboardHandlerFn handler) {
+  hostKeyboardHandlerRegister(handler);
+}
+void keyboardHandlerUnregister(KeyboardHandlerFn handler) {
+  hostKeyboardHandlerUnregister(handler);
+}
+void nativeInit(uint64_t hash) {
+  hostNativeInit(hash);
+}
+void nativePush64(uint64_t value) {
+  hostNativePush64(value);
+}
+uint64_t* nativeCall() {
+  return hostNativeCall();
+}
+void scriptWait(uint32_t ms) {
+  hostScriptWait(ms);
+}
 
 }  // namespace bm::host
 
-std::time_t bm::calendarNow() { return std::time(nullptr); }
+std::time_t bm::calendarNow() {
+  return std::time(nullptr);
+}

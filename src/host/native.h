@@ -24,7 +24,9 @@ struct GameText {
 struct SignExtended {
   int64_t value;
 };
-inline SignExtended signExtended(int32_t value) { return SignExtended{value}; }
+inline SignExtended signExtended(int32_t value) {
+  return SignExtended{value};
+}
 
 namespace native_detail {
 

@@ -4,7 +4,9 @@
 
 namespace bm {
 
-int64_t Stopwatch::now() { return static_cast<int64_t>(calendarNow()); }
+int64_t Stopwatch::now() {
+  return static_cast<int64_t>(calendarNow());
+}
 
 int64_t Stopwatch::start() {
   startTime_ = now();

@@ -73,9 +73,9 @@ TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
   runGuarded([] { throw 42; });
   const std::string fatal =
       "[Brindlemoor] Fatal: invalid stoi argument, check the logs for more info.";
-  EXPECT_THAT(session.logMessages(), ElementsAre("Something wrong happened", fatal,
-                                                 "Something wrong happened",
-                                                 "No exception captured."));
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal, "Something wrong happened",
+                          "No exception captured."));
   ASSERT_EQ(world.ui.notifications.size(), 1u);
   EXPECT_EQ(world.ui.notifications[0].text, fatal);
 }
@@ -127,7 +127,7 @@ TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
 }
 
 TEST(LogTimeStamp, UsesDayMonthYearAndUnpaddedTime) {
-  EXPECT_EQ(logTimeStamp(1709629623), "[5/3/2024 9:7:3] ");   // 2024-03-05 09:07:03 UTC
+  EXPECT_EQ(logTimeStamp(1709629623), "[5/3/2024 9:7:3] ");  // 2024-03-05 09:07:03 UTC
   EXPECT_EQ(logTimeStamp(1734567890), "[19/12/2024 0:24:50] ");
 }
 

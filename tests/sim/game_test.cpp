@@ -51,11 +51,11 @@ TEST_P(ScriptWaitTest, ResumesOnceTheWaitHasPassed) {
 INSTANTIATE_TEST_SUITE_P(
     Waits, ScriptWaitTest,
     ::testing::Values(WaitCase{33, 0, {33, 66, 99, 132, 165, 198, 231, 264, 297, 330}},
-                      WaitCase{33, 100, {33, 165, 297}},   // 100 ms is four 33 ms frames
-                      WaitCase{50, 100, {50, 150, 250, 350, 450}},
-                      WaitCase{10, 33, {10, 50, 90}}),
+                      WaitCase{33, 100, {33, 165, 297}},  // 100 ms is four 33 ms frames
+                      WaitCase{50, 100, {50, 150, 250, 350, 450}}, WaitCase{10, 33, {10, 50, 90}}),
     [](const ::testing::TestParamInfo<WaitCase>& param) {
-      return "frame" + std::to_string(param.param.frameMs) + "_wait" + std::to_string(param.param.waitMs);
+      return "frame" + std::to_string(param.param.frameMs) + "_wait" +
+             std::to_string(param.param.waitMs);
     });
 
 TEST(GameTest, TearsDownASuspendedScriptWithoutResumingIt) {

@@ -8,7 +8,8 @@
 namespace bm::testing {
 
 inline void failOnSimFault(sim::Game& game) {
-  game.setFaultHandler([](const std::string& message) { ADD_FAILURE() << "sim fault: " << message; });
+  game.setFaultHandler(
+      [](const std::string& message) { ADD_FAILURE() << "sim fault: " << message; });
 }
 
 // A game with the plug-in loaded into a temporary game folder.
