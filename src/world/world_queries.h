@@ -61,8 +61,10 @@ Vector3 entityForward(int32_t entity);
 float distanceBetween(int32_t a, int32_t b);
 
 // Requests the model, waits for it one frame at a time and creates the ped.
-// Returns 0 (and logs the model) when the model has not loaded within
-// kSpawnModelLoadFrameLimit frames. Must run on the script fiber.
+// Returns 0 and logs "model did not load in time: " with the hash in hex
+// (0x8D9A9A3C) when the model has not loaded within
+// kSpawnModelLoadFrameLimit frames, creating nothing. Must run on the script
+// fiber.
 int32_t spawnPed(uint32_t model, Vector3 position);
 
 // A spot near the point where a ped can stand, or the zero vector.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct DangerCase {
   float radius;
   int expectedIndex;  // into animals; -1 for none
 };
+
+void PrintTo(const DangerCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class NearestDangerTest : public WorldQueriesTest,
                           public ::testing::WithParamInterface<DangerCase> {};
