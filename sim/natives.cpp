@@ -7,6 +7,7 @@ namespace sim {
 void registerWorldNatives(NativeTable& natives, World& world) {
   registerCoreNatives(natives, world);
   registerUiNatives(natives, world);
+  registerEntityNatives(natives, world);
 }
 
 }  // namespace sim

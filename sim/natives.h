@@ -8,5 +8,6 @@ namespace sim {
 
 void registerCoreNatives(NativeTable& natives, World& world);
 void registerUiNatives(NativeTable& natives, World& world);
+void registerEntityNatives(NativeTable& natives, World& world);
 
 }  // namespace sim

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/entities.h"
+
 namespace sim {
 
 // Game text values handed out by the literal-string native.
@@ -45,7 +47,11 @@ struct UiState {
 };
 
 struct PlayerState {
-  int32_t ped = 0x1001;
+  int32_t ped = kPlayerPedHandle;
+  // The local player's identifier, distinct from its ped.
+  int32_t index = 0;
+  int32_t targetEntity = 0;
+  int32_t linkedEntity = 0;
 };
 
 struct EntityValueName {
@@ -73,6 +79,10 @@ struct World {
   UiState ui;
   EntityValueRegistry entityValues;
   RandomSource random;
+  EntityState entities;
+  ModelState models;
+  PlacementState placement;
+  BlipState blips;
 };
 
 }  // namespace sim

@@ -1,0 +1,185 @@
+// The sim's world of things: entities (peds and objects) with their state,
+// the model catalogue and its loading, the ground that placement queries
+// stand peds on, and map blips. Tests build a world with the small builder
+// at the bottom and read back what the plug-in did.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+inline constexpr int32_t kPlayerPedHandle = 0x1001;
+
+struct Position {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+
+enum class EntityKind { Ped, Object };
+
+struct Entity {
+  int32_t handle = 0;
+  EntityKind kind = EntityKind::Ped;
+  // The model hash and the animal type are different numbers in the game:
+  // the model names the asset, the animal type its species.
+  uint32_t model = 0;
+  uint32_t animalType = 0;
+  Position position;
+  // Degrees; 0 faces +y (north), 90 faces -x (west).
+  float heading = 0.0f;
+  bool exists = true;
+  bool dead = false;
+  bool animal = false;
+  bool dangerous = false;
+  bool male = true;
+  int32_t health = 100;
+  int32_t maxHealth = 100;
+  std::map<std::string, int32_t> values;
+  int32_t group = 0;
+  uint32_t relationshipGroup = 0;
+  int32_t carrying = 0;
+  bool inInterior = false;
+  uint32_t scenario = 0;
+  int32_t sequence = 0;
+  int32_t sequenceProgress = -1;
+  int32_t outfitPreset = -1;
+  bool randomOutfit = false;
+  // Created by the plug-in rather than set up by a test.
+  bool spawned = false;
+};
+
+// What a model turns into when a ped of it is created, and how it loads.
+struct ModelInfo {
+  uint32_t animalType = 0;
+  bool animal = false;
+  bool dangerous = false;
+  int32_t maxHealth = 100;
+  // Frames from the first request until the model counts as loaded.
+  int loadFrames = 3;
+  bool neverLoads = false;
+};
+
+class ModelState {
+ public:
+  ModelInfo& define(uint32_t model, ModelInfo info) { return models_[model] = info; }
+  void markNeverLoads(uint32_t model) { models_[model].neverLoads = true; }
+  void setLoadFrames(uint32_t model, int frames) { models_[model].loadFrames = frames; }
+
+  void request(uint32_t model, uint64_t frame);
+  bool loaded(uint32_t model, uint64_t frame) const;
+  bool requested(uint32_t model) const { return requestFrames_.count(model) != 0; }
+  const ModelInfo& info(uint32_t model) const;
+
+ private:
+  std::map<uint32_t, ModelInfo> models_;
+  std::map<uint32_t, uint64_t> requestFrames_;
+  ModelInfo unknown_;
+};
+
+// Fluent setup of one ped, e.g. Ped().model(m).animal(kDogType).at(2.5f, 0, 0).
+class Ped {
+ public:
+  Ped& model(uint32_t hash) {
+    record_.model = hash;
+    return *this;
+  }
+  Ped& animal(uint32_t animalType) {
+    record_.animal = true;
+    record_.animalType = animalType;
+    return *this;
+  }
+  Ped& dangerous() {
+    record_.dangerous = true;
+    return *this;
+  }
+  Ped& at(float x, float y, float z = 0.0f) {
+    record_.position = Position{x, y, z};
+    return *this;
+  }
+  Ped& heading(float degrees) {
+    record_.heading = degrees;
+    return *this;
+  }
+  Ped& dead() {
+    record_.dead = true;
+    return *this;
+  }
+  Ped& female() {
+    record_.male = false;
+    return *this;
+  }
+  Ped& health(int32_t value, int32_t maximum) {
+    record_.health = value;
+    record_.maxHealth = maximum;
+    return *this;
+  }
+  const Entity& record() const { return record_; }
+
+ private:
+  Entity record_;
+};
+
+class EntityState {
+ public:
+  // The player's ped exists from the start, at the origin.
+  EntityState();
+
+  Entity& placePlayer(Position at);
+  Entity& player() { return get(kPlayerPedHandle); }
+
+  int32_t addPed(const Ped& ped);
+  int32_t addObject(uint32_t model, Position at);
+  int32_t create(Entity record);
+  // The handle stays known, as a stale handle does in the game.
+  void remove(int32_t handle);
+
+  Entity* find(int32_t handle);
+  const Entity* find(int32_t handle) const;
+  // Aborts on a handle the sim never issued: a test bug, not a game state.
+  Entity& get(int32_t handle);
+
+  // Every entity in the order it was created.
+  const std::vector<Entity>& all() const { return entities_; }
+  std::vector<int32_t> spawnedPeds() const;
+
+ private:
+  std::vector<Entity> entities_;
+  int32_t nextHandle_ = 0x2001;
+};
+
+// Where the game would stand a ped: on flat ground at groundZ, unless a test
+// says there is no place to be found.
+struct PlacementState {
+  float groundZ = 0.0f;
+  bool noPlaceFound = false;
+  struct Query {
+    Position point;
+    bool onGround = false;
+    int32_t flags = 0;
+  };
+  std::vector<Query> queries;
+};
+
+struct Blip {
+  int32_t handle = 0;
+  uint32_t kind = 0;
+  int32_t entity = 0;
+  std::string name;
+  bool exists = true;
+};
+
+struct BlipState {
+  std::vector<Blip> blips;
+  int32_t nextHandle = 0x5001;
+
+  Blip* find(int32_t handle);
+  // The living blips on the entity.
+  std::vector<const Blip*> on(int32_t entity) const;
+};
+
+}  // namespace sim

@@ -1,0 +1,250 @@
+// Entities, model loading, placement, the peds around a ped, the player's
+// target and linked entity, and map blips.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "sim/natives.h"
+
+namespace sim {
+namespace {
+
+// The entity behind a handle, while it exists.
+Entity* living(World& world, int32_t handle) {
+  Entity* entity = world.entities.find(handle);
+  return entity != nullptr && entity->exists ? entity : nullptr;
+}
+
+float distance(const Position& a, const Position& b, bool withHeight) {
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  const double dz = withHeight ? static_cast<double>(a.z) - b.z : 0.0;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+void registerEntityQueries(NativeTable& natives, World& world) {
+  natives.add(0xA86D5F069399F44D, "GET_ENTITY_COORDS", 3,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                if (entity == nullptr) {
+                  result.setVector(0.0f, 0.0f, 0.0f);
+                  return;
+                }
+                result.setVector(entity->position.x, entity->position.y, entity->position.z);
+              });
+
+  natives.add(0x2412D9C05BB09B97, "GET_ENTITY_FORWARD_VECTOR", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                if (entity == nullptr) {
+                  result.setVector(0.0f, 0.0f, 0.0f);
+                  return;
+                }
+                const double radians = entity->heading * std::numbers::pi / 180.0;
+                result.setVector(static_cast<float>(-std::sin(radians)),
+                                 static_cast<float>(std::cos(radians)), 0.0f);
+              });
+
+  natives.add(0x0BE7F4E3CDBAFB28, "GET_DISTANCE_BETWEEN_COORDS", 7,
+              [](const NativeArgs& args, NativeResult& result) {
+                const Position a{args.f32(0), args.f32(1), args.f32(2)};
+                const Position b{args.f32(3), args.f32(4), args.f32(5)};
+                result.setFloat(distance(a, b, args.flag(6)));
+              });
+
+  natives.add(0xD42BD6EB2E0F1677, "DOES_ENTITY_EXIST", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                result.setBool(living(world, args.i32(0)) != nullptr);
+              });
+
+  natives.add(0x7D5B1F88E7504BBA, "IS_ENTITY_DEAD", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                result.setBool(entity != nullptr && entity->dead);
+              });
+
+  natives.add(0x5594AFE9DE0C01B7, "IS_PED_DANGEROUS_ANIMAL", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                result.setBool(entity != nullptr && entity->animal && entity->dangerous);
+              });
+
+  natives.add(0x964000D355219FC0, "GET_PED_ANIMAL_TYPE", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                result.setUnsigned(entity != nullptr && entity->animal ? entity->animalType : 0);
+              });
+
+  natives.add(0xDA76A9F39210D365, "GET_ENTITY_MODEL", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                result.setUnsigned(entity != nullptr ? entity->model : 0);
+              });
+
+  natives.add(0xD806CD2A4F2C2996, "GET_FIRST_ENTITY_PED_IS_CARRYING", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                result.setInt(entity != nullptr ? entity->carrying : 0);
+              });
+
+  // The game fills the array from slot 1 on with at most the capacity that
+  // the caller put in slot 0, and answers how many it wrote. The asking ped
+  // is never listed; a ped removed from the world still is, as the game's
+  // own list lags behind removals.
+  natives.add(0x23F8F5FC7E8C4A6B, "GET_PED_NEARBY_PEDS", 4,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const int32_t asker = args.i32(0);
+                auto* slots = args.pointer<uint64_t>(1);
+                const int32_t capacity =
+                    std::max(0, static_cast<int32_t>(static_cast<uint32_t>(slots[0])));
+                int32_t written = 0;
+                for (const Entity& entity : world.entities.all()) {
+                  if (written == capacity) {
+                    break;
+                  }
+                  if (entity.kind != EntityKind::Ped || entity.handle == asker) {
+                    continue;
+                  }
+                  slots[1 + written] = static_cast<uint32_t>(entity.handle);
+                  ++written;
+                }
+                result.setInt(written);
+              });
+}
+
+void registerSpawning(NativeTable& natives, World& world) {
+  natives.add(0xFA28FE3A6246FC30, "REQUEST_MODEL", 2,
+              [&world](const NativeArgs& args, NativeResult&) {
+                world.models.request(args.u32(0), world.frame);
+              });
+
+  natives.add(0x1283B8B89DD5D1B6, "HAS_MODEL_LOADED", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                result.setBool(world.models.loaded(args.u32(0), world.frame));
+              });
+
+  // Like the game, no ped comes of a model that is not loaded.
+  natives.add(0xD49F9B0955C367DE, "CREATE_PED", 9,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const uint32_t model = args.u32(0);
+                if (!world.models.loaded(model, world.frame)) {
+                  result.setInt(0);
+                  return;
+                }
+                const ModelInfo& info = world.models.info(model);
+                Entity ped;
+                ped.model = model;
+                ped.animalType = info.animalType;
+                ped.animal = info.animal;
+                ped.dangerous = info.dangerous;
+                ped.maxHealth = info.maxHealth;
+                ped.health = info.maxHealth;
+                ped.position = Position{args.f32(1), args.f32(2), args.f32(3)};
+                ped.heading = args.f32(4);
+                ped.spawned = true;
+                result.setInt(world.entities.create(ped));
+              });
+
+  natives.add(0x283978A15512B2FE, "SET_RANDOM_OUTFIT_VARIATION", 2,
+              [&world](const NativeArgs& args, NativeResult&) {
+                if (Entity* ped = living(world, args.i32(0))) {
+                  ped->randomOutfit = args.flag(1);
+                }
+              });
+
+  natives.add(
+      0xB61C8E878A4199CA, "GET_SAFE_COORD_FOR_PED", 6,
+      [&world](const NativeArgs& args, NativeResult& result) {
+        const Position point{args.f32(0), args.f32(1), args.f32(2)};
+        world.placement.queries.push_back(PlacementState::Query{point, args.flag(3), args.i32(5)});
+        if (world.placement.noPlaceFound) {
+          result.setBool(false);
+          return;
+        }
+        // The out record is three floats in 8-byte slots.
+        auto* out = args.pointer<uint64_t>(4);
+        const Position spot{point.x, point.y, world.placement.groundZ};
+        out[0] = std::bit_cast<uint32_t>(spot.x);
+        out[1] = std::bit_cast<uint32_t>(spot.y);
+        out[2] = std::bit_cast<uint32_t>(spot.z);
+        result.setBool(true);
+      });
+}
+
+void registerPlayerQueries(NativeTable& natives, World& world) {
+  natives.add(
+      0x217E9DC48139933D, "PLAYER_ID", 0,
+      [&world](const NativeArgs&, NativeResult& result) { result.setInt(world.player.index); });
+
+  // Writes a whole 8-byte variable, so a narrower out variable shows up
+  // under the address sanitizer.
+  natives.add(0xAE663DDD99C8A670, "GET_PLAYER_TARGET_ENTITY", 2,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const int32_t target = world.player.targetEntity;
+                if (args.i32(0) != world.player.index || living(world, target) == nullptr) {
+                  result.setBool(false);
+                  return;
+                }
+                *args.pointer<uint64_t>(1) = static_cast<uint32_t>(target);
+                result.setBool(true);
+              });
+
+  natives.add(0xB48050D326E9A2F3, "GET_PLAYER_LINKED_ENTITY", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const bool ours = args.i32(0) == world.player.index;
+                result.setInt(ours && living(world, world.player.linkedEntity) != nullptr
+                                  ? world.player.linkedEntity
+                                  : 0);
+              });
+}
+
+void registerBlips(NativeTable& natives, World& world) {
+  natives.add(0x23F74C2FDA6E7C61, "BLIP_ADD_FOR_ENTITY", 2,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const int32_t entity = args.i32(1);
+                if (living(world, entity) == nullptr) {
+                  result.setInt(0);
+                  return;
+                }
+                Blip blip;
+                blip.handle = world.blips.nextHandle++;
+                blip.kind = args.u32(0);
+                blip.entity = entity;
+                world.blips.blips.push_back(blip);
+                result.setInt(blip.handle);
+              });
+
+  natives.add(0xCD82FA174080B3B1, "DOES_BLIP_EXIST", 1,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Blip* blip = world.blips.find(args.i32(0));
+                result.setBool(blip != nullptr && blip->exists);
+              });
+
+  natives.add(0xF2C3C9DA47AAA54A, "REMOVE_BLIP", 1,
+              [&world](const NativeArgs& args, NativeResult&) {
+                const int32_t* handle = args.pointer<const int32_t>(0);
+                if (Blip* blip = world.blips.find(*handle)) {
+                  blip->exists = false;
+                }
+              });
+
+  natives.add(0x9CB1A1623062F402, "SET_BLIP_NAME", 2,
+              [&world](const NativeArgs& args, NativeResult&) {
+                Blip* blip = world.blips.find(args.i32(0));
+                if (blip == nullptr || !blip->exists) {
+                  return;
+                }
+                blip->name = world.ui.texts.find(args.raw(1)).value_or("<invalid text value>");
+              });
+}
+
+}  // namespace
+
+void registerEntityNatives(NativeTable& natives, World& world) {
+  registerEntityQueries(natives, world);
+  registerSpawning(natives, world);
+  registerPlayerQueries(natives, world);
+  registerBlips(natives, world);
+}
+
+}  // namespace sim

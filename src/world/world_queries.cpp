@@ -1,0 +1,162 @@
+#include "world/world_queries.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "host/entry.h"
+#include "host/host_api.h"
+#include "host/messages.h"
+#include "storage/log.h"
+#include "world/vector_math.h"
+
+namespace bm {
+namespace {
+
+template <std::size_t N>
+bool contains(const std::array<uint32_t, N>& set, uint32_t value) {
+  return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+bool isDead(int32_t entity) {
+  return invoke<bool>(kEntityDeadNative, entity);
+}
+
+std::string hexModel(uint32_t model) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(model));
+  return text;
+}
+
+}  // namespace
+
+Vector3 entityPosition(int32_t entity) {
+  return invoke<Vector3>(kEntityPositionNative, entity, true, false);
+}
+
+Vector3 playerPosition() {
+  return entityPosition(playerPed);
+}
+
+Vector3 entityForward(int32_t entity) {
+  return invoke<Vector3>(kEntityForwardNative, entity);
+}
+
+float distanceBetween(int32_t a, int32_t b) {
+  const Vector3 from = entityPosition(a);
+  const Vector3 to = entityPosition(b);
+  return distanceTo(from, to);
+}
+
+int32_t spawnPed(uint32_t model, Vector3 position) {
+  invoke(kRequestModelNative, model, false);
+  int waited = 0;
+  while (!invoke<bool>(kModelLoadedNative, model)) {
+    if (waited == kSpawnModelLoadFrameLimit) {
+      writeLog("model did not load in time: " + hexModel(model));
+      return 0;
+    }
+    host::scriptWait(0);
+    ++waited;
+  }
+  const int32_t ped = invoke<int32_t>(kCreatePedNative, model, position.x, position.y, position.z,
+                                      0.0f, false, false, false, false);
+  invoke(kRandomOutfitNative, ped, true);
+  return ped;
+}
+
+Vector3 findPlacementNear(Vector3 point) {
+  Vector3 spot;
+  if (invoke<bool>(kPlacementNearNative, point.x, point.y, point.z, false, &spot, 16)) {
+    return spot;
+  }
+  return Vector3{};
+}
+
+std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, bool includeDead) {
+  capacity = std::max(capacity, 0);
+  // The game reads the capacity from slot 0 and writes the handles from
+  // slot 1 on, so the buffer needs one slot more than the capacity.
+  std::vector<uint64_t> slots(static_cast<std::size_t>(capacity) + 1, 0);
+  slots[0] = static_cast<uint32_t>(capacity);
+  const int32_t written = invoke<int32_t>(kNearbyPedsNative, ped, slots.data(), -1, -1);
+  const int32_t count = std::clamp(written, 0, capacity);
+
+  std::vector<int32_t> kept;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto other = static_cast<int32_t>(static_cast<uint32_t>(slots[1 + i]));
+    if (!invoke<bool>(kEntityExistsNative, other)) {
+      continue;
+    }
+    if (!includeDead && isDead(other)) {
+      continue;
+    }
+    if (radius != kNoRadiusLimit && distanceBetween(ped, other) > radius) {
+      continue;
+    }
+    kept.push_back(other);
+  }
+  return kept;
+}
+
+int32_t nearestDanger(int32_t ped, float radius) {
+  float best = radius + 1.0f;
+  int32_t nearest = 0;
+  for (int32_t other : pedsAround(ped, 40, radius, true)) {
+    if (!invoke<bool>(kDangerousAnimalNative, other) || isDead(other)) {
+      continue;
+    }
+    const float distance = distanceBetween(ped, other);
+    if (distance < best) {
+      best = distance;
+      nearest = other;
+    }
+  }
+  return nearest;
+}
+
+bool isDog(int32_t entity) {
+  return contains(kDogAnimalTypes, invoke<uint32_t>(kAnimalTypeNative, entity));
+}
+
+bool isSnake(int32_t entity) {
+  return contains(kSnakeAnimalTypes, invoke<uint32_t>(kAnimalTypeNative, entity));
+}
+
+int32_t carriedEntity(int32_t ped) {
+  return invoke<int32_t>(kCarriedEntityNative, ped);
+}
+
+int32_t playerIndex() {
+  return invoke<int32_t>(kPlayerIndexNative);
+}
+
+int32_t playerTargetEntity() {
+  const int32_t player = playerIndex();
+  // A whole 8-byte variable, as the game's own scripts hand it.
+  uint64_t target = 0;
+  if (!invoke<bool>(kPlayerTargetNative, player, &target)) {
+    return 0;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(target));
+}
+
+int32_t playerLinkedEntity() {
+  return invoke<int32_t>(kPlayerLinkedEntityNative, playerIndex());
+}
+
+int32_t createEntityBlip(int32_t entity, uint32_t blipKind) {
+  return invoke<int32_t>(kCreateEntityBlipNative, blipKind, entity);
+}
+
+void removeBlip(int32_t& blip) {
+  if (invoke<bool>(kBlipExistsNative, blip)) {
+    invoke(kRemoveBlipNative, &blip);
+  }
+}
+
+void setBlipName(int32_t blip, const char* text) {
+  invoke(kSetBlipNameNative, blip, literalText(text));
+}
+
+}  // namespace bm

@@ -1,0 +1,101 @@
+// Thin, stateless queries over the game's natives that every behaviour uses
+// to reason about the world: positions, spawning, the peds around a ped,
+// species tests, the player and map blips.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "host/native.h"
+#include "host/vector3.h"
+
+namespace bm {
+
+inline constexpr NativeHash kEntityPositionNative = 0xA86D5F069399F44D;
+inline constexpr NativeHash kEntityForwardNative = 0x2412D9C05BB09B97;
+inline constexpr NativeHash kRequestModelNative = 0xFA28FE3A6246FC30;
+inline constexpr NativeHash kModelLoadedNative = 0x1283B8B89DD5D1B6;
+inline constexpr NativeHash kCreatePedNative = 0xD49F9B0955C367DE;
+inline constexpr NativeHash kRandomOutfitNative = 0x283978A15512B2FE;
+inline constexpr NativeHash kPlacementNearNative = 0xB61C8E878A4199CA;
+inline constexpr NativeHash kNearbyPedsNative = 0x23F8F5FC7E8C4A6B;
+inline constexpr NativeHash kEntityExistsNative = 0xD42BD6EB2E0F1677;
+inline constexpr NativeHash kEntityDeadNative = 0x7D5B1F88E7504BBA;
+inline constexpr NativeHash kDangerousAnimalNative = 0x5594AFE9DE0C01B7;
+inline constexpr NativeHash kAnimalTypeNative = 0x964000D355219FC0;
+inline constexpr NativeHash kCarriedEntityNative = 0xD806CD2A4F2C2996;
+inline constexpr NativeHash kPlayerIndexNative = 0x217E9DC48139933D;
+inline constexpr NativeHash kPlayerTargetNative = 0xAE663DDD99C8A670;
+inline constexpr NativeHash kPlayerLinkedEntityNative = 0xB48050D326E9A2F3;
+inline constexpr NativeHash kCreateEntityBlipNative = 0x23F74C2FDA6E7C61;
+inline constexpr NativeHash kBlipExistsNative = 0xCD82FA174080B3B1;
+inline constexpr NativeHash kRemoveBlipNative = 0xF2C3C9DA47AAA54A;
+inline constexpr NativeHash kSetBlipNameNative = 0x9CB1A1623062F402;
+
+// Frames spawnPed waits for its model before it gives up: five seconds at
+// 60 frames a second, ten at 30. Counted in frames so that the wait needs no
+// native beyond the model ones.
+inline constexpr int kSpawnModelLoadFrameLimit = 300;
+
+// Animal types (not model hashes) that the game reports for dogs and snakes.
+inline constexpr std::array<uint32_t, 13> kDogAnimalTypes = {
+    0x0FFDB5B2, 0x2EC2783A, 0x373AD87A, 0x59F5325D, 0x67D66C41, 0x714FAE8F, 0x738F36B2,
+    0x899E92E0, 0x9EB70D63, 0xB0672438, 0xB126EFB8, 0xBD2169A5, 0xDC04C5CD};
+inline constexpr std::array<uint32_t, 12> kSnakeAnimalTypes = {
+    0x0E00D632, 0x1D4D89B6, 0x34F72A0C, 0x3F7AA476, 0x795293A0, 0x85CBFE4D,
+    0xAEBB5338, 0xC795F0A6, 0xD268293E, 0xDF5FFDC8, 0xE115A1C3, 0xFEBA6EBE};
+
+// Speech lines of the praise command, indexed with randomInRange(0, 4).
+inline constexpr std::array<const char*, 4> maleComplimentLines = {
+    "HORSE_COMPLIMENT_LOW_MALE", "HORSE_COMPLIMENT_HIGH_MALE", "HORSE_BIG_COMPLIMENT_LOW_MALE",
+    "HORSE_BIG_COMPLIMENT_HIGH_MALE"};
+inline constexpr std::array<const char*, 4> femaleComplimentLines = {
+    "HORSE_BIG_COMPLIMENT_HIGH_FEMALE", "HORSE_BIG_COMPLIMENT_LOW_FEMALE",
+    "HORSE_COMPLIMENT_HIGH_FEMALE", "HORSE_COMPLIMENT_LOW_FEMALE"};
+
+Vector3 entityPosition(int32_t entity);
+Vector3 playerPosition();
+// Unit vector of the direction the entity faces.
+Vector3 entityForward(int32_t entity);
+float distanceBetween(int32_t a, int32_t b);
+
+// Requests the model, waits for it one frame at a time and creates the ped.
+// Returns 0 and logs "model did not load in time: " with the hash in hex
+// (0x8D9A9A3C) when the model has not loaded within
+// kSpawnModelLoadFrameLimit frames, creating nothing. Must run on the script
+// fiber.
+int32_t spawnPed(uint32_t model, Vector3 position);
+
+// A spot near the point where a ped can stand, or the zero vector.
+Vector3 findPlacementNear(Vector3 point);
+
+inline constexpr float kNoRadiusLimit = -1.0f;
+
+// The peds the game lists around the ped (at most capacity), in the game's
+// order, keeping those that exist, are alive unless includeDead is set, and
+// lie within radius of the ped unless radius is kNoRadiusLimit.
+std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, bool includeDead);
+
+// The nearest living dangerous animal within radius of the ped, or 0; of
+// equally near ones the first the game lists.
+int32_t nearestDanger(int32_t ped, float radius);
+
+bool isDog(int32_t entity);
+bool isSnake(int32_t entity);
+
+// The entity the ped carries, or 0.
+int32_t carriedEntity(int32_t ped);
+
+// The local player's identifier, not its ped.
+int32_t playerIndex();
+// The entity the player targets, or 0.
+int32_t playerTargetEntity();
+int32_t playerLinkedEntity();
+
+int32_t createEntityBlip(int32_t entity, uint32_t blipKind);
+// Removes the blip when it exists; the game is handed the variable itself.
+void removeBlip(int32_t& blip);
+void setBlipName(int32_t blip, const char* text);
+
+}  // namespace bm
