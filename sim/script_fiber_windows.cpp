@@ -1,4 +1,9 @@
+// GCC 12 misreads the TEB access inlined from GetCurrentFiber as an
+// out-of-bounds array read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <windows.h>
+#pragma GCC diagnostic pop
 
 #include "sim/script_fiber.h"
 
@@ -55,7 +60,11 @@ void ScriptFiber::yield() {
   f.inside = true;
 }
 
-bool ScriptFiber::finished() const { return impl_->finished; }
-bool ScriptFiber::inside() const { return impl_->inside; }
+bool ScriptFiber::finished() const {
+  return impl_->finished;
+}
+bool ScriptFiber::inside() const {
+  return impl_->inside;
+}
 
 }  // namespace sim
