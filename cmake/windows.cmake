@@ -60,6 +60,19 @@ if(BM_WINE)
     ENVIRONMENT "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
     # A console program needs no display; without one Wine never opens a window.
     ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
+  # The runner's checks must be able to fail: a notification and a log line
+  # that never come are reported as exactly those two failures.
+  add_test(NAME wine_runner_reports_mismatch
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 2
+                   --expect-notification "never shown" --expect-log "never logged")
+  set_tests_properties(wine_runner_reports_mismatch PROPERTIES
+    TIMEOUT 300
+    # Both tests share the prefix; its first start must not race.
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
+    PASS_REGULAR_EXPRESSION "FAIL +the log holds, in order, \\[\"never logged\"\\].*FAIL +the notifications are \\[\"never shown\"\\].*FAIL: 2 check")
 else()
   add_test(NAME wine_end_to_end
            COMMAND ${CMAKE_COMMAND} -E echo "wine64 not found: install the wine64 package")
