@@ -34,7 +34,9 @@ Game::~Game() {
   currentGame = previous_;
 }
 
-Game* Game::current() { return currentGame; }
+Game* Game::current() {
+  return currentGame;
+}
 
 void Game::setFaultHandler(std::function<void(const std::string&)> handler) {
   faultHandler_ = std::move(handler);
@@ -45,7 +47,12 @@ void Game::raiseFault(std::string message) {
     fault_ = message;
   }
   faultHandler_(message);
-  if (fiber_ != nullptr && fiber_->inside()) {
+}
+
+// Called after raiseFault has returned, so the message and the temporaries
+// that built it are gone before the faulting script's stack is abandoned.
+void Game::haltFaultedScript() {
+  if (!fault_.empty() && fiber_ != nullptr && fiber_->inside()) {
     scriptFaulted_ = true;
     for (;;) {
       fiber_->yield();
@@ -73,7 +80,9 @@ void Game::unregisterScript(void* module) {
   }
 }
 
-void Game::registerKeyboardHandler(KeyboardHandler handler) { keyboardHandler_ = handler; }
+void Game::registerKeyboardHandler(KeyboardHandler handler) {
+  keyboardHandler_ = handler;
+}
 
 void Game::unregisterKeyboardHandler(KeyboardHandler handler) {
   if (handler == keyboardHandler_) {
@@ -90,10 +99,12 @@ void Game::nativeInit(Hash hash) {
 void Game::nativePush(uint64_t value) {
   if (!callOpen_) {
     raiseFault("nativePush64 without nativeInit");
+    haltFaultedScript();
     return;
   }
   if (argCount_ == kMaxArgs) {
     raiseFault("native " + hexHash(pendingHash_) + " pushed more than 32 arguments");
+    haltFaultedScript();
     return;
   }
   args_[argCount_++] = value;
@@ -103,21 +114,25 @@ uint64_t* Game::nativeCall() {
   result_ = NativeResult{};
   if (!callOpen_) {
     raiseFault("nativeCall without nativeInit");
+    haltFaultedScript();
     return result_.slots;
   }
   callOpen_ = false;
   const Hash hash = pendingHash_;
   if (options_.trace) {
-    trace_.push_back(TracedCall{hash, std::vector<uint64_t>(args_, args_ + argCount_), world_.frame});
+    trace_.push_back(
+        TracedCall{hash, std::vector<uint64_t>(args_, args_ + argCount_), world_.frame});
   }
   const NativeEntry* entry = natives_.find(hash);
   if (entry == nullptr) {
     raiseFault("unknown native " + hexHash(hash));
+    haltFaultedScript();
     return result_.slots;
   }
   if (entry->argCount != argCount_) {
     raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " +
                std::to_string(entry->argCount) + " arguments, got " + std::to_string(argCount_));
+    haltFaultedScript();
     return result_.slots;
   }
   entry->handler(NativeArgs(args_, argCount_), result_);
@@ -127,6 +142,7 @@ uint64_t* Game::nativeCall() {
 void Game::scriptWait(uint32_t ms) {
   if (fiber_ == nullptr || !fiber_->inside()) {
     raiseFault("scriptWait called outside the script fiber");
+    haltFaultedScript();
     return;
   }
   wakeFrame_ = world_.frame + 1;

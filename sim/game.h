@@ -85,6 +85,7 @@ class Game {
 
  private:
   void raiseFault(std::string message);
+  void haltFaultedScript();
   bool scriptDue() const;
 
   GameOptions options_;
