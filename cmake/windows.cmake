@@ -52,14 +52,19 @@ add_test(NAME asi_imports
 find_program(BM_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(BM_WINE NAMES wine64 wine)
 if(BM_WINE)
+  # A private prefix in the build folder: created on the first run (slow),
+  # reused after. Mono and Gecko are never asked for.
+  set(BM_WINE_ENVIRONMENT
+      "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  # Console programs need no display; without one Wine never opens a window.
+  set(BM_WINE_NO_DISPLAY "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   # Wine sees the Linux file system as drive Z:.
   add_test(NAME wine_end_to_end
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 30)
   set_tests_properties(wine_end_to_end PROPERTIES
     TIMEOUT 300
-    ENVIRONMENT "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-    # A console program needs no display; without one Wine never opens a window.
-    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.
@@ -70,8 +75,8 @@ if(BM_WINE)
     TIMEOUT 300
     # Both tests share the prefix; its first start must not race.
     DEPENDS wine_end_to_end
-    ENVIRONMENT "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}"
     PASS_REGULAR_EXPRESSION "FAIL +the log holds, in order, \\[\"never logged\"\\].*FAIL +the notifications are \\[\"never shown\"\\].*FAIL: 2 check")
 else()
   add_test(NAME wine_end_to_end
