@@ -1,1 +1,85 @@
 # Windows build: Brindlemoor.asi, the stand-in host and its runner.
+
+# Every binary carries its own C and C++ runtimes, so none needs a MinGW DLL
+# beside it: the game folder holds only the host's DLL and Windows' own.
+set(BM_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+
+# The import library for the real host. Its .def maps the host* names that
+# host_binding_windows.cpp calls onto the host's MSVC-decorated exports,
+# names MinGW's assembler could not spell itself.
+set(BM_HOST_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/host/ScriptHookRDR2.def)
+set(BM_HOST_IMPORT_LIB ${CMAKE_CURRENT_BINARY_DIR}/libScriptHookRDR2.a)
+add_custom_command(
+  OUTPUT ${BM_HOST_IMPORT_LIB}
+  COMMAND ${BM_DLLTOOL} -d ${BM_HOST_DEF} -l ${BM_HOST_IMPORT_LIB}
+  DEPENDS ${BM_HOST_DEF}
+  COMMENT "Import library for ScriptHookRDR2.dll"
+  VERBATIM)
+add_custom_target(bm_host_import_lib DEPENDS ${BM_HOST_IMPORT_LIB})
+
+# The shipped plug-in.
+add_library(Brindlemoor SHARED src/host/dllmain.cpp src/host/host_binding_windows.cpp)
+set_target_properties(Brindlemoor PROPERTIES PREFIX "" SUFFIX ".asi")
+add_dependencies(Brindlemoor bm_host_import_lib)
+target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB} bm_warnings)
+# The host needs no export from the plug-in; without this ld would export
+# every symbol.
+target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols
+                    $<$<CONFIG:Release>:-s>)
+
+# The stand-in ScriptHookRDR2.dll: the sim behind the host's decorated
+# exports, plus the control functions the runner drives it with.
+add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/ScriptHookRDR2.def)
+set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
+target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings)
+target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
+
+add_executable(brindlemoor_runner sim/standin/runner.cpp)
+target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(brindlemoor_runner PRIVATE bm_warnings)
+target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
+# The runner loads both DLLs itself, from its own folder.
+add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2)
+
+enable_testing()
+
+add_test(NAME asi_imports
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:Brindlemoor>
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_imports.cmake)
+
+# Wine runs the real Brindlemoor.asi. A missing Wine fails the test rather
+# than skipping it.
+find_program(BM_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(BM_WINE NAMES wine64 wine)
+if(BM_WINE)
+  # A private prefix in the build folder: created on the first run (slow),
+  # reused after. Mono and Gecko are never asked for.
+  set(BM_WINE_ENVIRONMENT
+      "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  # Console programs need no display; without one Wine never opens a window.
+  set(BM_WINE_NO_DISPLAY "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+  # Wine sees the Linux file system as drive Z:.
+  add_test(NAME wine_end_to_end
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 30)
+  set_tests_properties(wine_end_to_end PROPERTIES
+    TIMEOUT 300
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # The runner's checks must be able to fail: a notification and a log line
+  # that never come are reported as exactly those two failures.
+  add_test(NAME wine_runner_reports_mismatch
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 2
+                   --expect-notification "never shown" --expect-log "never logged")
+  set_tests_properties(wine_runner_reports_mismatch PROPERTIES
+    TIMEOUT 300
+    # Both tests share the prefix; its first start must not race.
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}"
+    PASS_REGULAR_EXPRESSION "FAIL +the log holds, in order, \\[\"never logged\"\\].*FAIL +the notifications are \\[\"never shown\"\\].*FAIL: 2 check")
+else()
+  add_test(NAME wine_end_to_end
+           COMMAND ${CMAKE_COMMAND} -E echo "wine64 not found: install the wine64 package")
+  set_tests_properties(wine_end_to_end PROPERTIES FAIL_REGULAR_EXPRESSION "wine64 not found")
+endif()

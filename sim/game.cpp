@@ -49,10 +49,10 @@ void Game::raiseFault(std::string message) {
   faultHandler_(message);
 }
 
-void Game::abandonFaultedScript() {
-  // Called after the fault's message is gone from this stack: the script's
-  // stack is never unwound, so nothing may still own memory on it.
-  if (fiber_ != nullptr && fiber_->inside()) {
+// Called after raiseFault has returned, so the message and the temporaries
+// that built it are gone before the faulting script's stack is abandoned.
+void Game::haltFaultedScript() {
+  if (!fault_.empty() && fiber_ != nullptr && fiber_->inside()) {
     scriptFaulted_ = true;
     for (;;) {
       fiber_->yield();
@@ -99,12 +99,12 @@ void Game::nativeInit(Hash hash) {
 void Game::nativePush(uint64_t value) {
   if (!callOpen_) {
     raiseFault("nativePush64 without nativeInit");
-    abandonFaultedScript();
+    haltFaultedScript();
     return;
   }
   if (argCount_ == kMaxArgs) {
     raiseFault("native " + hexHash(pendingHash_) + " pushed more than 32 arguments");
-    abandonFaultedScript();
+    haltFaultedScript();
     return;
   }
   args_[argCount_++] = value;
@@ -114,7 +114,7 @@ uint64_t* Game::nativeCall() {
   result_ = NativeResult{};
   if (!callOpen_) {
     raiseFault("nativeCall without nativeInit");
-    abandonFaultedScript();
+    haltFaultedScript();
     return result_.slots;
   }
   callOpen_ = false;
@@ -126,13 +126,13 @@ uint64_t* Game::nativeCall() {
   const NativeEntry* entry = natives_.find(hash);
   if (entry == nullptr) {
     raiseFault("unknown native " + hexHash(hash));
-    abandonFaultedScript();
+    haltFaultedScript();
     return result_.slots;
   }
   if (entry->argCount != argCount_) {
     raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " +
                std::to_string(entry->argCount) + " arguments, got " + std::to_string(argCount_));
-    abandonFaultedScript();
+    haltFaultedScript();
     return result_.slots;
   }
   entry->handler(NativeArgs(args_, argCount_), result_);
@@ -142,7 +142,7 @@ uint64_t* Game::nativeCall() {
 void Game::scriptWait(uint32_t ms) {
   if (fiber_ == nullptr || !fiber_->inside()) {
     raiseFault("scriptWait called outside the script fiber");
-    abandonFaultedScript();
+    haltFaultedScript();
     return;
   }
   wakeFrame_ = world_.frame + 1;

@@ -69,6 +69,7 @@ class Game {
 
   bool scriptRegistered() const { return scriptMain_ != nullptr; }
   bool keyboardHandlerRegistered() const { return keyboardHandler_ != nullptr; }
+  KeyboardHandler keyboardHandler() const { return keyboardHandler_; }
   bool scriptEnded() const { return fiber_ != nullptr && fiber_->finished(); }
   int scriptResumes() const { return resumes_; }
 
@@ -84,7 +85,7 @@ class Game {
 
  private:
   void raiseFault(std::string message);
-  void abandonFaultedScript();
+  void haltFaultedScript();
   bool scriptDue() const;
 
   GameOptions options_;

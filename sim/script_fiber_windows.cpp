@@ -1,4 +1,11 @@
+// GCC 12 misreads the TEB access inlined from GetCurrentFiber as an
+// out-of-bounds array read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <windows.h>
+#pragma GCC diagnostic pop
+
+#include <cstdio>
 
 #include "sim/script_fiber.h"
 
@@ -39,7 +46,13 @@ void ScriptFiber::resume() {
   }
   if (f.driverFiber == nullptr) {
     f.driverFiber = IsThreadAFiber() ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
-    f.fiber = CreateFiber(1u << 20, &Impl::run, &f);
+    f.fiber = f.driverFiber == nullptr ? nullptr : CreateFiber(1u << 20, &Impl::run, &f);
+    if (f.fiber == nullptr) {
+      // Switching to a null fiber would crash the host; the script just never runs.
+      std::fprintf(stderr, "sim: cannot create the script fiber (error %lu)\n", GetLastError());
+      f.finished = true;
+      return;
+    }
   }
   f.inside = true;
   SwitchToFiber(f.fiber);

@@ -1,0 +1,70 @@
+# Checks the import table of the shipped plug-in: exactly the host's eight
+# functions, by their MSVC-decorated names, from ScriptHookRDR2.dll, and
+# otherwise only DLLs that every Windows has (no MinGW runtime DLLs).
+#   cmake -DOBJDUMP=<objdump> -DBINARY=<Brindlemoor.asi> -P check_imports.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT OBJDUMP OR NOT BINARY)
+  message(FATAL_ERROR "usage: cmake -DOBJDUMP=... -DBINARY=... -P check_imports.cmake")
+endif()
+
+set(expected_host_imports
+  "?scriptRegister@@YAXPEAUHINSTANCE__@@P6AXXZ@Z"
+  "?scriptUnregister@@YAXPEAUHINSTANCE__@@@Z"
+  "?keyboardHandlerRegister@@YAXP6AXKGEHHHH@Z@Z"
+  "?keyboardHandlerUnregister@@YAXP6AXKGEHHHH@Z@Z"
+  "?nativeInit@@YAX_K@Z"
+  "?nativePush64@@YAX_K@Z"
+  "?nativeCall@@YAPEA_KXZ"
+  "?scriptWait@@YAXK@Z")
+# Windows' own DLLs, compared in lower case.
+set(system_dll_regex "^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\\.dll$")
+
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY}
+                OUTPUT_VARIABLE dump RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${BINARY} failed: ${errors}")
+endif()
+
+string(REPLACE ";" "," dump "${dump}")
+string(REPLACE "\n" ";" lines "${dump}")
+set(dlls "")
+set(host_imports "")
+set(current "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "DLL Name: (.+)$")
+    set(current "${CMAKE_MATCH_1}")
+    list(APPEND dlls "${current}")
+  elseif(line MATCHES "^The ")
+    set(current "")
+  elseif(current STREQUAL "ScriptHookRDR2.dll" AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([^ ]+)$")
+    list(APPEND host_imports "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+set(failures "")
+if(NOT "ScriptHookRDR2.dll" IN_LIST dlls)
+  list(APPEND failures "nothing is imported from ScriptHookRDR2.dll")
+endif()
+foreach(name IN LISTS expected_host_imports)
+  if(NOT name IN_LIST host_imports)
+    list(APPEND failures "ScriptHookRDR2.dll import missing: ${name}")
+  endif()
+endforeach()
+foreach(name IN LISTS host_imports)
+  if(NOT name IN_LIST expected_host_imports)
+    list(APPEND failures "unexpected ScriptHookRDR2.dll import: ${name}")
+  endif()
+endforeach()
+foreach(dll IN LISTS dlls)
+  string(TOLOWER "${dll}" lower)
+  if(NOT dll STREQUAL "ScriptHookRDR2.dll" AND NOT lower MATCHES "${system_dll_regex}")
+    list(APPEND failures "imports ${dll}, which is not a Windows system DLL")
+  endif()
+endforeach()
+
+message(STATUS "imported DLLs: ${dlls}")
+message(STATUS "from ScriptHookRDR2.dll: ${host_imports}")
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "import check of ${BINARY} failed:\n  ${text}")
+endif()

@@ -1,0 +1,104 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "sim/game.h"
+#include "sim/standin/standin_api.h"
+
+namespace {
+
+std::unique_ptr<sim::Game> game;
+const char* const kEmpty = "";
+
+bool inRange(int32_t index, std::size_t size) {
+  return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+}  // namespace
+
+extern "C" {
+
+void standinCreateGame() {
+  game.reset();
+  game = std::make_unique<sim::Game>();
+  // A fault is recorded and the faulting script is never resumed; the runner
+  // reports it instead of the whole process aborting inside the plug-in.
+  game->setFaultHandler([](const std::string& message) {
+    std::fprintf(stderr, "sim fault: %s\n", message.c_str());
+    std::fflush(stderr);
+  });
+}
+
+void standinDestroyGame() {
+  game.reset();
+}
+
+void standinRunFrames(int32_t count) {
+  if (game != nullptr) {
+    game->runFrames(count);
+  }
+}
+
+uint32_t standinFrameMs() {
+  return game == nullptr ? 0 : game->frameMs();
+}
+
+int32_t standinScriptRegistered() {
+  return game != nullptr && game->scriptRegistered();
+}
+int32_t standinKeyboardHandlerRegistered() {
+  return game != nullptr && game->keyboardHandlerRegistered();
+}
+int32_t standinScriptEnded() {
+  return game != nullptr && game->scriptEnded();
+}
+
+int32_t standinPressKey(uint32_t key) {
+  if (game == nullptr || !game->keyboardHandlerRegistered()) {
+    return 0;
+  }
+  // Key down, then key up, as one repeat each.
+  game->keyboardHandler()(key, 1, 0, 0, 0, 0, 0);
+  game->keyboardHandler()(key, 1, 0, 0, 0, 1, 1);
+  return 1;
+}
+
+int32_t standinNotificationCount() {
+  return game == nullptr ? 0 : static_cast<int32_t>(game->world().ui.notifications.size());
+}
+const char* standinNotification(int32_t index) {
+  if (game == nullptr || !inRange(index, game->world().ui.notifications.size())) {
+    return kEmpty;
+  }
+  return game->world().ui.notifications[static_cast<std::size_t>(index)].text.c_str();
+}
+
+int32_t standinHelpTextCount() {
+  return game == nullptr ? 0 : static_cast<int32_t>(game->world().ui.helpTexts.size());
+}
+const char* standinHelpText(int32_t index) {
+  if (game == nullptr || !inRange(index, game->world().ui.helpTexts.size())) {
+    return kEmpty;
+  }
+  return game->world().ui.helpTexts[static_cast<std::size_t>(index)].text.c_str();
+}
+
+int32_t standinEntityValueNameCount() {
+  return game == nullptr ? 0 : static_cast<int32_t>(game->world().entityValues.names.size());
+}
+const char* standinEntityValueName(int32_t index, int32_t* type) {
+  if (game == nullptr || !inRange(index, game->world().entityValues.names.size())) {
+    return kEmpty;
+  }
+  const sim::EntityValueName& entry =
+      game->world().entityValues.names[static_cast<std::size_t>(index)];
+  if (type != nullptr) {
+    *type = entry.type;
+  }
+  return entry.name.c_str();
+}
+
+const char* standinFault() {
+  return game == nullptr ? kEmpty : game->fault().c_str();
+}
+}

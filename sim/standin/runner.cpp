@@ -1,0 +1,402 @@
+// Runs the shipped Brindlemoor.asi the way the game does: the stand-in
+// ScriptHookRDR2.dll is loaded first, then the plug-in with LoadLibrary so
+// its real DllMain registers with the host, the script main is driven frame
+// by frame on the host's fiber, and FreeLibrary unloads it. Prints what the
+// plug-in logged and showed, checks it, and exits nonzero on any failed
+// check.
+//
+//   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
+//                          [--expect-notification TEXT]... [--expect-log TEXT]...
+//
+// Without --data the game folder has no data folder. The notifications must
+// equal the expected ones in order; each --expect-log text must be a log
+// message, in the given order among the log's messages.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/standin/standin_api.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kBanner = "Brindlemoor 1.0.1 starting";
+constexpr const char* kLogFileName = "Brindlemoor.log";
+constexpr const char* kValueNames[] = {"KT_CMP_companion", "KT_CMP_health_core"};
+constexpr int32_t kValueNameType = 3;
+constexpr uint32_t kStartUpWaitMs = 500;
+
+struct Options {
+  fs::path dataFolder;
+  fs::path asi;
+  int ticks = 30;
+  std::vector<std::string> notifications;
+  std::vector<std::string> logMessages;
+};
+
+struct StandIn {
+  HMODULE module = nullptr;
+  decltype(&standinCreateGame) createGame = nullptr;
+  decltype(&standinDestroyGame) destroyGame = nullptr;
+  decltype(&standinRunFrames) runFrames = nullptr;
+  decltype(&standinFrameMs) frameMs = nullptr;
+  decltype(&standinScriptRegistered) scriptRegistered = nullptr;
+  decltype(&standinKeyboardHandlerRegistered) keyboardHandlerRegistered = nullptr;
+  decltype(&standinScriptEnded) scriptEnded = nullptr;
+  decltype(&standinPressKey) pressKey = nullptr;
+  decltype(&standinNotificationCount) notificationCount = nullptr;
+  decltype(&standinNotification) notification = nullptr;
+  decltype(&standinHelpTextCount) helpTextCount = nullptr;
+  decltype(&standinHelpText) helpText = nullptr;
+  decltype(&standinEntityValueNameCount) entityValueNameCount = nullptr;
+  decltype(&standinEntityValueName) entityValueName = nullptr;
+  decltype(&standinFault) fault = nullptr;
+};
+
+template <class Fn>
+bool bind(HMODULE module, const char* name, Fn& fn) {
+  FARPROC proc = GetProcAddress(module, name);
+  if (proc == nullptr) {
+    std::fprintf(stderr, "runner: the stand-in host exports no %s\n", name);
+    return false;
+  }
+  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(proc));
+  return true;
+}
+
+bool loadStandIn(const fs::path& path, StandIn& s) {
+  s.module = LoadLibraryW(path.wstring().c_str());
+  if (s.module == nullptr) {
+    std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", path.string().c_str(),
+                 GetLastError());
+    return false;
+  }
+  return bind(s.module, "standinCreateGame", s.createGame) &&
+         bind(s.module, "standinDestroyGame", s.destroyGame) &&
+         bind(s.module, "standinRunFrames", s.runFrames) &&
+         bind(s.module, "standinFrameMs", s.frameMs) &&
+         bind(s.module, "standinScriptRegistered", s.scriptRegistered) &&
+         bind(s.module, "standinKeyboardHandlerRegistered", s.keyboardHandlerRegistered) &&
+         bind(s.module, "standinScriptEnded", s.scriptEnded) &&
+         bind(s.module, "standinPressKey", s.pressKey) &&
+         bind(s.module, "standinNotificationCount", s.notificationCount) &&
+         bind(s.module, "standinNotification", s.notification) &&
+         bind(s.module, "standinHelpTextCount", s.helpTextCount) &&
+         bind(s.module, "standinHelpText", s.helpText) &&
+         bind(s.module, "standinEntityValueNameCount", s.entityValueNameCount) &&
+         bind(s.module, "standinEntityValueName", s.entityValueName) &&
+         bind(s.module, "standinFault", s.fault);
+}
+
+fs::path ownDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return fs::path(path).parent_path();
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "runner: %s needs a value\n", flag.c_str());
+      return false;
+    }
+    const char* value = argv[++i];
+    if (flag == "--data") {
+      options.dataFolder = value;
+    } else if (flag == "--asi") {
+      options.asi = value;
+    } else if (flag == "--ticks") {
+      options.ticks = std::atoi(value);
+      if (options.ticks < 0) {
+        std::fprintf(stderr, "runner: --ticks must not be negative\n");
+        return false;
+      }
+    } else if (flag == "--expect-notification") {
+      options.notifications.emplace_back(value);
+    } else if (flag == "--expect-log") {
+      options.logMessages.emplace_back(value);
+    } else {
+      std::fprintf(stderr, "runner: unknown option %s\n", flag.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// A temporary game folder that is the current directory while it lives.
+class GameFolder {
+ public:
+  GameFolder() : previous_(fs::current_path()) {
+    const fs::path base = fs::temp_directory_path();
+    for (unsigned attempt = 0;; ++attempt) {
+      root_ = base / ("brindlemoor-game-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(attempt));
+      if (fs::create_directory(root_)) {
+        break;
+      }
+    }
+    fs::current_path(root_);
+  }
+  ~GameFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fs::remove_all(root_, ignored);
+  }
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path previous_;
+  fs::path root_;
+};
+
+class Checks {
+ public:
+  void expect(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    failed_ += ok ? 0 : 1;
+  }
+  int failed() const { return failed_; }
+
+ private:
+  int failed_ = 0;
+};
+
+// "[d/m/yyyy h:m:s] ": decimal fields without leading zeros, in range.
+bool readField(const std::string& line, std::size_t& at, char end, int low, int high,
+               std::size_t maxDigits) {
+  const std::size_t start = at;
+  int value = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - start < maxDigits) {
+    value = value * 10 + (line[at] - '0');
+    ++at;
+  }
+  const std::size_t digits = at - start;
+  if (digits == 0 || (digits > 1 && line[start] == '0') || value < low || value > high) {
+    return false;
+  }
+  if (at >= line.size() || line[at] != end) {
+    return false;
+  }
+  ++at;
+  return true;
+}
+
+// The length of the time stamp at the start of the line, 0 when it has none.
+std::size_t timeStampLength(const std::string& line) {
+  if (line.empty() || line[0] != '[') {
+    return 0;
+  }
+  std::size_t at = 1;
+  const bool ok = readField(line, at, '/', 1, 31, 2) && readField(line, at, '/', 1, 12, 2) &&
+                  readField(line, at, ' ', 1000, 9999, 4) && readField(line, at, ':', 0, 23, 2) &&
+                  readField(line, at, ':', 0, 59, 2) && readField(line, at, ']', 0, 59, 2);
+  if (!ok || at >= line.size() || line[at] != ' ') {
+    return 0;
+  }
+  return at + 1;
+}
+
+struct LogFile {
+  bool exists = false;
+  std::vector<std::string> lines;  // without their line ends
+  bool allCrLf = true;
+  bool allStamped = true;
+  std::vector<std::string> messages;
+};
+
+LogFile readLog(const fs::path& path) {
+  LogFile log;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return log;
+  }
+  log.exists = true;
+  std::ostringstream content;
+  content << file.rdbuf();
+  const std::string text = content.str();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t newline = text.find('\n', start);
+    std::string line =
+        text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+    start = newline == std::string::npos ? text.size() : newline + 1;
+    if (newline == std::string::npos || line.empty() || line.back() != '\r') {
+      log.allCrLf = false;
+    } else {
+      line.pop_back();
+    }
+    if (line.find('\r') != std::string::npos) {
+      log.allCrLf = false;
+    }
+    const std::size_t stamp = timeStampLength(line);
+    if (stamp == 0) {
+      log.allStamped = false;
+    }
+    log.messages.push_back(line.substr(stamp));
+    log.lines.push_back(std::move(line));
+  }
+  return log;
+}
+
+bool containsInOrder(const std::vector<std::string>& messages,
+                     const std::vector<std::string>& wanted) {
+  std::size_t next = 0;
+  for (const std::string& message : messages) {
+    if (next < wanted.size() && message == wanted[next]) {
+      ++next;
+    }
+  }
+  return next == wanted.size();
+}
+
+std::string quoted(const std::vector<std::string>& texts) {
+  std::string joined = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    joined += (i == 0 ? "\"" : ", \"") + texts[i] + "\"";
+  }
+  return joined + "]";
+}
+
+int run(const Options& options) {
+  const fs::path binaries = ownDirectory();
+  const fs::path asi =
+      options.asi.empty() ? binaries / "Brindlemoor.asi" : fs::absolute(options.asi);
+  const fs::path dataFolder =
+      options.dataFolder.empty() ? fs::path() : fs::absolute(options.dataFolder);
+
+  StandIn host;
+  if (!loadStandIn(binaries / "ScriptHookRDR2.dll", host)) {
+    return 2;
+  }
+  Checks checks;
+  {
+    GameFolder folder;
+    std::printf("game folder: %s\n", folder.root().string().c_str());
+    if (!dataFolder.empty()) {
+      std::error_code error;
+      fs::copy(dataFolder, folder.root() / "Brindlemoor", fs::copy_options::recursive, error);
+      if (error) {
+        std::fprintf(stderr, "runner: cannot copy the data folder %s: %s\n",
+                     dataFolder.string().c_str(), error.message().c_str());
+        return 2;
+      }
+      std::printf("data folder: %s\n", dataFolder.string().c_str());
+    } else {
+      std::printf("data folder: none\n");
+    }
+
+    host.createGame();
+    const HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
+    if (plugin == nullptr) {
+      std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", asi.string().c_str(),
+                   GetLastError());
+      return 2;
+    }
+    checks.expect(host.scriptRegistered() != 0, "the script main is registered after LoadLibrary");
+    checks.expect(host.keyboardHandlerRegistered() != 0,
+                  "the keyboard handler is registered after LoadLibrary");
+
+    // The start-up wait, the frame that runs start-up, then the ticks.
+    const uint32_t frameMs = host.frameMs();
+    const int startUpFrames = static_cast<int>(kStartUpWaitMs / frameMs) + 2;
+    host.runFrames(startUpFrames);
+    checks.expect(host.pressKey('A') != 0, "the host can call the keyboard handler");
+    host.runFrames(options.ticks);
+    const bool scriptEnded = host.scriptEnded() != 0;
+    const std::string fault = host.fault();
+
+    const LogFile log = readLog(folder.root() / kLogFileName);
+    std::vector<std::string> notifications;
+    for (int32_t i = 0; i < host.notificationCount(); ++i) {
+      notifications.emplace_back(host.notification(i));
+    }
+    std::vector<std::pair<std::string, int32_t>> valueNames;
+    for (int32_t i = 0; i < host.entityValueNameCount(); ++i) {
+      int32_t type = 0;
+      std::string name = host.entityValueName(i, &type);
+      valueNames.emplace_back(std::move(name), type);
+    }
+
+    std::printf("\n-- %s (%zu lines)\n", kLogFileName, log.lines.size());
+    for (const std::string& line : log.lines) {
+      std::printf("%s\n", line.c_str());
+    }
+    std::printf("-- notifications (%zu)\n", notifications.size());
+    for (const std::string& text : notifications) {
+      std::printf("%s\n", text.c_str());
+    }
+    std::printf("-- help texts (%d)\n", host.helpTextCount());
+    for (int32_t i = 0; i < host.helpTextCount(); ++i) {
+      std::printf("%s\n", host.helpText(i));
+    }
+    std::printf("-- entity value names (%zu)\n", valueNames.size());
+    for (const auto& [name, type] : valueNames) {
+      std::printf("%s (type %d)\n", name.c_str(), type);
+    }
+    std::printf("-- script %s after %d frames\n\n", scriptEnded ? "ended" : "running",
+                startUpFrames + options.ticks);
+
+    checks.expect(fault.empty(), "no sim fault" + (fault.empty() ? "" : ": " + fault));
+    checks.expect(log.exists, "the log file exists in the game folder");
+    checks.expect(!log.lines.empty() && log.allCrLf, "every log line ends in CR LF");
+    checks.expect(!log.lines.empty() && log.allStamped,
+                  "every log line starts with \"[d/m/yyyy h:m:s] \"");
+    checks.expect(!log.messages.empty() && log.messages.front() == kBanner,
+                  std::string("the first log line is the banner \"") + kBanner + "\"");
+    checks.expect(containsInOrder(log.messages, options.logMessages),
+                  "the log holds, in order, " + quoted(options.logMessages));
+    for (const char* name : kValueNames) {
+      bool registered = false;
+      for (const auto& [registeredName, type] : valueNames) {
+        registered = registered || (registeredName == name && type == kValueNameType);
+      }
+      checks.expect(registered, std::string("the entity value name \"") + name +
+                                    "\" is registered with type 3");
+    }
+    checks.expect(notifications == options.notifications,
+                  "the notifications are " + quoted(options.notifications));
+
+    FreeLibrary(plugin);
+    checks.expect(host.scriptRegistered() == 0,
+                  "the script main is unregistered after FreeLibrary");
+    checks.expect(host.keyboardHandlerRegistered() == 0,
+                  "the keyboard handler is unregistered after FreeLibrary");
+    host.destroyGame();
+  }
+  FreeLibrary(host.module);
+
+  std::printf("\n%s: %d check(s) failed\n", checks.failed() == 0 ? "PASS" : "FAIL",
+              checks.failed());
+  return checks.failed() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    return 2;
+  }
+  try {
+    return run(options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "runner: %s\n", error.what());
+    return 2;
+  }
+}

@@ -1,0 +1,36 @@
+// The control side of the stand-in ScriptHookRDR2.dll: what the runner uses
+// to create the simulated game, drive its frames and read back what the
+// plug-in did. Plain C so it can be looked up by name with GetProcAddress.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Creates the game the host functions talk to; call before the plug-in is
+// loaded, since its process attach registers with the host at once.
+void standinCreateGame();
+void standinDestroyGame();
+
+void standinRunFrames(int32_t count);
+uint32_t standinFrameMs();
+
+int32_t standinScriptRegistered();
+int32_t standinKeyboardHandlerRegistered();
+// Nonzero once the script main has returned (a failed start-up).
+int32_t standinScriptEnded();
+// Calls the registered keyboard handler as the host does for a key press;
+// zero when none is registered.
+int32_t standinPressKey(uint32_t key);
+
+int32_t standinNotificationCount();
+const char* standinNotification(int32_t index);
+int32_t standinHelpTextCount();
+const char* standinHelpText(int32_t index);
+int32_t standinEntityValueNameCount();
+const char* standinEntityValueName(int32_t index, int32_t* type);
+
+// The first fault of the sim (unknown native, wrong argument count), empty
+// when there was none.
+const char* standinFault();
+}
