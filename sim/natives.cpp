@@ -7,6 +7,9 @@ namespace sim {
 void registerWorldNatives(NativeTable& natives, World& world) {
   registerCoreNatives(natives, world);
   registerUiNatives(natives, world);
+  registerPromptNatives(natives, world);
+  registerTaskNatives(natives, world);
+  registerSpeechNatives(natives, world);
 }
 
 }  // namespace sim

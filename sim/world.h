@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/activity_state.h"
+#include "sim/prompt_state.h"
+
 namespace sim {
 
 // Game text values handed out by the literal-string native.
@@ -73,6 +76,10 @@ struct World {
   UiState ui;
   EntityValueRegistry entityValues;
   RandomSource random;
+  PromptState prompts;
+  PedActivityState activity;
+  AnimationState animations;
+  KeyboardState keyboard;
 };
 
 }  // namespace sim
