@@ -8,6 +8,9 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerCoreNatives(natives, world);
   registerUiNatives(natives, world);
   registerEntityNatives(natives, world);
+  registerPromptNatives(natives, world);
+  registerTaskNatives(natives, world);
+  registerSpeechNatives(natives, world);
 }
 
 }  // namespace sim

@@ -9,5 +9,8 @@ namespace sim {
 void registerCoreNatives(NativeTable& natives, World& world);
 void registerUiNatives(NativeTable& natives, World& world);
 void registerEntityNatives(NativeTable& natives, World& world);
+void registerPromptNatives(NativeTable& natives, World& world);
+void registerTaskNatives(NativeTable& natives, World& world);
+void registerSpeechNatives(NativeTable& natives, World& world);
 
 }  // namespace sim

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "sim/entities.h"
+#include "sim/activity_state.h"
+#include "sim/prompt_state.h"
 
 namespace sim {
 
@@ -83,6 +85,10 @@ struct World {
   ModelState models;
   PlacementState placement;
   BlipState blips;
+  PromptState prompts;
+  PedActivityState activity;
+  AnimationState animations;
+  KeyboardState keyboard;
 };
 
 }  // namespace sim

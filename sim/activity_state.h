@@ -1,0 +1,167 @@
+// What peds are doing: direct orders and task sequences, scenarios, looks,
+// ended tasks and sounds; the player's speech lines; animation dictionaries
+// and played clips; and the on-screen keyboard with the player's scripted
+// answer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Script task hashes the task status query answers for.
+inline constexpr uint32_t kScenarioInPlaceTask = 0x3B3A458F;  // SCRIPT_TASK_START_SCENARIO_IN_PLACE
+inline constexpr uint32_t kPerformSequenceTask = 0x0E763797;  // SCRIPT_TASK_PERFORM_SEQUENCE
+inline constexpr uint32_t kPlayAnimTask = 0x87B9A382;         // SCRIPT_TASK_PLAY_ANIM
+
+// Answers of the task status query.
+inline constexpr int32_t kTaskPerforming = 1;
+inline constexpr int32_t kTaskFinished = 7;
+
+// A task given to a ped, directly or as a step of a sequence. A step lasts
+// stepMs of the sequence's time (-1: until the ped is given another order);
+// a look starts and ends its step at once, as secondary tasks do.
+struct PedTask {
+  std::string kind;  // "scenario", "look", "anim", or another area's step name
+  uint32_t scriptTask = 0;
+  uint32_t scenario = 0;
+  int32_t target = 0;
+  int32_t durationMs = -1;
+  int32_t stepMs = -1;
+  std::vector<uint64_t> args;
+};
+
+struct TaskSequence {
+  int32_t handle = 0;
+  std::vector<PedTask> steps;
+  bool closed = false;
+  int performances = 0;
+};
+
+struct PedActivity {
+  std::optional<PedTask> order;  // the direct order, replaced by each new one
+  uint64_t orderStartMs = 0;
+  int32_t sequence = 0;  // the sequence performed, 0 when none
+  std::vector<PedTask> sequenceSteps;
+  uint64_t sequenceStartMs = 0;
+  std::optional<PedTask> look;  // a direct look
+  uint64_t lookStartMs = 0;
+  int endedTasks = 0;
+};
+
+struct VocalizedSound {
+  int32_t ped = 0;
+  std::string sound;
+  uint64_t frame = 0;
+};
+
+struct SpokenLine {
+  int32_t speaker = 0;
+  std::string line;
+  uint64_t slot1 = 0;
+  std::array<uint64_t, 7> block{};
+  uint64_t frame = 0;
+};
+
+struct PedActivityState {
+  // The game's pool of task sequences; opening one more yields handle 0.
+  static constexpr std::size_t kSequencePoolSize = 64;
+
+  std::map<int32_t, PedActivity> peds;
+  std::map<int32_t, TaskSequence> sequences;  // opened and not yet released
+  int32_t building = 0;                       // the open sequence tasks for ped 0 go into
+  int32_t nextSequence = 1;
+  int sequencesOpened = 0;
+  int sequencesReleased = 0;
+  int exhaustedOpens = 0;
+  int strayTasks = 0;  // given to ped 0 with no sequence open
+
+  std::vector<VocalizedSound> sounds;
+  std::vector<SpokenLine> speech;
+  std::vector<SpokenLine> rejectedSpeech;  // blocks the game would not accept
+
+  // Gives a task to the ped, or to the open sequence for ped 0.
+  void give(int32_t ped, PedTask task, uint64_t nowMs);
+  void perform(int32_t ped, int32_t sequence, uint64_t nowMs);
+  void endTasks(int32_t ped);
+  // The ped's step in its sequence; -1 when it performs none or has done
+  // them all.
+  int32_t sequenceProgress(int32_t ped, uint64_t nowMs) const;
+  // The scenario the ped uses now (its direct order or its current step).
+  uint32_t scenarioInUse(int32_t ped, uint64_t nowMs) const;
+  // The entity the ped looks at now, 0 when none.
+  int32_t lookTarget(int32_t ped, uint64_t nowMs) const;
+  int32_t taskStatus(int32_t ped, uint32_t scriptTask, uint64_t nowMs) const;
+  std::size_t openSequences() const { return sequences.size(); }
+  // The ped has done its sequence (a test's shortcut through game time).
+  void finishSequence(int32_t ped);
+
+ private:
+  const PedActivity* find(int32_t ped) const;
+};
+
+// A dictionary that loads some frames after it is first requested, or never.
+struct StreamedDictionary {
+  int loadFrames = 3;
+  bool neverLoads = false;
+  std::optional<uint64_t> requestedFrame;
+  int requests = 0;
+};
+
+struct ClipPlay {
+  int32_t ped = 0;
+  std::string dictionary;
+  std::string clip;
+  float blendIn = 0.0f;
+  float blendOut = 0.0f;
+  int32_t durationMs = 0;
+  int32_t flags = 0;
+  bool dictionaryLoaded = false;
+  uint64_t frame = 0;
+};
+
+struct AnimationState {
+  std::map<std::string, StreamedDictionary> dictionaries;
+  int defaultLoadFrames = 3;
+  std::vector<ClipPlay> plays;
+
+  void loadsAfter(const std::string& name, int frames);
+  void neverLoads(const std::string& name);
+  void alreadyLoaded(const std::string& name);
+  void request(const std::string& name, uint64_t frame);
+  bool loaded(const std::string& name, uint64_t frame) const;
+};
+
+// What the player will do with the next keyboard opened.
+struct KeyboardAnswer {
+  bool confirm = true;
+  std::string text;
+  int afterFrames = 1;      // frames after opening in which the keyboard closes
+  bool nullResult = false;  // the game gives no text even though confirmed
+};
+
+struct KeyboardState {
+  bool open = false;
+  int opens = 0;
+  std::string title;
+  std::string description;
+  std::string initialText;
+  std::array<std::string, 3> extraTexts;
+  int32_t maxLength = 0;
+  int32_t kind = 0;
+  uint64_t openedFrame = 0;
+  // Without an answer the player leaves the keyboard open.
+  std::optional<KeyboardAnswer> answer;
+  // The frame in which the keyboard closed and its status then.
+  std::optional<uint64_t> closedFrame;
+  int32_t closedStatus = 0;
+  int resultReads = 0;
+  // The game's result buffer: valid only in the frame the keyboard closed.
+  std::array<char, 256> result{};
+};
+
+}  // namespace sim

@@ -1,0 +1,128 @@
+// The dog's sounds, the player's speech lines and the on-screen keyboard.
+#include <algorithm>
+#include <cstring>
+
+#include "sim/natives.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kSpeechBlockMarker = 0x67F3AB43;
+constexpr int32_t kKeyboardEditing = 0;
+constexpr int32_t kKeyboardConfirmed = 1;
+constexpr int32_t kKeyboardCancelled = 2;
+constexpr int32_t kKeyboardNotActive = 3;
+constexpr const char* kStaleResult = "<keyboard result read after its frame>";
+
+std::string textOr(const char* text) {
+  return text == nullptr ? std::string() : text;
+}
+
+uint32_t low(uint64_t slot) {
+  return static_cast<uint32_t>(slot);
+}
+
+// The game speaks a line only from a well-formed block whose speaker slot
+// names the speaking ped.
+bool acceptedBlock(const std::array<uint64_t, 7>& block, int32_t speaker) {
+  return block[0] != 0 && low(block[2]) == 1 && low(block[3]) == kSpeechBlockMarker &&
+         static_cast<int32_t>(low(block[4])) == speaker && low(block[5]) == 1 && low(block[6]) == 1;
+}
+
+void fillResult(KeyboardState& keyboard, const std::string& text) {
+  keyboard.result.fill('\0');
+  const std::size_t length = std::min(text.size(), keyboard.result.size() - 1);
+  std::memcpy(keyboard.result.data(), text.data(), length);
+}
+
+}  // namespace
+
+void registerSpeechNatives(NativeTable& natives, World& world) {
+  natives.add(0xEE066C7006C49C0A, "PLAY_ANIMAL_VOCALIZATION", 3,
+              [&world](const NativeArgs& args, NativeResult&) {
+                world.activity.sounds.push_back(
+                    VocalizedSound{args.i32(0), textOr(args.text(1)), world.frame});
+              });
+
+  natives.add(0x8E04FEDD28D42462, "PLAY_PED_AMBIENT_SPEECH_NATIVE", 2,
+              [&world](const NativeArgs& args, NativeResult&) {
+                SpokenLine spoken;
+                spoken.speaker = args.i32(0);
+                std::memcpy(spoken.block.data(), args.pointer<const uint64_t>(1),
+                            sizeof spoken.block);
+                spoken.line =
+                    textOr(reinterpret_cast<const char*>(static_cast<uintptr_t>(spoken.block[0])));
+                spoken.slot1 = spoken.block[1];
+                spoken.frame = world.frame;
+                (acceptedBlock(spoken.block, spoken.speaker) ? world.activity.speech
+                                                             : world.activity.rejectedSpeech)
+                    .push_back(std::move(spoken));
+              });
+
+  natives.add(0x044131118D8DB3CD, "DISPLAY_ONSCREEN_KEYBOARD", 8,
+              [&world](const NativeArgs& args, NativeResult&) {
+                KeyboardState& keyboard = world.keyboard;
+                keyboard.open = true;
+                ++keyboard.opens;
+                keyboard.kind = args.i32(0);
+                keyboard.title = world.ui.texts.find(args.raw(1)).value_or("<invalid text value>");
+                keyboard.description =
+                    world.ui.texts.find(args.raw(2)).value_or("<invalid text value>");
+                keyboard.initialText = textOr(args.text(3));
+                for (std::size_t i = 0; i < keyboard.extraTexts.size(); ++i) {
+                  keyboard.extraTexts[i] = textOr(args.text(4 + i));
+                }
+                keyboard.maxLength = args.i32(7);
+                keyboard.openedFrame = world.frame;
+                keyboard.closedFrame.reset();
+                keyboard.closedStatus = kKeyboardEditing;
+              });
+
+  natives.add(0x37DF360F235A3893, "UPDATE_ONSCREEN_KEYBOARD", 0,
+              [&world](const NativeArgs&, NativeResult& result) {
+                KeyboardState& keyboard = world.keyboard;
+                if (keyboard.closedFrame) {
+                  result.setInt(*keyboard.closedFrame == world.frame ? keyboard.closedStatus
+                                                                     : kKeyboardNotActive);
+                  return;
+                }
+                if (!keyboard.open) {
+                  result.setInt(kKeyboardNotActive);
+                  return;
+                }
+                const std::optional<KeyboardAnswer>& answer = keyboard.answer;
+                if (!answer || world.frame < keyboard.openedFrame +
+                                                 static_cast<uint64_t>(answer->afterFrames)) {
+                  result.setInt(kKeyboardEditing);
+                  return;
+                }
+                keyboard.open = false;
+                keyboard.closedFrame = world.frame;
+                keyboard.closedStatus = answer->confirm ? kKeyboardConfirmed : kKeyboardCancelled;
+                if (answer->confirm) {
+                  const std::size_t limit =
+                      static_cast<std::size_t>(std::max(keyboard.maxLength, 0));
+                  fillResult(keyboard, answer->text.substr(0, limit));
+                }
+                result.setInt(keyboard.closedStatus);
+              });
+
+  // The result is the game's buffer, valid only in the frame in which the
+  // keyboard reported the confirmation; later it holds something else.
+  natives.add(0xAFB4CF58A4A292B1, "GET_ONSCREEN_KEYBOARD_RESULT", 0,
+              [&world](const NativeArgs&, NativeResult& result) {
+                KeyboardState& keyboard = world.keyboard;
+                ++keyboard.resultReads;
+                if (!keyboard.closedFrame || keyboard.closedStatus != kKeyboardConfirmed ||
+                    (keyboard.answer && keyboard.answer->nullResult)) {
+                  result.set64(0);
+                  return;
+                }
+                if (*keyboard.closedFrame != world.frame) {
+                  fillResult(keyboard, kStaleResult);
+                }
+                result.set64(reinterpret_cast<uintptr_t>(keyboard.result.data()));
+              });
+}
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+// The game's interaction prompts as the plug-in registered them, the prompt
+// groups of entities, and the player's input on each prompt.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class PromptRegistration { None, Standard, Hold, ModeThree };
+
+// A span of frames [from, until) in which the player's input answers yes.
+struct FrameWindow {
+  uint64_t from = 0;
+  uint64_t until = 0;
+  bool contains(uint64_t frame) const { return frame >= from && frame < until; }
+};
+
+struct SimPrompt {
+  int32_t handle = 0;
+  uint32_t control = 0;
+  std::string label;
+  int32_t group = 0;
+  int32_t groupTab = 0;
+  PromptRegistration registration = PromptRegistration::None;
+  int32_t holdTimeMs = 0;
+  std::map<int32_t, int32_t> attributes;
+  bool registrationEnded = false;
+  // As the game last received them; a registered prompt starts enabled and
+  // visible in the game.
+  bool enabled = true;
+  bool visible = true;
+  int statePushes = 0;
+
+  // The player's input, set by a test. The game keeps answering completed
+  // for as long as the input lasts, whether or not the prompt is shown: the
+  // plug-in's own rule keeps hidden prompts from firing.
+  bool pressed = false;
+  bool holdCompleted = false;
+  bool modeThreeCompleted = false;
+  FrameWindow pressWindow;
+  FrameWindow holdWindow;
+};
+
+struct PromptState {
+  std::vector<SimPrompt> prompts;
+  int32_t nextHandle = 0x3001;
+  // Prompt group ids a test assigns to entities; entities not listed have none.
+  std::map<int32_t, int32_t> entityGroups;
+  // Calls naming a handle the game never issued.
+  int unknownHandleCalls = 0;
+
+  SimPrompt* find(int32_t handle);
+  const SimPrompt* find(int32_t handle) const;
+  SimPrompt* withLabel(const std::string& label);
+
+  // The player presses the prompt in the given frames, or holds it to
+  // completion and keeps it held over them.
+  void pressOver(int32_t handle, uint64_t firstFrame, uint64_t frameCount);
+  void holdOver(int32_t handle, uint64_t firstFrame, uint64_t frameCount);
+};
+
+}  // namespace sim

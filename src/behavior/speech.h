@@ -1,0 +1,87 @@
+// The operations through which the plug-in makes peds act and speak and asks
+// the player for text: scenarios, looks, ending tasks, task sequences, the
+// dog's sounds, the player's speech lines, animation clips and the game's
+// on-screen keyboard. Each is a fixed native sequence with fixed constants,
+// so every caller drives the game the same way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/native.h"
+
+namespace bm {
+
+inline constexpr NativeHash kPlayScenarioNative = 0x524B54361229154F;
+inline constexpr NativeHash kIsUsingScenarioNative = 0x34D6AC1157C8226C;
+inline constexpr NativeHash kLookAtEntityNative = 0x69F4BE8C8CC4796C;
+inline constexpr NativeHash kScriptTaskStatusNative = 0x77F1BEB8863288D5;
+inline constexpr NativeHash kEndTasksNative = 0xE1EF3C1216AFF2CD;
+inline constexpr NativeHash kVocalizeNative = 0xEE066C7006C49C0A;
+inline constexpr NativeHash kOpenTaskSequenceNative = 0xE8854A4326B9E12B;
+inline constexpr NativeHash kCloseTaskSequenceNative = 0x39E72BC99E6360CB;
+inline constexpr NativeHash kPerformTaskSequenceNative = 0x5ABA3986D90D8A3B;
+inline constexpr NativeHash kReleaseTaskSequenceNative = 0x3841422E9C488D8C;
+inline constexpr NativeHash kPlaySpeechLineNative = 0x8E04FEDD28D42462;
+inline constexpr NativeHash kAnimDictLoadedNative = 0x27FF6FE8009B40CA;
+inline constexpr NativeHash kRequestAnimDictNative = 0xA862A2AD321F94B4;
+inline constexpr NativeHash kPlayAnimationNative = 0xEA47FE3719165B94;
+inline constexpr NativeHash kOpenKeyboardNative = 0x044131118D8DB3CD;
+inline constexpr NativeHash kKeyboardStatusNative = 0x37DF360F235A3893;
+inline constexpr NativeHash kKeyboardResultNative = 0xAFB4CF58A4A292B1;
+
+// The fixed value in slot 3 of every speech parameter block.
+inline constexpr uint32_t kSpeechBlockMarker = 0x67F3AB43;
+inline constexpr int32_t kKeyboardConfirmed = 1;
+inline constexpr uint32_t kAnimationLoadStepMs = 25;
+
+// Starts the scenario where the ped stands; ped 0 adds it to the sequence
+// being built. durationMs -1 keeps it until another order. Every caller
+// passes the trailing values 1, 1, 0.0, 1.
+void playScenario(int32_t ped, uint32_t scenario, int32_t durationMs, int32_t arg4 = 1,
+                  int32_t arg5 = 1, float arg6 = 0.0f, int32_t arg7 = 1);
+bool isUsingScenario(int32_t ped, uint32_t scenario);
+// The ped keeps looking at the entity for the duration (-1: no end); ped 0
+// adds the look to the sequence being built.
+void lookAtEntity(int32_t ped, int32_t entity, int32_t durationMs);
+int32_t scriptTaskStatus(int32_t ped, uint32_t task);
+void endTasks(int32_t ped);
+void vocalize(int32_t ped, const char* sound);
+
+// Task sequences. Tasks given to ped 0 between open and close go into the
+// sequence. The game's pool of sequences is finite, so the handle is
+// released as soon as the ped has been told to perform it; the ped goes on
+// performing the released sequence.
+int32_t openTaskSequence();
+void closeTaskSequence(int32_t sequence);
+void performAndReleaseTaskSequence(int32_t ped, int32_t sequence);
+
+// Builds a sequence from the tasks that addTasks gives to ped 0, has the ped
+// perform it and releases it.
+template <class AddTasks>
+void performTaskSequence(int32_t ped, AddTasks&& addTasks) {
+  const int32_t sequence = openTaskSequence();
+  addTasks();
+  closeTaskSequence(sequence);
+  performAndReleaseTaskSequence(ped, sequence);
+}
+
+// The speaker says the line; slot1Value goes into slot 1 of the parameter
+// block (every caller passes 0). Does not wait for the line to end.
+void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value);
+
+// Loads the dictionary, waiting in 25 ms steps until it is loaded or the
+// stopwatch reads more than one whole second, then plays the clip, loaded
+// or not. Suspends the script while it waits.
+void playAnimation(int32_t ped, const char* clip, const char* dictionary, int32_t durationMs,
+                   float blendIn, float blendOut, int32_t flags);
+
+// Opens the on-screen keyboard and waits, one frame per poll, until the
+// player closes it. The confirmed text, copied: the game's text is valid
+// only in the frame in which the keyboard reported it. None when the player
+// cancelled or the game gave no text.
+std::optional<std::string> readTextInput(const char* title, const char* description,
+                                         const char* initial, int32_t maxLength);
+
+}  // namespace bm

@@ -1,0 +1,91 @@
+#include "world/prompt.h"
+
+#include "host/messages.h"
+
+namespace bm {
+
+Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(control), mode_(mode) {
+  handle_ = invoke<int32_t>(kPromptBeginNative);
+  invoke(kPromptSetControlNative, handle_, control_);
+  invoke(kPromptSetTextNative, handle_, literalText(label));
+  invoke(kPromptSetGroupNative, handle_, 0, 0);
+  switch (mode_) {
+    case 0:
+      invoke(kPromptStandardModeNative, handle_, 1);
+      break;
+    case 1:
+    case 2:
+      invoke(kPromptHoldModeNative, handle_, kPromptHoldTimeMs);
+      break;
+    case 3:
+      invoke(kPromptModeThreeNative, handle_, 1, 0, 0, 0);
+      break;
+    default:
+      break;
+  }
+  invoke(kPromptSetAttributeNative, handle_, kPromptAttribute, 1);
+  invoke(kPromptEndNative, handle_);
+}
+
+void Prompt::show() {
+  shown_ = true;
+  applyState();
+}
+
+void Prompt::hide() {
+  shown_ = false;
+  applyState();
+}
+
+void Prompt::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  applyState();
+}
+
+// A hidden prompt is disabled in the game too, so it cannot be completed
+// unseen; showing it again restores the remembered enabled value.
+void Prompt::applyState() {
+  invoke(kPromptSetEnabledNative, handle_, shown_ && enabled_ ? 1 : 0);
+  invoke(kPromptSetVisibleNative, handle_, shown_ ? 1 : 0);
+}
+
+void Prompt::setGroup(int32_t entity) {
+  groupEntity_ = entity;
+  if (entity == 0) {
+    invoke(kPromptSetGroupNative, handle_, 0, 0);
+    return;
+  }
+  const int32_t group = invoke<int32_t>(kEntityPromptGroupNative, entity);
+  if (group != 0) {
+    invoke(kPromptSetGroupNative, handle_, group, 0);
+  }
+}
+
+bool Prompt::isCompleted() {
+  if (!enabled_ || !shown_) {
+    return false;
+  }
+  switch (mode_) {
+    case 0:
+      return invoke<int32_t>(kPromptStandardCompletedNative, handle_, 0) != 0;
+    case 1:
+      return invoke<int32_t>(kPromptHoldCompletedNative, handle_) != 0;
+    case 2:
+      // One completed hold is reported once, however many polls it lasts.
+      if (invoke<int32_t>(kPromptHoldCompletedNative, handle_) != 0) {
+        if (completedLatch_) {
+          return false;
+        }
+        completedLatch_ = true;
+        return true;
+      }
+      completedLatch_ = false;
+      return invoke<int32_t>(kPromptModeThreeCompletedNative, handle_) != 0;
+    case 3:
+      return invoke<int32_t>(kPromptModeThreeCompletedNative, handle_) != 0;
+    default:
+      return false;
+  }
+}
+
+}  // namespace bm

@@ -1,0 +1,73 @@
+// One of the game's interaction prompts, registered and owned by the plug-in.
+// The wrapper remembers whether the prompt is enabled, shown and which
+// entity's prompt group it is in, pushes that state to the game, and reduces
+// the game's completion queries to one answer per poll.
+#pragma once
+
+#include <cstdint>
+
+#include "host/native.h"
+
+namespace bm {
+
+inline constexpr NativeHash kPromptBeginNative = 0x04F97DE45A519419;
+inline constexpr NativeHash kPromptSetControlNative = 0xB5352B7494A08258;
+inline constexpr NativeHash kPromptSetTextNative = 0x5DD02A8318420DD7;
+inline constexpr NativeHash kPromptSetGroupNative = 0x2F11D3A254169EA4;
+inline constexpr NativeHash kPromptStandardModeNative = 0xCC6656799977741B;
+inline constexpr NativeHash kPromptHoldModeNative = 0x94073D5CA3F16B7B;
+inline constexpr NativeHash kPromptModeThreeNative = 0x32DF729D8BD3C1C6;
+inline constexpr NativeHash kPromptSetAttributeNative = 0x560E76D5E2E1803F;
+inline constexpr NativeHash kPromptEndNative = 0xF7AA2696A22AD8B9;
+inline constexpr NativeHash kPromptSetEnabledNative = 0x8A0FB4D03A630D21;
+inline constexpr NativeHash kPromptSetVisibleNative = 0x71215ACCFDE075EE;
+inline constexpr NativeHash kEntityPromptGroupNative = 0xB796970BD125FCE8;
+inline constexpr NativeHash kPromptStandardCompletedNative = 0xC92AC953F0A982AE;
+inline constexpr NativeHash kPromptHoldCompletedNative = 0xE0F65F0640EF0617;
+inline constexpr NativeHash kPromptModeThreeCompletedNative = 0x845CE958416DC473;
+
+// How long the player must hold a mode 1 or 2 prompt. The game takes the
+// hold time in milliseconds: a tiny value would fire on a tap, and the
+// dismiss prompt, which erases the companion's record, is a hold prompt.
+inline constexpr int32_t kPromptHoldTimeMs = 1000;
+inline constexpr int32_t kPromptAttribute = 18;
+
+class Prompt {
+ public:
+  // Modes: 0 press, 1 hold, 2 hold reported once per hold, 3 the game's third
+  // completion kind. The label is only needed while the prompt is created.
+  Prompt(const char* label, uint32_t control, int32_t mode = 0);
+  Prompt(const Prompt&) = delete;
+  Prompt& operator=(const Prompt&) = delete;
+
+  void show();
+  void hide();
+  void setEnabled(bool enabled);
+  // Puts the prompt in the entity's prompt group; 0 takes it out of every
+  // group. An entity without a group leaves the prompt where it was.
+  void setGroup(int32_t entity);
+  int32_t groupEntity() const { return groupEntity_; }
+
+  // Poll once per tick: true when the player has just completed the prompt.
+  // Always false while the prompt is disabled or hidden.
+  bool isCompleted();
+
+  int32_t handle() const { return handle_; }
+  bool enabled() const { return enabled_; }
+  bool shown() const { return shown_; }
+  uint32_t control() const { return control_; }
+  int32_t mode() const { return mode_; }
+
+ private:
+  void applyState();
+
+  int32_t handle_ = 0;
+  bool enabled_ = true;
+  bool shown_ = false;
+  uint32_t control_ = 0;
+  int32_t groupEntity_ = 0;
+  int32_t mode_ = 0;
+  bool completedLatch_ = false;
+};
+
+}  // namespace bm

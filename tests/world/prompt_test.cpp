@@ -1,0 +1,233 @@
+#include "world/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/messages.h"
+#include "sim/game.h"
+#include "sim/joaat.h"
+#include "support/plugin_test.h"
+
+namespace bm {
+namespace {
+
+constexpr uint32_t kControl = sim::joaat("INPUT_CONTEXT_X");
+
+class PromptTest : public ::testing::Test {
+ protected:
+  PromptTest() { testing::failOnSimFault(game); }
+
+  sim::SimPrompt& inGame(const Prompt& prompt) {
+    sim::SimPrompt* found = game.world().prompts.find(prompt.handle());
+    EXPECT_NE(found, nullptr);
+    return *found;
+  }
+  std::size_t completionQueries() const {
+    return game.callCount(kPromptStandardCompletedNative) +
+           game.callCount(kPromptHoldCompletedNative) +
+           game.callCount(kPromptModeThreeCompletedNative);
+  }
+
+  sim::Game game;
+};
+
+struct RegistrationCase {
+  int32_t mode;
+  NativeHash registration;  // 0: none
+  std::vector<uint64_t> registrationArgs;
+  sim::PromptRegistration inGame;
+};
+
+void PrintTo(const RegistrationCase& c, std::ostream* os) {
+  *os << "mode " << c.mode;
+}
+
+class PromptRegistrationTest : public PromptTest,
+                               public ::testing::WithParamInterface<RegistrationCase> {};
+
+TEST_P(PromptRegistrationTest, RegistersInOrderWithoutPushingState) {
+  const RegistrationCase& c = GetParam();
+  Prompt prompt("Stay", kControl, c.mode);
+
+  std::vector<NativeHash> expected = {kPromptBeginNative, kPromptSetControlNative,
+                                      kCreateLiteralTextNative, kPromptSetTextNative,
+                                      kPromptSetGroupNative};
+  if (c.registration != 0) {
+    expected.push_back(c.registration);
+  }
+  expected.push_back(kPromptSetAttributeNative);
+  expected.push_back(kPromptEndNative);
+  std::vector<NativeHash> calls;
+  for (const sim::TracedCall& call : game.trace()) {
+    calls.push_back(call.hash);
+    if (call.hash == c.registration) {
+      EXPECT_EQ(call.args, c.registrationArgs);
+    }
+  }
+  EXPECT_EQ(calls, expected);
+
+  const sim::SimPrompt& p = inGame(prompt);
+  EXPECT_EQ(p.label, "Stay");
+  EXPECT_EQ(p.control, kControl);
+  EXPECT_EQ(p.group, 0);
+  EXPECT_EQ(p.registration, c.inGame);
+  EXPECT_EQ(p.attributes.at(18), 1);
+  EXPECT_TRUE(p.registrationEnded);
+  EXPECT_EQ(p.statePushes, 0);
+  EXPECT_TRUE(prompt.enabled());
+  EXPECT_FALSE(prompt.shown());
+  EXPECT_EQ(prompt.groupEntity(), 0);
+}
+
+const uint64_t kHandle = 0x3001;  // the first handle the sim issues
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PromptRegistrationTest,
+    ::testing::Values(
+        RegistrationCase{
+            0, kPromptStandardModeNative, {kHandle, 1}, sim::PromptRegistration::Standard},
+        // A hold takes a real hold time, so a tap does not complete it.
+        RegistrationCase{1, kPromptHoldModeNative, {kHandle, 1000}, sim::PromptRegistration::Hold},
+        RegistrationCase{2, kPromptHoldModeNative, {kHandle, 1000}, sim::PromptRegistration::Hold},
+        RegistrationCase{
+            3, kPromptModeThreeNative, {kHandle, 1, 0, 0, 0}, sim::PromptRegistration::ModeThree},
+        RegistrationCase{7, 0, {}, sim::PromptRegistration::None}),
+    [](const ::testing::TestParamInfo<RegistrationCase>& param) {
+      return "mode" + std::to_string(param.param.mode);
+    });
+
+// The player's input that completes a prompt of each mode.
+struct CompletionCase {
+  const char* name;
+  int32_t mode;
+  void (*complete)(sim::SimPrompt&);
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PromptCompletionTest : public PromptTest,
+                             public ::testing::WithParamInterface<CompletionCase> {};
+
+TEST_P(PromptCompletionTest, CompletesOnlyWhileShownAndEnabled) {
+  Prompt prompt("Follow", kControl, GetParam().mode);
+  GetParam().complete(inGame(prompt));
+
+  EXPECT_FALSE(prompt.isCompleted()) << "a new prompt is not shown";
+  EXPECT_EQ(completionQueries(), 0u);
+  prompt.show();
+  prompt.setEnabled(false);
+  EXPECT_FALSE(prompt.isCompleted()) << "disabled";
+  prompt.setEnabled(true);
+  EXPECT_TRUE(prompt.isCompleted());
+  prompt.hide();
+  EXPECT_FALSE(prompt.isCompleted()) << "hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PromptCompletionTest,
+    ::testing::Values(
+        CompletionCase{"pressed", 0, [](sim::SimPrompt& p) { p.pressed = true; }},
+        CompletionCase{"hold", 1, [](sim::SimPrompt& p) { p.holdCompleted = true; }},
+        CompletionCase{"onceHold", 2, [](sim::SimPrompt& p) { p.holdCompleted = true; }},
+        CompletionCase{"onceHoldBeforeItCompletes", 2,
+                       [](sim::SimPrompt& p) { p.modeThreeCompleted = true; }},
+        CompletionCase{"modeThree", 3, [](sim::SimPrompt& p) { p.modeThreeCompleted = true; }}),
+    [](const ::testing::TestParamInfo<CompletionCase>& param) { return param.param.name; });
+
+enum class Op { Show, Hide, Enable, Disable };
+
+struct StateCase {
+  const char* name;
+  std::vector<Op> ops;
+  bool gameEnabled;
+  bool gameVisible;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PromptStateTest : public PromptTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(PromptStateTest, HiddenPromptIsDisabledInTheGame) {
+  Prompt prompt("Praise", kControl);
+  for (Op op : GetParam().ops) {
+    switch (op) {
+      case Op::Show:
+        prompt.show();
+        break;
+      case Op::Hide:
+        prompt.hide();
+        break;
+      case Op::Enable:
+        prompt.setEnabled(true);
+        break;
+      case Op::Disable:
+        prompt.setEnabled(false);
+        break;
+    }
+  }
+  EXPECT_EQ(inGame(prompt).enabled, GetParam().gameEnabled);
+  EXPECT_EQ(inGame(prompt).visible, GetParam().gameVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, PromptStateTest,
+    ::testing::Values(
+        StateCase{"show", {Op::Show}, true, true},
+        StateCase{"hide", {Op::Show, Op::Hide}, false, false},
+        StateCase{"greyedOut", {Op::Show, Op::Disable}, false, true},
+        StateCase{"enableWhileHidden", {Op::Hide, Op::Enable}, false, false},
+        StateCase{"enableWhileHiddenThenShow", {Op::Hide, Op::Enable, Op::Show}, true, true},
+        StateCase{"disabledHiddenAndShownAgain",
+                  {Op::Show, Op::Disable, Op::Hide, Op::Show},
+                  false,
+                  true}),
+    [](const ::testing::TestParamInfo<StateCase>& param) { return param.param.name; });
+
+TEST_F(PromptTest, LongHoldIsReportedOnceAndRearmedByOneReleasedPoll) {
+  Prompt prompt("Dismiss", kControl, 2);
+  prompt.show();
+  sim::PromptState& prompts = game.world().prompts;
+  prompts.holdOver(prompt.handle(), game.frame(), 5);
+
+  std::vector<bool> answers;
+  for (int i = 0; i < 7; ++i) {
+    answers.push_back(prompt.isCompleted());
+    game.runFrames(1);
+  }
+  EXPECT_EQ(answers, (std::vector<bool>{true, false, false, false, false, false, false}));
+
+  prompts.holdOver(prompt.handle(), game.frame(), 2);
+  EXPECT_TRUE(prompt.isCompleted()) << "released polls re-arm the prompt";
+  game.runFrames(1);
+  EXPECT_FALSE(prompt.isCompleted());
+  game.runFrames(1);
+  EXPECT_FALSE(prompt.isCompleted());
+  prompts.holdOver(prompt.handle(), game.frame(), 1);
+  EXPECT_TRUE(prompt.isCompleted()) << "one released poll is enough";
+}
+
+TEST_F(PromptTest, EntityWithoutPromptGroupLeavesThePromptWhereItWas) {
+  constexpr int32_t kDog = 0x4001;
+  constexpr int32_t kStranger = 0x4002;
+  game.world().prompts.entityGroups[kDog] = 77;
+  Prompt prompt("Stay", kControl);
+
+  prompt.setGroup(kDog);
+  EXPECT_EQ(inGame(prompt).group, 77);
+  prompt.setGroup(kStranger);
+  EXPECT_EQ(prompt.groupEntity(), kStranger);
+  EXPECT_EQ(inGame(prompt).group, 77);
+  prompt.setGroup(0);
+  EXPECT_EQ(prompt.groupEntity(), 0);
+  EXPECT_EQ(inGame(prompt).group, 0);
+}
+
+}  // namespace
+}  // namespace bm
