@@ -15,7 +15,11 @@ using ::testing::ElementsAre;
 
 constexpr NativeHash kRegisterEntityValueName = 0x0B253D644E3C36B3;
 
-class SpineTest : public testing::PluginTest {};
+// Start-up needs the data folder to get past loading its data files.
+class SpineTest : public testing::PluginTest {
+ protected:
+  SpineTest() { session.folder().installDataFolder(BM_DATA_DIR); }
+};
 
 TEST_F(SpineTest, AttachRegistersScriptAndKeyboardHandlerAndDetachUnregistersBoth) {
   session.attach();
@@ -32,7 +36,10 @@ TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNam
   session.game().runFrames(16);  // 528 ms: the wait began on the first frame, at 33 ms
   EXPECT_EQ(session.game().callCount(kPlayerPedNative), 0u);
   session.game().runFrames(1);
-  EXPECT_THAT(session.logMessages(), ElementsAre(kBanner));
+  const auto log = session.logMessages();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), kBanner);
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains("left over from the last run")));
   ASSERT_EQ(world.entityValues.names.size(), 2u);
   EXPECT_EQ(world.entityValues.names[0].name, "KT_CMP_companion");
   EXPECT_EQ(world.entityValues.names[0].type, 3);
@@ -73,16 +80,19 @@ TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
   runGuarded([] { throw 42; });
   const std::string fatal =
       "[Brindlemoor] Fatal: invalid stoi argument, check the logs for more info.";
-  EXPECT_THAT(session.logMessages(), ElementsAre("Something wrong happened", fatal,
-                                                 "Something wrong happened",
-                                                 "No exception captured."));
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal, "Something wrong happened",
+                          "No exception captured."));
   ASSERT_EQ(world.ui.notifications.size(), 1u);
   EXPECT_EQ(world.ui.notifications[0].text, fatal);
 }
 
 class HelpTextTest : public testing::PluginTest {
  protected:
-  HelpTextTest() { session.start(); }
+  HelpTextTest() {
+    session.folder().installDataFolder(BM_DATA_DIR);
+    session.start();
+  }
   void drain() { session.game().runFrames(1); }
 };
 
@@ -127,7 +137,7 @@ TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
 }
 
 TEST(LogTimeStamp, UsesDayMonthYearAndUnpaddedTime) {
-  EXPECT_EQ(logTimeStamp(1709629623), "[5/3/2024 9:7:3] ");   // 2024-03-05 09:07:03 UTC
+  EXPECT_EQ(logTimeStamp(1709629623), "[5/3/2024 9:7:3] ");  // 2024-03-05 09:07:03 UTC
   EXPECT_EQ(logTimeStamp(1734567890), "[19/12/2024 0:24:50] ");
 }
 
