@@ -29,9 +29,7 @@ std::string logTimeStamp(std::time_t time) {
   return stamp;
 }
 
-void resetLog() {
-  std::ofstream file(kLogFileName, std::ios::out | std::ios::trunc);
-}
+void resetLog() { std::ofstream file(kLogFileName, std::ios::out | std::ios::trunc); }
 
 void writeLog(std::string_view text) {
   std::string line = logTimeStamp(calendarNow());
