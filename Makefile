@@ -33,8 +33,26 @@ test-windows:
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows
 
+# Each fuzz target runs FUZZ_SECONDS in build/fuzz (its log and any crash
+# input land there); a finding fails the target.
+FUZZ_TARGETS = data_file_fuzz settings_fuzz
+FUZZ_SECONDS ?= 30
+
 fuzz:
-	@bash scripts/install-deps.sh test
+	@bash scripts/install-deps.sh test || echo "fuzz: some packages are missing, going on with what is installed"
+	@if ! command -v clang++ >/dev/null 2>&1; then \
+	  echo "fuzz: SKIPPED, clang++ is not installed (apt-get install clang libclang-rt-14-dev)"; \
+	  exit 0; \
+	fi; \
+	set -e; \
+	cmake --preset fuzz; \
+	cmake --build --preset fuzz -j $(JOBS); \
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$target build/fuzz/artifacts/$$target; \
+	  echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
+	  (cd build/fuzz && ./$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=artifacts/$$target/ corpus/$$target ../../fuzz/corpus/$$target); \
+	done
 
 package:
 	@bash scripts/install-deps.sh package

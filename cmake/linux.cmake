@@ -37,3 +37,17 @@ if(BM_BUILD_BENCH)
   target_link_libraries(bm_bench PRIVATE bm_harness benchmark::benchmark bm_warnings)
   target_compile_definitions(bm_bench PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 endif()
+
+# libFuzzer targets over the file loaders (clang only; see the fuzz preset,
+# which instruments everything else with -fsanitize=fuzzer-no-link).
+option(BM_BUILD_FUZZ "Build the fuzz targets" OFF)
+if(BM_BUILD_FUZZ)
+  file(GLOB BM_FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*_fuzz.cpp)
+  foreach(source ${BM_FUZZ_SOURCES})
+    get_filename_component(target ${source} NAME_WE)
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE bm_harness bm_warnings)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
+endif()

@@ -4,7 +4,9 @@
 
 #include "host/host_api.h"
 #include "host/messages.h"
+#include "storage/data_folder.h"
 #include "storage/log.h"
+#include "storage/settings.h"
 
 namespace bm {
 
@@ -47,8 +49,12 @@ bool startUp() {
   invoke(kRegisterEntityValueNameNative, "KT_CMP_health_core", 3);
 
   // Settings: the built-in defaults overlaid by the settings file.
+  loadSettings(dataPath(kSettingsFileName), settingDefaults);
 
   // Data files: a required one that fails to load stops start-up here.
+  if (!loadDataFiles()) {
+    return false;
+  }
 
   // The companion manager.
 

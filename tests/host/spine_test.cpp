@@ -15,7 +15,11 @@ using ::testing::ElementsAre;
 
 constexpr NativeHash kRegisterEntityValueName = 0x0B253D644E3C36B3;
 
-class SpineTest : public testing::PluginTest {};
+// Start-up needs the data folder to get past loading its data files.
+class SpineTest : public testing::PluginTest {
+ protected:
+  SpineTest() { session.folder().installDataFolder(BM_DATA_DIR); }
+};
 
 TEST_F(SpineTest, AttachRegistersScriptAndKeyboardHandlerAndDetachUnregistersBoth) {
   session.attach();
@@ -32,7 +36,10 @@ TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNam
   session.game().runFrames(16);  // 528 ms: the wait began on the first frame, at 33 ms
   EXPECT_EQ(session.game().callCount(kPlayerPedNative), 0u);
   session.game().runFrames(1);
-  EXPECT_THAT(session.logMessages(), ElementsAre(kBanner));
+  const auto log = session.logMessages();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), kBanner);
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains("left over from the last run")));
   ASSERT_EQ(world.entityValues.names.size(), 2u);
   EXPECT_EQ(world.entityValues.names[0].name, "KT_CMP_companion");
   EXPECT_EQ(world.entityValues.names[0].type, 3);
@@ -82,7 +89,10 @@ TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
 
 class HelpTextTest : public testing::PluginTest {
  protected:
-  HelpTextTest() { session.start(); }
+  HelpTextTest() {
+    session.folder().installDataFolder(BM_DATA_DIR);
+    session.start();
+  }
   void drain() { session.game().runFrames(1); }
 };
 

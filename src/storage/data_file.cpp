@@ -1,0 +1,200 @@
+#include "storage/data_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "storage/log.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace bm {
+namespace {
+
+// Moves the finished temporary file over the target in one step, so a
+// reader sees either the old content or the new, never a part of it.
+bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool representable(char c) {
+  return c != '=' && c != '\n' && c != '\r';
+}
+
+}  // namespace
+
+LinePieces cutAtEquals(std::string_view line) {
+  LinePieces pieces;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t end = line.find('=', start);
+    if (end == std::string_view::npos) {
+      end = line.size();
+    }
+    const std::string_view piece = line.substr(start, end - start);
+    if (pieces.count == 0) {
+      pieces.key = piece;
+    } else if (pieces.count == 1) {
+      pieces.value = piece;
+    }
+    ++pieces.count;
+    start = end + 1;
+  }
+  return pieces;
+}
+
+std::string cannotParseLineMessage(std::string_view line) {
+  std::string message = "cannot parse line: ";
+  message += line;
+  message +=
+      ", please make sure it is assembled of the correct format "
+      "(<setting_name>=<settings_value>).";
+  return message;
+}
+
+bool BaseDataFile::load() {
+  writeLog("loading data file: " + fileName_);
+  std::ifstream file(fileName_);
+  if (!file.is_open()) {
+    writeLog("unable to load from data file, please make sure it exists.");
+    return false;
+  }
+  writeLog("data file found: " + fileName_);
+  int lines = 0;
+  std::string line;
+  // The end-of-file test comes before each read, so a last line end (and an
+  // empty file) yields one more, empty, line that is counted.
+  while (!file.eof()) {
+    std::getline(file, line);
+    // A stream that failed short of the end would never reach it.
+    const bool readFailed = file.fail() && !file.eof();
+    if (readFailed || !parseLine(line)) {
+      writeLog("data file '" + fileName_ + "' is corruped at line: " + std::to_string(lines));
+      return false;
+    }
+    ++lines;
+  }
+  writeLog("data file '" + fileName_ + "' loaded, lines red: " + std::to_string(lines));
+  return true;
+}
+
+bool BaseDataFile::save(bool force) {
+  if (!dirty_ && !force) {
+    return true;
+  }
+  writeLog("saving " + fileName_);
+  if (writeEntries()) {
+    dirty_ = false;
+    writeLog("file saved.");
+    return true;
+  }
+  writeLog("save failed in file: " + fileName_);
+  return false;
+}
+
+bool DictDataFile::parseLine(const std::string& line) {
+  if (line.empty()) {
+    return true;
+  }
+  const LinePieces pieces = cutAtEquals(line);
+  // "a==" cuts into "a" and an empty value, which no file may hold: saved
+  // as "a=" it would stop the next load.
+  if (pieces.count != 2 || pieces.value.empty()) {
+    writeLog(cannotParseLineMessage(line));
+    return false;
+  }
+  auto found = entries_.find(pieces.key);
+  if (found != entries_.end()) {
+    found->second.assign(pieces.value);
+  } else {
+    entries_.emplace(std::string(pieces.key), std::string(pieces.value));
+  }
+  return true;
+}
+
+bool DictDataFile::writeEntries() {
+  // The new content goes to a file beside the old one and replaces it only
+  // once it is complete: a failed or interrupted save keeps the old file.
+  const std::string temporary = fileName() + ".tmp";
+  std::ofstream file(temporary, std::ios::out | std::ios::trunc);
+  if (!file.is_open()) {
+    writeLog("unable to open file, please make sure it exists.");
+    return false;
+  }
+  for (const auto& [key, value] : entries_) {
+    file << key << '=' << value << '\n';
+  }
+  file.flush();
+  const bool written = static_cast<bool>(file);
+  file.close();
+  if (!written || file.fail() || !replaceFile(temporary, fileName())) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+const std::string* DictDataFile::find(std::string_view key) const {
+  const auto found = entries_.find(key);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+std::string DictDataFile::getText(std::string_view key) const {
+  const std::string* value = find(key);
+  return value == nullptr ? std::string() : *value;
+}
+
+int DictDataFile::getInt(std::string_view key) const {
+  const std::string* value = find(key);
+  return value == nullptr ? kMissingInt : std::stoi(*value);
+}
+
+float DictDataFile::getFloat(std::string_view key) const {
+  const std::string* value = find(key);
+  return value == nullptr ? kMissingFloat : std::stof(*value);
+}
+
+bool DictDataFile::getBool(std::string_view key) const {
+  const std::string* value = find(key);
+  if (value == nullptr) {
+    return false;
+  }
+  const int number = std::stoi(*value);
+  return number != 0 && number != kMissingInt;
+}
+
+void DictDataFile::setValue(std::string_view key, std::string_view value) {
+  std::string kept;
+  kept.reserve(value.size());
+  for (const char c : value) {
+    if (representable(c)) {
+      kept += c;
+    }
+  }
+  auto found = entries_.find(key);
+  if (kept.empty()) {
+    if (found != entries_.end()) {
+      entries_.erase(found);
+      markDirty();
+    }
+    return;
+  }
+  if (found != entries_.end()) {
+    found->second = std::move(kept);
+  } else {
+    entries_.emplace(std::string(key), std::move(kept));
+  }
+  markDirty();
+}
+
+void DictDataFile::setInt(std::string_view key, int value) {
+  setValue(key, std::to_string(value));
+}
+
+}  // namespace bm

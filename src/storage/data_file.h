@@ -1,0 +1,87 @@
+// Key=value data files, read whole at start-up, changed in memory and
+// written back whole by an explicit save.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace bm {
+
+// Absent keys read as these; the companion code takes them as real values.
+inline constexpr int kMissingInt = -999;
+inline constexpr float kMissingFloat = -999.0f;
+
+class BaseDataFile {
+ public:
+  explicit BaseDataFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  BaseDataFile(const BaseDataFile&) = delete;
+  BaseDataFile& operator=(const BaseDataFile&) = delete;
+
+  virtual bool load();
+  virtual bool save(bool force);
+  virtual bool isDirty() const { return dirty_; }
+  virtual bool parseLine(const std::string& line) = 0;
+  virtual bool writeEntries() = 0;
+
+  const std::string& fileName() const { return fileName_; }
+
+ protected:
+  // Never destroyed through the base: files are owned as their concrete kind.
+  ~BaseDataFile() = default;
+  void markDirty() { dirty_ = true; }
+
+ private:
+  std::string fileName_;
+  bool dirty_ = false;
+};
+
+class DictDataFile final : public BaseDataFile {
+ public:
+  // Heterogeneous lookup: a key given as text is found without building a string.
+  using Entries = std::map<std::string, std::string, std::less<>>;
+
+  using BaseDataFile::BaseDataFile;
+  ~DictDataFile() = default;
+
+  bool parseLine(const std::string& line) override;
+  bool writeEntries() override;
+
+  // The value, or the empty text when absent.
+  std::string getText(std::string_view key) const;
+  // Converted with std::stoi / std::stof at every read; their exceptions
+  // propagate to the caller.
+  int getInt(std::string_view key) const;
+  float getFloat(std::string_view key) const;
+  // False when absent, else the integer is neither 0 nor -999.
+  bool getBool(std::string_view key) const;
+
+  // An empty value erases the key. A value cannot hold "=" or a line break
+  // (the file could not be read back): those characters are left out.
+  void setValue(std::string_view key, std::string_view value);
+  void setText(std::string_view key, std::string_view text) { setValue(key, text); }
+  void setInt(std::string_view key, int value);
+
+  const Entries& entries() const { return entries_; }
+
+ private:
+  const std::string* find(std::string_view key) const;
+
+  Entries entries_;
+};
+
+// How a line falls apart at its "=" signs: a leading "=" gives an empty
+// first piece, adjacent ones an empty piece between them, a trailing one no
+// piece at all. For exactly two pieces, key and value are set.
+struct LinePieces {
+  int count = 0;
+  std::string_view key;
+  std::string_view value;
+};
+LinePieces cutAtEquals(std::string_view line);
+
+// "cannot parse line: <line>, please make sure ..."
+std::string cannotParseLineMessage(std::string_view line);
+
+}  // namespace bm

@@ -1,0 +1,74 @@
+#include "storage/settings.h"
+
+#include <fstream>
+
+#include "storage/data_file.h"
+#include "storage/log.h"
+
+namespace bm {
+
+Settings settings;
+
+void loadSettings(std::string_view path, std::span<const SettingDefault> defaults) {
+  settings.clear();
+  for (const auto& [name, value] : defaults) {
+    settings.insert_or_assign(std::string(name), std::string(value));
+  }
+  std::ifstream file{std::string(path)};
+  if (!file.is_open()) {
+    writeLog("Unable to load from data file, please make sure it exists.");
+    return;
+  }
+  writeLog(std::string("loading settings file: ").append(path));
+  std::string line;
+  while (!file.eof()) {
+    std::getline(file, line);
+    if (file.fail() && !file.eof()) {
+      break;  // would never reach the end
+    }
+    parseSettingLine(line);
+  }
+  writeLog("settings file loaded");
+}
+
+void parseSettingLine(std::string_view line) {
+  if (line.empty()) {
+    return;
+  }
+  switch (line.front()) {
+    case '/':
+    case ';':
+    case '[':
+    case '\\':
+      return;
+    default:
+      break;
+  }
+  const LinePieces pieces = cutAtEquals(line);
+  if (pieces.count != 2) {
+    writeLog(cannotParseLineMessage(line));
+    return;
+  }
+  auto found = settings.find(pieces.key);
+  if (found != settings.end()) {
+    found->second.assign(pieces.value);
+  } else {
+    settings.emplace(std::string(pieces.key), std::string(pieces.value));
+  }
+}
+
+std::string settingText(std::string_view name) {
+  const auto found = settings.find(name);
+  return found == settings.end() ? std::string() : found->second;
+}
+
+bool settingBool(std::string_view name) {
+  const auto found = settings.find(name);
+  if (found == settings.end() || found->second.empty()) {
+    return false;
+  }
+  const int number = std::stoi(found->second);
+  return number != 0 && number != -1;
+}
+
+}  // namespace bm

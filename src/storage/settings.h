@@ -1,0 +1,52 @@
+// The user's options: built-in defaults overlaid by "Brindlemoor.ini" in the
+// data folder, read once at start-up and never written.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace bm {
+
+using Settings = std::map<std::string, std::string, std::less<>>;
+
+// The process-wide settings, built by loadSettings.
+extern Settings settings;
+
+struct SettingDefault {
+  std::string_view name;
+  std::string_view value;
+};
+
+// "AttackPromptControlName" has no default: absent, it reads as the empty text.
+inline constexpr std::array<SettingDefault, 7> settingDefaults = {{
+    {"ShowCores", "1"},
+    {"MarkHuntedAnimals", "1"},
+    {"AllowAttackPrompt", "1"},
+    {"AttackPromptAnimalsOnly", "0"},
+    {"IgnorePlayerCombatWhenSittingDown", "1"},
+    {"AllowEnteringInteriors", "0"},
+    {"InvincibleDog", "0"},
+}};
+
+inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";
+
+// Starts from the defaults and takes every well-formed line of the file; a
+// missing file leaves the defaults, a bad line is logged and skipped.
+void loadSettings(std::string_view path, std::span<const SettingDefault> defaults);
+
+// One line of the settings file into `settings`: empty lines and lines
+// starting with "/", ";", "[" or a backslash are skipped.
+void parseSettingLine(std::string_view line);
+
+// A copy of the value, or the empty text when the setting is absent.
+std::string settingText(std::string_view name);
+
+// False when absent or empty; else std::stoi of the value is neither 0 nor
+// -1. The conversion's exceptions propagate.
+bool settingBool(std::string_view name);
+
+}  // namespace bm

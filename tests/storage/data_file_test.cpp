@@ -1,0 +1,297 @@
+#include "storage/data_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "storage_fixture.h"
+
+namespace bm {
+namespace {
+
+using ::testing::ElementsAre;
+using Entries = DictDataFile::Entries;
+
+class DataFileTest : public testing::StorageTest {};
+
+constexpr const char* kPath = "Brindlemoor/Test.dat";
+
+TEST_F(DataFileTest, LoadsLinesCountingTheEmptyOneAfterTheLastLineEndAndSavesInKeyOrder) {
+  bool loaded = false;
+  auto file = loadFile(kPath, "b=2\na=1\n", &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(file->entries(), (Entries{{"a", "1"}, {"b", "2"}}));
+  EXPECT_FALSE(file->isDirty());
+  ASSERT_TRUE(file->save(true));
+  EXPECT_EQ(folder.readFile(kPath), "a=1\nb=2\n");
+  EXPECT_THAT(log(), ElementsAre("loading data file: Brindlemoor/Test.dat",
+                                 "data file found: Brindlemoor/Test.dat",
+                                 "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
+                                 "saving Brindlemoor/Test.dat", "file saved."));
+}
+
+TEST_F(DataFileTest, AMissingFileFailsToLoad) {
+  DictDataFile file(kPath);
+  EXPECT_FALSE(file.load());
+  EXPECT_THAT(log(), ElementsAre("loading data file: Brindlemoor/Test.dat",
+                                 "unable to load from data file, please make sure it exists."));
+}
+
+struct LoadCase {
+  const char* name;
+  const char* content;
+  bool loads;
+  // The closing log line: the line count, or the lines taken before the bad one.
+  const char* lastLog;
+  Entries entries;
+};
+
+class DataFileLoadTest : public testing::StorageTest,
+                         public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(DataFileLoadTest, CutsLinesAtEveryEqualsSign) {
+  const LoadCase& c = GetParam();
+  bool loaded = false;
+  auto file = loadFile(kPath, c.content, &loaded);
+  EXPECT_EQ(loaded, c.loads);
+  EXPECT_EQ(log().back(), c.lastLog);
+  EXPECT_EQ(file->entries(), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DataFileLoadTest,
+    ::testing::Values(LoadCase{"EmptyFileIsOneEmptyLine",
+                               "",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 1",
+                               {}},
+                      LoadCase{"NoLastLineEnd",
+                               "b=2\na=1",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
+                               {{"a", "1"}, {"b", "2"}}},
+                      LoadCase{"EmptyLinesAreSkippedButCounted",
+                               "\n\nk=v\n\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 5",
+                               {{"k", "v"}}},
+                      LoadCase{"TrailingEqualsGivesNoPiece",
+                               "a=b=\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
+                               {{"a", "b"}}},
+                      LoadCase{"LeadingEqualsGivesAnEmptyKey",
+                               "=v\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
+                               {{"", "v"}}},
+                      LoadCase{"RepeatedKeyKeepsTheLastValue",
+                               "k=1\nk=2\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
+                               {{"k", "2"}}},
+                      LoadCase{"BlanksBelongToKeyAndValue",
+                               "a b = 1\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
+                               {{"a b ", " 1"}}},
+                      LoadCase{"NothingAfterTheEqualsSign",
+                               "a=\n",
+                               false,
+                               "data file 'Brindlemoor/Test.dat' is corruped at line: 0",
+                               {}},
+                      LoadCase{"NoEqualsSign",
+                               "x=1\nnonsense\ny=2\n",
+                               false,
+                               "data file 'Brindlemoor/Test.dat' is corruped at line: 1",
+                               {{"x", "1"}}},
+                      LoadCase{"ThreePieces",
+                               "x=1\n\na=b=c\n",
+                               false,
+                               "data file 'Brindlemoor/Test.dat' is corruped at line: 2",
+                               {{"x", "1"}}},
+                      LoadCase{"AdjacentEqualsSigns",
+                               "a==b\n",
+                               false,
+                               "data file 'Brindlemoor/Test.dat' is corruped at line: 0",
+                               {}},
+                      // Two pieces, but the value is empty: stored, it would be saved as a
+                      // line that cannot be loaded again.
+                      LoadCase{"EmptyValueBetweenEqualsSigns",
+                               "x=1\na==\n",
+                               false,
+                               "data file 'Brindlemoor/Test.dat' is corruped at line: 1",
+                               {{"x", "1"}}}),
+    [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DataFileTest, ABadLineIsLoggedWithItsText) {
+  bool loaded = true;
+  loadFile(kPath, "a b\n", &loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_THAT(log(), ElementsAre("loading data file: Brindlemoor/Test.dat",
+                                 "data file found: Brindlemoor/Test.dat",
+                                 "cannot parse line: a b, please make sure it is assembled of the "
+                                 "correct format (<setting_name>=<settings_value>).",
+                                 "data file 'Brindlemoor/Test.dat' is corruped at line: 0"));
+}
+
+TEST_F(DataFileTest, LoadingAgainAddsToTheEntriesAndKeepsTheDirtyFlag) {
+  auto file = loadFile(kPath, "a=1\n");
+  file->setInt("b", 2);
+  folder.writeFile(kPath, "a=3\n");
+  ASSERT_TRUE(file->load());
+  EXPECT_EQ(file->entries(), (Entries{{"a", "3"}, {"b", "2"}}));
+  EXPECT_TRUE(file->isDirty());
+}
+
+TEST_F(DataFileTest, TypedGettersConvertAtEveryReadWithTheStandardConversions) {
+  auto file = loadFile(kPath,
+                       "int=42\nneg=-7\nlead=12abc\nblank=  5\ntext=abc\nhuge=99999999999\n"
+                       "float=0.25\nexp=1e3\nfhuge=1e99\nmissing=-999\nzero=0\nminusone=-1\n");
+  EXPECT_EQ(file->getInt("int"), 42);
+  EXPECT_EQ(file->getInt("neg"), -7);
+  EXPECT_EQ(file->getInt("lead"), 12);
+  EXPECT_EQ(file->getInt("blank"), 5);
+  EXPECT_EQ(file->getInt("absent"), -999);
+  EXPECT_EQ(file->getText("lead"), "12abc");
+  EXPECT_EQ(file->getText("absent"), "");
+  EXPECT_FLOAT_EQ(file->getFloat("float"), 0.25f);
+  EXPECT_FLOAT_EQ(file->getFloat("exp"), 1000.0f);
+  EXPECT_FLOAT_EQ(file->getFloat("int"), 42.0f);
+  EXPECT_FLOAT_EQ(file->getFloat("absent"), -999.0f);
+  EXPECT_TRUE(file->getBool("int"));
+  EXPECT_TRUE(file->getBool("minusone"));
+  EXPECT_FALSE(file->getBool("missing"));
+  EXPECT_FALSE(file->getBool("zero"));
+  EXPECT_FALSE(file->getBool("absent"));
+
+  // The conversion errors reach the caller untouched (the tick guard reports them).
+  EXPECT_THROW(file->getInt("text"), std::invalid_argument);
+  EXPECT_THROW(file->getBool("text"), std::invalid_argument);
+  EXPECT_THROW(file->getFloat("text"), std::invalid_argument);
+  EXPECT_THROW(file->getInt("huge"), std::out_of_range);
+  EXPECT_THROW(file->getFloat("fhuge"), std::out_of_range);
+  try {
+    file->getInt("text");
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "stoi");
+  }
+}
+
+TEST_F(DataFileTest, SettersMarkTheFileDirtyOnlyWhenTheyChangeSomething) {
+  auto file = loadFile(kPath, "name=Rex\n");
+  file->setText("absent", "");
+  EXPECT_FALSE(file->isDirty()) << "erasing an absent key changes nothing";
+  file->setText("name", "");
+  EXPECT_TRUE(file->isDirty());
+  EXPECT_TRUE(file->entries().empty());
+
+  auto other = loadFile("Brindlemoor/Other.dat", "");
+  other->setInt("core", -5);
+  other->setInt("zero", 0);
+  EXPECT_TRUE(other->isDirty());
+  EXPECT_EQ(other->entries(), (Entries{{"core", "-5"}, {"zero", "0"}}));
+}
+
+TEST_F(DataFileTest, SaveWritesOnlyWhenDirtyOrForced) {
+  auto file = loadFile(kPath, "b=2\na=1\n");
+  const auto logBefore = log().size();
+  EXPECT_TRUE(file->save(false));
+  EXPECT_EQ(log().size(), logBefore) << "a clean file is not written";
+  EXPECT_EQ(folder.readFile(kPath), "b=2\na=1\n");
+
+  file->setInt("c", 3);
+  EXPECT_TRUE(file->save(false));
+  EXPECT_FALSE(file->isDirty());
+  EXPECT_EQ(folder.readFile(kPath), "a=1\nb=2\nc=3\n");
+  EXPECT_FALSE(folder.exists("Brindlemoor/Test.dat.tmp"));
+}
+
+TEST_F(DataFileTest, AValueThatWouldBreakTheFileIsStoredWithoutTheBreakingCharacters) {
+  // A dog renamed to "Rex=1" must not leave a Dog.dat that stops the next start-up.
+  auto file = loadFile(kPath, "");
+  file->setText("name", "Rex=1\r\nMax");
+  file->setText("only", "==\n");
+  EXPECT_EQ(file->getText("name"), "Rex1Max");
+  EXPECT_EQ(file->entries().count("only"), 0u);
+  ASSERT_TRUE(file->save(false));
+  DictDataFile reloaded(kPath);
+  ASSERT_TRUE(reloaded.load());
+  EXPECT_EQ(reloaded.entries(), file->entries());
+}
+
+// What stands in the way of a save, and whether the old file is still there
+// to be checked afterwards.
+struct SaveFault {
+  const char* name;
+  void (*inject)(sim::GameFolder&);
+  bool oldFileRemains;
+};
+
+class SaveFaultTest : public testing::StorageTest,
+                      public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(SaveFaultTest, AFailedSaveKeepsThePreviousFileAndTriesAgainLater) {
+  const SaveFault& fault = GetParam();
+  auto file = loadFile(kPath, "model=123\nname=Rex\n");
+  file->setText("name", "Max");
+  fault.inject(folder);
+  const auto logBefore = log().size();
+
+  EXPECT_FALSE(file->save(false));
+  EXPECT_TRUE(file->isDirty());
+  const auto logged = log();
+  ASSERT_GE(logged.size(), logBefore + 2);
+  EXPECT_EQ(logged[logBefore], "saving Brindlemoor/Test.dat");
+  EXPECT_EQ(logged.back(), "save failed in file: Brindlemoor/Test.dat");
+  if (fault.oldFileRemains) {
+    EXPECT_EQ(folder.readFile(kPath), "model=123\nname=Rex\n");
+  }
+  const std::filesystem::path temporary = folder.root() / "Brindlemoor/Test.dat.tmp";
+  EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(temporary)))
+      << "no half-written temporary file is left behind";
+
+  // Once the obstacle is gone, the next save writes the changes.
+  folder.remove("Brindlemoor/Test.dat.tmp");
+  if (!fault.oldFileRemains) {
+    folder.remove(kPath);
+  }
+  EXPECT_TRUE(file->save(false));
+  EXPECT_EQ(folder.readFile(kPath), "model=123\nname=Max\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveFaultTest,
+    ::testing::Values(SaveFault{"TemporaryFileCannotBeCreated",
+                                [](sim::GameFolder& folder) {
+                                  std::filesystem::create_directory(folder.root() /
+                                                                    "Brindlemoor/Test.dat.tmp");
+                                },
+                                true},
+                      SaveFault{"DiskFullWhileWriting",
+                                [](sim::GameFolder& folder) {
+                                  std::filesystem::create_symlink(
+                                      "/dev/full", folder.root() / "Brindlemoor/Test.dat.tmp");
+                                },
+                                true},
+                      SaveFault{"TargetCannotBeReplaced",
+                                [](sim::GameFolder& folder) {
+                                  folder.remove(kPath);
+                                  folder.writeFile("Brindlemoor/Test.dat/inside", "x");
+                                },
+                                false}),
+    [](const ::testing::TestParamInfo<SaveFault>& param) { return std::string(param.param.name); });
+
+TEST_F(DataFileTest, SavingIntoAMissingFolderFailsAndLogsWhy) {
+  DictDataFile file("Missing/Test.dat");
+  file.setInt("a", 1);
+  EXPECT_FALSE(file.save(false));
+  EXPECT_THAT(log(), ElementsAre("saving Missing/Test.dat",
+                                 "unable to open file, please make sure it exists.",
+                                 "save failed in file: Missing/Test.dat"));
+}
+
+}  // namespace
+}  // namespace bm

@@ -1,0 +1,119 @@
+// Start-up with the settings and data files in the game folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host/entry.h"
+#include "storage/data_folder.h"
+#include "storage/settings.h"
+#include "support/plugin_test.h"
+
+namespace bm {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+class StartUpTest : public testing::PluginTest {
+ protected:
+  void installShippedFolder() { session.folder().installDataFolder(BM_DATA_DIR); }
+  bool failed() {
+    return session.game().scriptEnded() && world.ui.notifications.size() == 1 &&
+           world.ui.notifications[0].text == kStartUpFailedText;
+  }
+};
+
+TEST_F(StartUpTest, WithoutTheDataFolderTheFailureIsShownOnceAndNoTickRuns) {
+  session.start();
+  session.game().runFrames(30);
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre(kBanner, "Unable to load from data file, please make sure it exists.",
+                          "loading data file: Brindlemoor/Dog.dat",
+                          "unable to load from data file, please make sure it exists."));
+  EXPECT_TRUE(failed());
+  EXPECT_EQ(session.game().callCount(kPlayerPedNative), 1u) << "only start-up read the player";
+}
+
+TEST_F(StartUpTest, WithTheShippedFolderStartUpSucceedsAndTicksRun) {
+  installShippedFolder();
+  session.start();
+  session.game().runFrames(5);
+  EXPECT_FALSE(session.game().scriptEnded());
+  EXPECT_TRUE(world.ui.notifications.empty());
+  EXPECT_GT(session.game().callCount(kPlayerPedNative), 5u);
+  const auto log = session.logMessages();
+  EXPECT_THAT(log, Contains("settings file loaded"));
+  EXPECT_THAT(log, Contains("data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"));
+  EXPECT_EQ(log.back(), "TutorialFlags didn't load properly, continuing anyway.");
+  EXPECT_TRUE(companionData->entries().empty());
+  EXPECT_EQ(settingText("AttackPromptControlName"), "INPUT_CONTEXT_Y");
+}
+
+TEST_F(StartUpTest, WithoutTheSettingsFileStartUpSucceedsOnTheDefaults) {
+  installShippedFolder();
+  session.folder().remove("Brindlemoor/Brindlemoor.ini");
+  session.folder().writeFile("Brindlemoor/TutorialFlags.dat", "bond_1=1\n");
+  session.start();
+  EXPECT_FALSE(session.game().scriptEnded());
+  EXPECT_TRUE(world.ui.notifications.empty());
+  EXPECT_EQ(settings.size(), settingDefaults.size());
+  EXPECT_EQ(settingText("AttackPromptControlName"), "");
+  EXPECT_TRUE(tutorialFlags->getBool("bond_1"));
+  const auto log = session.logMessages();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], "Unable to load from data file, please make sure it exists.");
+  EXPECT_EQ(log.back(), "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 2");
+}
+
+struct BrokenFile {
+  const char* name;
+  const char* file;
+  const char* content;  // null: the file is missing
+  const char* lastLog;
+};
+
+class BrokenDataFileTest : public StartUpTest, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenDataFileTest, ARequiredFileThatFailsStopsStartUpAfterItsLogLines) {
+  const BrokenFile& c = GetParam();
+  installShippedFolder();
+  if (c.content == nullptr) {
+    session.folder().remove(c.file);
+  } else {
+    session.folder().writeFile(c.file, c.content);
+  }
+  session.start();
+  session.game().runFrames(10);
+  EXPECT_TRUE(failed());
+  EXPECT_EQ(session.game().callCount(kPlayerPedNative), 1u);
+  EXPECT_EQ(session.logMessages().back(), c.lastLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenDataFileTest,
+    ::testing::Values(BrokenFile{"MalformedDog", "Brindlemoor/Dog.dat", "model=1\nname\n",
+                                 "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"},
+                      BrokenFile{"MissingLang", "Brindlemoor/Lang.dat", nullptr,
+                                 "unable to load from data file, please make sure it exists."},
+                      BrokenFile{"MalformedDogMeta", "Brindlemoor/DogMeta.dat", "unleash_range=\n",
+                                 "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"}),
+    [](const ::testing::TestParamInfo<BrokenFile>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(StartUpTest, ADamagedTutorialFlagsFileIsLoggedAndStartUpGoesOn) {
+  installShippedFolder();
+  session.folder().writeFile("Brindlemoor/TutorialFlags.dat", "bond_1=1\nfetch\nbond_2=1\n");
+  session.start();
+  EXPECT_FALSE(session.game().scriptEnded());
+  EXPECT_TRUE(world.ui.notifications.empty());
+  const auto log = session.logMessages();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2],
+            "data file 'Brindlemoor/TutorialFlags.dat' is corruped at line: 1");
+  EXPECT_EQ(log.back(), "TutorialFlags didn't load properly, continuing anyway.");
+  EXPECT_TRUE(tutorialFlags->getBool("bond_1")) << "what was read before the bad line is kept";
+  EXPECT_FALSE(tutorialFlags->getBool("bond_2"));
+}
+
+}  // namespace
+}  // namespace bm
