@@ -60,9 +60,28 @@ if(BM_WINE)
   set(BM_WINE_NO_DISPLAY "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   # Wine sees the Linux file system as drive Z:.
   add_test(NAME wine_end_to_end
-           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 30)
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 30
+                   --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
+                   --expect-log "settings file loaded"
+                   --expect-log "data file found: Brindlemoor/Dog.dat"
+                   --expect-log "data file found: Brindlemoor/Lang.dat"
+                   --expect-log "data file found: Brindlemoor/DogMeta.dat")
   set_tests_properties(wine_end_to_end PROPERTIES
     TIMEOUT 300
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # Without the data folder start-up stops after the first data file and
+  # says so once.
+  add_test(NAME wine_missing_data_folder
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --ticks 5
+                   --expect-log "Unable to load from data file, please make sure it exists."
+                   --expect-log "loading data file: Brindlemoor/Dog.dat"
+                   --expect-log "unable to load from data file, please make sure it exists."
+                   --expect-notification "Failed to load Brindlemoor, please check the logs for more info.")
+  set_tests_properties(wine_missing_data_folder PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 

@@ -103,11 +103,19 @@ bool DictDataFile::parseLine(const std::string& line) {
     return true;
   }
   const LinePieces pieces = cutAtEquals(line);
-  // "a==" cuts into "a" and an empty value, which no file may hold: saved
-  // as "a=" it would stop the next load.
-  if (pieces.count != 2 || pieces.value.empty()) {
+  if (pieces.count != 2) {
     writeLog(cannotParseLineMessage(line));
     return false;
+  }
+  // "a==" cuts into "a" and an empty value. Stored, it would be saved as
+  // "a=", which stops the next load; taken like an empty setValue instead,
+  // it leaves the key absent.
+  if (pieces.value.empty()) {
+    auto emptied = entries_.find(pieces.key);
+    if (emptied != entries_.end()) {
+      entries_.erase(emptied);
+    }
+    return true;
   }
   auto found = entries_.find(pieces.key);
   if (found != entries_.end()) {

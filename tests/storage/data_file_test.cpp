@@ -118,12 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "data file 'Brindlemoor/Test.dat' is corruped at line: 0",
                                {}},
                       // Two pieces, but the value is empty: stored, it would be saved as a
-                      // line that cannot be loaded again.
+                      // line that cannot be loaded again, so the key stays absent.
                       LoadCase{"EmptyValueBetweenEqualsSigns",
                                "x=1\na==\n",
-                               false,
-                               "data file 'Brindlemoor/Test.dat' is corruped at line: 1",
-                               {{"x", "1"}}}),
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
+                               {{"x", "1"}}},
+                      LoadCase{"EmptyValueErasesAnEarlierLine",
+                               "x=1\nx==\ny=2\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 4",
+                               {{"y", "2"}}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DataFileTest, ABadLineIsLoggedWithItsText) {
