@@ -85,6 +85,30 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
+  # Data folders with Windows line ends: settings comments and a bad
+  # settings line are passed over; a bad Dog.dat line stops start-up.
+  set(BM_WINE_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  add_test(NAME wine_settings_comments_and_bad_line
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
+                   --data Z:${BM_WINE_DATA}/wine_settings_comments --ticks 5
+                   --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
+                   --expect-log "cannot parse line: # number sign, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
+                   --expect-log "settings file loaded"
+                   --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
+                   --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: 2")
+  add_test(NAME wine_malformed_dog_file
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
+                   --data Z:${BM_WINE_DATA}/wine_malformed_dog --ticks 5
+                   --expect-log "data file found: Brindlemoor/Dog.dat"
+                   --expect-log "cannot parse line: broken line, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
+                   --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"
+                   --expect-notification "Failed to load Brindlemoor, please check the logs for more info.")
+  set_tests_properties(wine_settings_comments_and_bad_line wine_malformed_dog_file PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.
   add_test(NAME wine_runner_reports_mismatch

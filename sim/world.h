@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/entities.h"
 #include "sim/activity_state.h"
+#include "sim/entities.h"
 #include "sim/prompt_state.h"
 
 namespace sim {
