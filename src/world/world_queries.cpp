@@ -8,6 +8,7 @@
 #include "host/host_api.h"
 #include "host/messages.h"
 #include "storage/log.h"
+#include "world/stopwatch.h"
 #include "world/vector_math.h"
 
 namespace bm {
@@ -50,14 +51,14 @@ float distanceBetween(int32_t a, int32_t b) {
 
 int32_t spawnPed(uint32_t model, Vector3 position) {
   invoke(kRequestModelNative, model, false);
-  int waited = 0;
+  Stopwatch wait;
+  wait.start();
   while (!invoke<bool>(kModelLoadedNative, model)) {
-    if (waited == kSpawnModelLoadFrameLimit) {
+    if (wait.elapsedSeconds() > kSpawnModelLoadSeconds) {
       writeLog("model did not load in time: " + hexModel(model));
       return 0;
     }
     host::scriptWait(0);
-    ++waited;
   }
   const int32_t ped = invoke<int32_t>(kCreatePedNative, model, position.x, position.y, position.z,
                                       0.0f, false, false, false, false);

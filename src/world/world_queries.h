@@ -33,10 +33,10 @@ inline constexpr NativeHash kBlipExistsNative = 0xCD82FA174080B3B1;
 inline constexpr NativeHash kRemoveBlipNative = 0xF2C3C9DA47AAA54A;
 inline constexpr NativeHash kSetBlipNameNative = 0x9CB1A1623062F402;
 
-// Frames spawnPed waits for its model before it gives up: five seconds at
-// 60 frames a second, ten at 30. Counted in frames so that the wait needs no
-// native beyond the model ones.
-inline constexpr int kSpawnModelLoadFrameLimit = 300;
+// How long spawnPed waits for its model before it gives up, in whole
+// seconds of the stopwatch: the wait ends between 5 and 6 s, whatever the
+// frame rate, so a model that never loads cannot hold the plug-in for good.
+inline constexpr double kSpawnModelLoadSeconds = 5.0;
 
 // Animal types (not model hashes) that the game reports for dogs and snakes.
 inline constexpr std::array<uint32_t, 13> kDogAnimalTypes = {
@@ -62,8 +62,8 @@ float distanceBetween(int32_t a, int32_t b);
 
 // Requests the model, waits for it one frame at a time and creates the ped.
 // Returns 0 and logs "model did not load in time: " with the hash in hex
-// (0x8D9A9A3C) when the model has not loaded within
-// kSpawnModelLoadFrameLimit frames, creating nothing. Must run on the script
+// (0x8D9A9A3C) when the model has not loaded after kSpawnModelLoadSeconds,
+// creating nothing. Must run on the script
 // fiber.
 int32_t spawnPed(uint32_t model, Vector3 position);
 

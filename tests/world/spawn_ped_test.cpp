@@ -65,18 +65,35 @@ TEST_F(SpawnPedTest, WaitsForTheModelThenCreatesThePed) {
   EXPECT_EQ(folder.readFile(kLogFileName), "");
 }
 
-TEST_F(SpawnPedTest, GivesUpOnAModelThatNeverLoads) {
-  world.models.markNeverLoads(kHuskyModel);
-  spawn(kHuskyModel, 2 * kSpawnModelLoadFrameLimit);
+class SpawnPedGiveUpTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SpawnPedGiveUpTest, GivesUpOnAModelThatNeverLoadsAfterFiveToSixSeconds) {
+  sim::GameFolder folder;
+  sim::GameOptions options;
+  options.frameMs = GetParam();
+  sim::Game game(options);
+  testing::failOnSimFault(game);
+  game.world().models.markNeverLoads(kHuskyModel);
+  spawned = -1;
+  modelToSpawn = kHuskyModel;
+  game.registerScript(sim::pluginModuleHandle(), &spawnScript);
+  game.runUntil([] { return spawned != -1; }, 20000);
+
   ASSERT_NE(spawned, -1) << "spawnPed is still waiting";
   EXPECT_EQ(spawned, 0);
-  EXPECT_EQ(finishedAtFrame, 1u + kSpawnModelLoadFrameLimit);
-  EXPECT_EQ(game.callCount(kModelLoadedNative), 1u + kSpawnModelLoadFrameLimit);
+  const uint64_t waitedMs = finishedAtFrame * GetParam() - GetParam();
+  EXPECT_GT(waitedMs, 5000u);
+  EXPECT_LE(waitedMs, 6000u + GetParam());
   EXPECT_EQ(game.callCount(kCreatePedNative), 0u);
-  EXPECT_TRUE(world.entities.spawnedPeds().empty());
+  EXPECT_TRUE(game.world().entities.spawnedPeds().empty());
   EXPECT_EQ(sim::withoutTimeStamp(folder.readFile(kLogFileName)),
             "model did not load in time: 0x8D9A9A3C\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, SpawnPedGiveUpTest, ::testing::Values(7u, 16u, 33u, 100u),
+                         [](const ::testing::TestParamInfo<uint32_t>& param) {
+                           return std::to_string(param.param) + "ms";
+                         });
 
 }  // namespace
 }  // namespace bm
