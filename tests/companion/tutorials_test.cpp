@@ -25,6 +25,8 @@ class TutorialTest : public testing::PluginTest {
                                "tutorial.bond_2=Hold the prompt to bond.\n");
     session.folder().writeFile("Brindlemoor/TutorialFlags.dat", "fetch=1\n");
     session.start();
+    // The test calls showTutorial itself, standing in for the tick.
+    session.game().acceptDirectCalls(true);
     session.game().clearTrace();
   }
 

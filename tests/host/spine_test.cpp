@@ -75,6 +75,7 @@ TEST_F(SpineTest, AnExceptionLeavingStartUpIsReportedAndStopsThePlugin) {
 
 TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
   session.start();
+  session.game().acceptDirectCalls(true);
   resetLog();
   runGuarded([] { throw std::invalid_argument("invalid stoi argument"); });
   runGuarded([] { throw 42; });
