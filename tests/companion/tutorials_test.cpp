@@ -87,6 +87,13 @@ TEST_F(TutorialTest, AForcedHintShowsEveryTimeWithoutADraw) {
   EXPECT_EQ(session.game().callCount(kRandomNative), 0u);
 }
 
+TEST_F(TutorialTest, AForcedHintIsRememberedToo) {
+  showTutorial("bond_2", true);
+  EXPECT_EQ(session.folder().readFile("Brindlemoor/TutorialFlags.dat"), "bond_2=1\nfetch=1\n");
+  EXPECT_THAT(session.logMessages(), Contains("tutorial seen: bond_2"));
+  EXPECT_EQ(shownAfterNextTick(), std::vector<std::string>{"Hold the prompt to bond. / 8000"});
+}
+
 TEST_F(TutorialTest, OfTwoHintsInOneTickOnlyTheLaterShowsButBothAreSeen) {
   showTutorial("bond_2");
   showTutorial("bond_3");
