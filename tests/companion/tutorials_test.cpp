@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/native.h"
 #include "storage/data_folder.h"
 #include "support/plugin_test.h"
@@ -53,6 +55,10 @@ struct RepeatCase {
   int draw;
   bool shown;
 };
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+  *os << "draw " << c.draw;
+}
 
 class TutorialRepeatTest : public TutorialTest, public ::testing::WithParamInterface<RepeatCase> {};
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 #include "host/entry.h"
@@ -120,6 +122,10 @@ void readBadValueScript() {
   for (;;) {
     host::scriptWait(0);
   }
+}
+
+void PrintTo(const BadValueCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class BadValueTest : public SpineTest, public ::testing::WithParamInterface<BadValueCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "host/host_api.h"
@@ -33,6 +35,10 @@ struct WaitCase {
   uint32_t waitMs;
   std::vector<uint64_t> expectedWakes;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << c.frameMs << " ms frames, wait " << c.waitMs << " ms";
+}
 
 class ScriptWaitTest : public ::testing::TestWithParam<WaitCase> {};
 

@@ -3,6 +3,8 @@
 // game's own answers to failures and missing things are not the easy ones.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +73,10 @@ struct WrongForm {
   Hash hash;  // the native the fault must name
   std::function<void(StrictGameTest&)> call;
 };
+
+void PrintTo(const WrongForm& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WrongFormTest : public StrictGameTest, public ::testing::WithParamInterface<WrongForm> {};
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,6 +49,11 @@ struct LoadCase {
   const char* lastLog;
   Entries entries;
 };
+
+// Failed cases print their name, not their bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DataFileLoadTest : public testing::StorageTest,
                          public ::testing::WithParamInterface<LoadCase> {};
@@ -254,6 +261,10 @@ struct SaveFault {
   void (*inject)(sim::GameFolder&);
   bool oldFileRemains;
 };
+
+void PrintTo(const SaveFault& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SaveFaultTest : public testing::StorageTest,
                       public ::testing::WithParamInterface<SaveFault> {};
