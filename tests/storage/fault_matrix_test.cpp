@@ -1,0 +1,336 @@
+// Damaged, missing and unwritable files at start-up and while running: what
+// the plug-in does in each case, and that the player's saved companion in
+// Dog.dat is never lost or rewritten by the damage.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "host/entry.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "storage/settings.h"
+#include "support/plugin_test.h"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A companion as bonding saves it, standing in for the player's record.
+constexpr const char* kSavedRecord =
+    "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=64\n"
+    "max_health=300\nmodel=1495779564\nname=Brindle\npreset_index=1\n"
+    "whistling_range=100\nwill_attack_predators=1\n";
+
+constexpr const char* kDogFile = "Brindlemoor/Dog.dat";
+constexpr const char* kLangFile = "Brindlemoor/Lang.dat";
+constexpr const char* kMetaFile = "Brindlemoor/DogMeta.dat";
+constexpr const char* kFlagsFile = "Brindlemoor/TutorialFlags.dat";
+constexpr const char* kIniFile = "Brindlemoor/Brindlemoor.ini";
+
+constexpr const char* kTutorialFlagsContent = "bond_1=1\nbond_3=1\nfetch=1\n";
+
+enum class Damage { Missing, Empty, Malformed, Truncated, Binary, CrOnly, Huge };
+
+constexpr std::size_t kHugeBytes = 10u * 1024u * 1024u;
+
+std::string damaged(const std::string& good, Damage damage) {
+  switch (damage) {
+    case Damage::Missing:
+    case Damage::Empty:
+      return {};
+    case Damage::Malformed:
+      return good + "a line without its equals sign\n";
+    case Damage::Truncated: {
+      // Cut in the middle of the last line's key, as a torn write leaves it.
+      const std::size_t lastLine = good.rfind('\n', good.size() - 2) + 1;
+      return good.substr(0, lastLine + 3);
+    }
+    case Damage::Binary: {
+      // An image saved under the wrong name: its header, then noise.
+      std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+      uint32_t noise = 20261218u;
+      while (bytes.size() < 4096) {
+        noise = noise * 1664525u + 1013904223u;
+        bytes += static_cast<char>(noise >> 24);
+      }
+      return bytes;
+    }
+    case Damage::CrOnly: {
+      std::string text = good;
+      for (char& c : text) {
+        if (c == '\n') {
+          c = '\r';
+        }
+      }
+      return text;
+    }
+    case Damage::Huge:
+      return good + "padding=" + std::string(kHugeBytes, 'x') + "\n";
+  }
+  return good;
+}
+
+enum class Outcome {
+  StartUpFails,  // the failure notification, once; no tick runs
+  RunsOn,        // start-up succeeds and ticks run
+};
+
+struct FileFault {
+  const char* name;
+  const char* file;
+  Damage damage;
+  Outcome outcome;
+  const char* logged;  // a log line that says what happened (a prefix of it)
+};
+
+void PrintTo(const FileFault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr const char* kNotFound = "unable to load from data file, please make sure it exists.";
+constexpr const char* kSettingsNotFound =
+    "Unable to load from data file, please make sure it exists.";
+constexpr const char* kFlagsGoOn = "TutorialFlags didn't load properly, continuing anyway.";
+constexpr const char* kCannotParse = "cannot parse line: ";
+
+// clang-format off
+const FileFault kFileFaults[] = {
+    {"DogMissing", kDogFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
+    {"DogEmpty", kDogFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"},
+    {"DogMalformed", kDogFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 10"},
+    {"DogTruncated", kDogFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 9"},
+    {"DogBinary", kDogFile, Damage::Binary, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 0"},
+    {"DogCrOnly", kDogFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 0"},
+    {"DogHuge", kDogFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/Dog.dat' loaded, lines red: 12"},
+    {"LangMissing", kLangFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
+    {"LangEmpty", kLangFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' loaded, lines red: 1"},
+    {"LangMalformed", kLangFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: "},
+    {"LangTruncated", kLangFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: "},
+    {"LangBinary", kLangFile, Damage::Binary, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: 0"},
+    {"LangCrOnly", kLangFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: 0"},
+    {"LangHuge", kLangFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' loaded, lines red: "},
+    {"DogMetaMissing", kMetaFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
+    {"DogMetaEmpty", kMetaFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: 1"},
+    {"DogMetaMalformed", kMetaFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: "},
+    {"DogMetaTruncated", kMetaFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: "},
+    {"DogMetaBinary", kMetaFile, Damage::Binary, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"},
+    {"DogMetaCrOnly", kMetaFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"},
+    {"DogMetaHuge", kMetaFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: "},
+    {"TutorialFlagsMissing", kFlagsFile, Damage::Missing, Outcome::RunsOn, kFlagsGoOn},
+    {"TutorialFlagsEmpty", kFlagsFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 1"},
+    {"TutorialFlagsMalformed", kFlagsFile, Damage::Malformed, Outcome::RunsOn, kFlagsGoOn},
+    {"TutorialFlagsTruncated", kFlagsFile, Damage::Truncated, Outcome::RunsOn, kFlagsGoOn},
+    {"TutorialFlagsBinary", kFlagsFile, Damage::Binary, Outcome::RunsOn, kFlagsGoOn},
+    {"TutorialFlagsCrOnly", kFlagsFile, Damage::CrOnly, Outcome::RunsOn, kFlagsGoOn},
+    {"TutorialFlagsHuge", kFlagsFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 5"},
+    {"SettingsMissing", kIniFile, Damage::Missing, Outcome::RunsOn, kSettingsNotFound},
+    {"SettingsEmpty", kIniFile, Damage::Empty, Outcome::RunsOn, "settings file loaded"},
+    {"SettingsMalformed", kIniFile, Damage::Malformed, Outcome::RunsOn, "cannot parse line: a line without its equals sign"},
+    {"SettingsTruncated", kIniFile, Damage::Truncated, Outcome::RunsOn, "cannot parse line: Att,"},
+    {"SettingsBinary", kIniFile, Damage::Binary, Outcome::RunsOn, kCannotParse},
+    // One line that starts as a comment: all of it is skipped, the defaults hold.
+    {"SettingsCrOnly", kIniFile, Damage::CrOnly, Outcome::RunsOn, "settings file loaded"},
+    {"SettingsHuge", kIniFile, Damage::Huge, Outcome::RunsOn, "settings file loaded"},
+};
+// clang-format on
+
+class FileFaultTest : public testing::PluginTest, public ::testing::WithParamInterface<FileFault> {
+ protected:
+  FileFaultTest() {
+    session.folder().installDataFolder(BM_DATA_DIR);
+    session.folder().writeFile(kDogFile, kSavedRecord);
+    session.folder().writeFile(kFlagsFile, kTutorialFlagsContent);
+  }
+
+  bool startUpFailed() {
+    return session.game().scriptEnded() && world.ui.notifications.size() == 1 &&
+           world.ui.notifications[0].text == kStartUpFailedText;
+  }
+};
+
+TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
+  const FileFault& c = GetParam();
+  const std::string content = damaged(session.folder().readFile(c.file), c.damage);
+  if (c.damage == Damage::Missing) {
+    session.folder().remove(c.file);
+  } else {
+    session.folder().writeFile(c.file, content);
+  }
+  const std::string record = session.folder().readFile(kDogFile);
+
+  session.start();
+  session.game().runFrames(60);
+
+  const auto log = session.logMessages();
+  EXPECT_THAT(log, Contains(::testing::StartsWith(c.logged)));
+  EXPECT_THAT(log, Not(Contains("Something wrong happened")));
+  if (c.outcome == Outcome::StartUpFails) {
+    EXPECT_TRUE(startUpFailed());
+  } else {
+    EXPECT_FALSE(session.game().scriptEnded());
+    EXPECT_THAT(world.ui.notifications, ::testing::IsEmpty());
+  }
+  // The damage is not repaired behind the player's back, nor made worse.
+  EXPECT_EQ(session.folder().readFile(kDogFile), record);
+  EXPECT_EQ(session.folder().exists(c.file), c.damage != Damage::Missing);
+  if (c.damage != Damage::Missing) {
+    EXPECT_EQ(session.folder().readFile(c.file).size(), content.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFilesAndSettings, FileFaultTest, ::testing::ValuesIn(kFileFaults),
+                         [](const ::testing::TestParamInfo<FileFault>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// Settings that a damaged file left out fall back to their defaults.
+TEST_F(FileFaultTest, ACrOnlySettingsFileLeavesTheDefaultsInForce) {
+  session.folder().writeFile(kIniFile, damaged("ShowCores=0\nInvincibleDog=1\n", Damage::CrOnly));
+  session.start();
+  EXPECT_EQ(settingText("ShowCores"), "1");
+  EXPECT_EQ(settingText("InvincibleDog"), "0");
+}
+
+// The log cannot be written: the plug-in starts and runs as it would with one.
+struct LogFault {
+  const char* name;
+  void (*inject)(sim::GameFolder&);
+};
+
+void PrintTo(const LogFault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnwritableLogTest : public testing::PluginTest,
+                          public ::testing::WithParamInterface<LogFault> {};
+
+TEST_P(UnwritableLogTest, StartUpAndTicksGoOnWithoutALog) {
+  session.folder().installDataFolder(BM_DATA_DIR);
+  session.folder().writeFile(kDogFile, kSavedRecord);
+  GetParam().inject(session.folder());
+  session.start();
+  session.game().runFrames(30);
+  EXPECT_FALSE(session.game().scriptEnded());
+  EXPECT_THAT(world.ui.notifications, ::testing::IsEmpty());
+  EXPECT_EQ(companionData->getText("name"), "Brindle");
+  EXPECT_EQ(session.folder().readFile(kDogFile), kSavedRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UnwritableLogTest,
+    ::testing::Values(LogFault{"LogIsAFolder",
+                               [](sim::GameFolder& folder) {
+                                 fs::create_directory(folder.root() / kLogFileName);
+                               }},
+                      LogFault{"LogOnAFullDisk",
+                               [](sim::GameFolder& folder) {
+                                 fs::create_symlink("/dev/full", folder.root() / kLogFileName);
+                               }}),
+    [](const ::testing::TestParamInfo<LogFault>& param) { return std::string(param.param.name); });
+
+// Runs `body` in a child process as an unprivileged user when the tests run
+// as root, whom file modes do not stop; gives what the child reported ("" for
+// success).
+std::string runUnprivileged(const fs::path& ownedTree, std::string (*body)()) {
+  int channel[2];
+  if (pipe(channel) != 0) {
+    return "no pipe";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string failure;
+    if (geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      for (const auto& entry : fs::recursive_directory_iterator(ownedTree)) {
+        lchown(entry.path().c_str(), kNobody, kNobody);
+      }
+      lchown(ownedTree.c_str(), kNobody, kNobody);
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        failure = "cannot drop privileges";
+      }
+    }
+    if (failure.empty()) {
+      failure = body();
+    }
+    [[maybe_unused]] const auto written = write(channel[1], failure.data(), failure.size());
+    close(channel[1]);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string report;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(channel[0], buffer, sizeof buffer)) > 0) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "child did not finish: " + report;
+  }
+  return report;
+}
+
+// A read-only data folder: everything loads, a save fails with its log
+// lines, the plug-in runs on and the record on disk is the one it had.
+TEST(ReadOnlyDataFolder, StartUpSucceedsSavesFailAndTheRecordStays) {
+  sim::PluginSession session;
+  session.folder().installDataFolder(BM_DATA_DIR);
+  session.folder().writeFile(kDogFile, kSavedRecord);
+  const fs::path root = session.folder().root();
+  const std::string report = runUnprivileged(root, [] {
+    std::string failure;
+    fs::permissions("Brindlemoor", fs::perms::owner_write | fs::perms::group_write,
+                    fs::perm_options::remove);
+    {
+      sim::Game& game = *sim::Game::current();
+      game.setFaultHandler([&failure](const std::string& m) { failure += "sim fault: " + m; });
+      bm::onProcessAttach(sim::pluginModuleHandle());
+      game.runFrames(20);
+      if (game.scriptEnded()) {
+        return std::string("start-up failed in a read-only folder");
+      }
+      // A change of the record, saved as the companion code saves it.
+      companionData->setInt("health_core", 63);
+      if (companionData->save(false)) {
+        failure += "a save into a read-only folder reported success; ";
+      }
+      if (!companionData->isDirty()) {
+        failure += "the failed save cleared the dirty flag; ";
+      }
+      game.runFrames(5);
+      bm::onProcessDetach(sim::pluginModuleHandle());
+    }
+    std::ifstream record("Brindlemoor/Dog.dat", std::ios::binary);
+    const std::string onDisk((std::istreambuf_iterator<char>(record)),
+                             std::istreambuf_iterator<char>());
+    if (onDisk != kSavedRecord) {
+      failure += "the record on disk changed; ";
+    }
+    return failure;
+  });
+  EXPECT_EQ(report, "");
+  const auto log = session.logMessages();
+  EXPECT_THAT(log, Contains("unable to open file, please make sure it exists."));
+  EXPECT_THAT(log, Contains("save failed in file: Brindlemoor/Dog.dat"));
+  EXPECT_EQ(session.folder().readFile(kDogFile), kSavedRecord);
+  fs::permissions(root / "Brindlemoor", fs::perms::owner_all, fs::perm_options::add);
+}
+
+}  // namespace
+}  // namespace bm
