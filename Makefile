@@ -2,7 +2,7 @@
 #   make demo     run the plug-in in the simulated game
 #   make test     build both targets and run every test (Wine end-to-end included)
 #   make package  build Brindlemoor.asi and lay out the folder players install
-#   make bench    run the tick benchmarks
+#   make bench    run the tick benchmarks and print the cost table
 .PHONY: demo test test-linux test-sanitize test-windows fuzz package bench format clean
 
 JOBS ?= $(shell nproc)
@@ -74,11 +74,18 @@ package:
 	cd build/package && cmake -E tar cf ../Brindlemoor.zip --format=zip Brindlemoor.asi Brindlemoor
 	@echo "package: build/Brindlemoor.zip (Brindlemoor.asi and the Brindlemoor data folder)"
 
+# Google Benchmark's timings, then the cost table (scripts/tick-cost.sh):
+# per-tick figures of each steady scenario, instructions under callgrind
+# against the replay of the same calls, start-up CPU, the size of the DLL.
 bench:
-	@bash scripts/install-deps.sh test
+	@bash scripts/install-deps.sh bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
+	@if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1; then \
+	  cmake --preset windows >/dev/null && cmake --build --preset windows --target Brindlemoor -j $(JOBS); \
+	fi
 	./build/bench/bm_bench
+	bash scripts/tick-cost.sh build/bench/bm_tick_cost build/windows/Brindlemoor.asi
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

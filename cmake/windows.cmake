@@ -55,6 +55,11 @@ add_test(NAME asi_imports
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:Brindlemoor>
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_imports.cmake)
 
+# The shipped DLL stays under 1.5 MiB.
+add_test(NAME asi_size
+         COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:Brindlemoor> -DLIMIT=1572864
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_size.cmake)
+
 # Wine runs the real Brindlemoor.asi. A missing Wine fails the test rather
 # than skipping it.
 find_program(BM_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)

@@ -3,6 +3,7 @@
 # through apt-get); otherwise names the packages to install.
 #   install-deps.sh demo   - what `make demo` needs
 #   install-deps.sh test   - what `make test` needs (both builds, Wine, fuzzing)
+#   install-deps.sh bench  - what `make bench` needs (callgrind included)
 set -euo pipefail
 
 profile=${1:-test}
@@ -11,6 +12,7 @@ case "$profile" in
   demo) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64 wine64 clang libclang-rt-14-dev) ;;
   package) packages+=(g++-mingw-w64-x86-64) ;;
+  bench) packages+=(libbenchmark-dev valgrind g++-mingw-w64-x86-64) ;;
   *) echo "unknown profile: $profile" >&2; exit 2 ;;
 esac
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sim/measurement.h"
+
 namespace sim {
 namespace {
 
@@ -153,6 +155,10 @@ uint64_t* Game::nativeCall() {
     result_ = NativeResult{};
     raiseFault("native " + hexHash(hash) + " (" + entry->name + "): " + rejected);
     haltFaultedScript();
+    return result_.slots;
+  }
+  if (callObserver_ != nullptr) {
+    callObserver_(callObserverContext_, hash, args_, argCount_, result_.slots);
   }
   return result_.slots;
 }
@@ -204,7 +210,9 @@ void Game::runFrames(int count) {
       fiber_ = std::make_unique<ScriptFiber>(scriptMain_);
     }
     ++resumes_;
+    measurement::scriptResumed();
     fiber_->resume();
+    measurement::scriptSuspended();
   }
 }
 

@@ -73,6 +73,15 @@ class Game {
   bool scriptEnded() const { return fiber_ != nullptr && fiber_->finished(); }
   int scriptResumes() const { return resumes_; }
 
+  // Told of every call a handler answered: its arguments and the result
+  // slots handed back (a benchmark records ticks with it). Null stops it.
+  using CallObserver = void (*)(void* context, Hash hash, const uint64_t* args,
+                                std::size_t argCount, const uint64_t* result);
+  void observeCalls(CallObserver observer, void* context) {
+    callObserver_ = observer;
+    callObserverContext_ = context;
+  }
+
   const std::vector<TracedCall>& trace() const { return trace_; }
   std::size_t callCount(Hash hash) const;
   void clearTrace() { trace_.clear(); }
@@ -119,6 +128,8 @@ class Game {
   std::size_t argCount_ = 0;
   NativeResult result_;
 
+  CallObserver callObserver_ = nullptr;
+  void* callObserverContext_ = nullptr;
   bool directCalls_ = false;
   std::string fault_;
   bool scriptFaulted_ = false;

@@ -7,6 +7,7 @@
 
 #include "sim/game.h"
 #include "sim/host_exports.h"
+#include "sim/measurement.h"
 
 namespace {
 
@@ -24,30 +25,39 @@ sim::Game& game() {
 extern "C" {
 
 void simScriptRegister(void* module, void (*scriptMain)()) {
+  const sim::measurement::HostCall host;
   game().registerScript(module, scriptMain);
 }
 void simScriptUnregister(void* module) {
+  const sim::measurement::HostCall host;
   game().unregisterScript(module);
 }
 void simKeyboardHandlerRegister(sim::KeyboardHandler handler) {
+  const sim::measurement::HostCall host;
   game().registerKeyboardHandler(handler);
 }
 void simKeyboardHandlerUnregister(sim::KeyboardHandler handler) {
+  const sim::measurement::HostCall host;
   game().unregisterKeyboardHandler(handler);
 }
 void simNativeInit(uint64_t hash) {
+  const sim::measurement::HostCall host;
   game().nativeInit(hash);
 }
 void simNativePush64(uint64_t value) {
+  const sim::measurement::HostCall host;
   game().nativePush(value);
 }
 uint64_t* simNativeCall() {
+  const sim::measurement::HostCall host;
   return game().nativeCall();
 }
 void simScriptWait(uint32_t ms) {
+  const sim::measurement::HostCall host;
   game().scriptWait(ms);
 }
 int64_t simCalendarNow() {
+  const sim::measurement::HostCall host;
   return static_cast<int64_t>(game().calendarNow());
 }
 }

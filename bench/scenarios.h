@@ -1,0 +1,26 @@
+// The steady states whose tick the benchmarks measure. Each sets up a world,
+// starts the plug-in in it and runs it until the tick repeats itself.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "sim/linux/plugin_session.h"
+
+namespace bm::bench {
+
+struct Scenario {
+  const char* name;
+  const char* description;
+  // The world and the data folder before the plug-in starts.
+  void (*prepare)(sim::PluginSession& session);
+  // After start-up, runs to the steady state; the reason when it cannot.
+  std::string (*settle)(sim::PluginSession& session);
+};
+
+std::span<const Scenario> scenarios();
+
+// Prepares, starts and settles; the reason when it failed.
+std::string setUp(const Scenario& scenario, sim::PluginSession& session);
+
+}  // namespace bm::bench

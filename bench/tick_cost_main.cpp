@@ -1,0 +1,253 @@
+// The cost of a steady tick in each scenario, and of start-up.
+//
+//   bm_tick_cost             wall time, heap allocations, native calls and
+//                            files written per tick; start-up CPU time
+//   bm_tick_cost --callgrind under valgrind --tool=callgrind
+//                            --collect-atstart=no: for each scenario three
+//                            dumps, "<name>/plugin" (the plug-in's own
+//                            instructions over the measured ticks, the host
+//                            left out), "<name>/replay" (the same ticks'
+//                            calls replayed through the null host) and
+//                            "<name>/calibration" (the collection toggles a
+//                            host call costs); scripts/tick-cost.sh reads them
+//
+// Options: --scenario NAME (one only), --ticks N.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
+#include "replay.h"
+#include "scenarios.h"
+#include "sim/measurement.h"
+
+namespace {
+
+std::atomic<uint64_t> pluginAllocations{0};
+
+void* countedAllocation(std::size_t size) {
+  if (sim::measurement::pluginRunning()) {
+    pluginAllocations.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+  return countedAllocation(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using bm::bench::Scenario;
+
+// Every file of the game folder with its content, to see what a run wrote.
+std::map<std::string, std::string> folderContents(const fs::path& root) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::ostringstream content;
+      content << file.rdbuf();
+      contents[fs::relative(entry.path(), root).string()] = content.str();
+    }
+  }
+  return contents;
+}
+
+int filesChanged(const std::map<std::string, std::string>& before,
+                 const std::map<std::string, std::string>& after) {
+  int changed = 0;
+  for (const auto& [path, content] : after) {
+    const auto old = before.find(path);
+    changed += (old == before.end() || old->second != content) ? 1 : 0;
+  }
+  for (const auto& [path, content] : before) {
+    changed += after.count(path) == 0 ? 1 : 0;
+  }
+  return changed;
+}
+
+sim::GameOptions quietGame() {
+  sim::GameOptions options;
+  options.trace = false;
+  return options;
+}
+
+bool measureNative(const Scenario& scenario, int ticks) {
+  sim::PluginSession session(quietGame());
+  const std::string failure = bm::bench::setUp(scenario, session);
+  if (!failure.empty()) {
+    std::printf("scenario %s FAILED: %s\n", scenario.name, failure.c_str());
+    return false;
+  }
+  sim::Game& game = session.game();
+  const auto filesBefore = folderContents(session.folder().root());
+  const uint64_t allocationsBefore = pluginAllocations.load();
+  const int resumesBefore = game.scriptResumes();
+  bm::bench::CallCounter natives(game);
+  const auto start = std::chrono::steady_clock::now();
+  game.runFrames(ticks);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const double measured = game.scriptResumes() - resumesBefore;
+  const int changed = filesChanged(filesBefore, folderContents(session.folder().root()));
+  if (measured == 0 || !game.fault().empty()) {
+    std::printf("scenario %s FAILED: %s\n", scenario.name,
+                game.fault().empty() ? "no tick ran" : game.fault().c_str());
+    return false;
+  }
+  std::printf(
+      "scenario %s ticks %.0f wall_ns_per_tick %.0f allocs_per_tick %.3f natives_per_tick %.1f "
+      "files_written %d\n",
+      scenario.name, measured, std::chrono::duration<double, std::nano>(elapsed).count() / measured,
+      static_cast<double>(pluginAllocations.load() - allocationsBefore) / measured,
+      static_cast<double>(natives.count()) / measured, changed);
+  return true;
+}
+
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Attach, the 500 ms wait, start-up and the first tick, with the companion
+// of the first scenario to restore; the median of a few runs.
+void measureStartUp(const Scenario& scenario) {
+  std::vector<double> runs;
+  for (int i = 0; i < 21; ++i) {
+    sim::PluginSession session(quietGame());
+    scenario.prepare(session);
+    const double before = processCpuMs();
+    session.start();
+    runs.push_back(processCpuMs() - before);
+  }
+  std::sort(runs.begin(), runs.end());
+  std::printf("startup scenario %s cpu_ms %.3f\n", scenario.name, runs[runs.size() / 2]);
+}
+
+bool measureCallgrind(const Scenario& scenario, int ticks) {
+  sim::PluginSession session(quietGame());
+  const std::string failure = bm::bench::setUp(scenario, session);
+  if (!failure.empty()) {
+    std::printf("scenario %s FAILED: %s\n", scenario.name, failure.c_str());
+    return false;
+  }
+  sim::Game& game = session.game();
+  // Kept alive: callgrind reads the name after the request's basic block.
+  const std::string name = scenario.name;
+  const std::string pluginDump = name + "/plugin";
+  const std::string replayDump = name + "/replay";
+  const std::string calibrationDump = name + "/calibration";
+
+  // The plug-in's own work over the measured ticks, with their calls kept.
+  auto recorder = std::make_unique<bm::bench::CallRecorder>(game, 1u << 16);
+  const int resumesBefore = game.scriptResumes();
+  const unsigned long long hostCallsBefore = sim::measurement::hostCalls();
+  CALLGRIND_ZERO_STATS;
+  sim::measurement::countScriptInstructions(true);
+  game.runFrames(ticks);
+  sim::measurement::countScriptInstructions(false);
+  CALLGRIND_DUMP_STATS_AT(pluginDump.c_str());
+  const unsigned long long hostCalls = sim::measurement::hostCalls() - hostCallsBefore;
+  const int measured = game.scriptResumes() - resumesBefore;
+  std::vector<bm::bench::RecordedCall> calls = std::move(recorder->calls());
+  const bool overflowed = recorder->overflowed();
+  recorder.reset();
+  if (overflowed || measured == 0 || !game.fault().empty()) {
+    std::printf("scenario %s FAILED: %s\n", scenario.name,
+                overflowed ? "too many calls to record" : "no clean tick");
+    return false;
+  }
+
+  // The floor: the same calls through the null host.
+  CALLGRIND_ZERO_STATS;
+  sim::measurement::collectAll(true);
+  const uint64_t seen = bm::bench::replay(calls);
+  sim::measurement::collectAll(false);
+  CALLGRIND_DUMP_STATS_AT(replayDump.c_str());
+
+  // What each host call's two toggles add to the plug-in's count.
+  constexpr int kCalibrationCalls = 10000;
+  CALLGRIND_ZERO_STATS;
+  sim::measurement::countEmptyHostCalls(kCalibrationCalls);
+  CALLGRIND_DUMP_STATS_AT(calibrationDump.c_str());
+
+  std::printf("cost %s ticks %d natives %zu host_calls %llu calibration_calls %d check %llu\n",
+              scenario.name, measured, calls.size(), hostCalls, kCalibrationCalls,
+              static_cast<unsigned long long>(seen % 10));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool callgrind = false;
+  const char* only = nullptr;
+  int ticks = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--callgrind") == 0) {
+      callgrind = true;
+    } else if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc) {
+      ticks = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: bm_tick_cost [--callgrind] [--scenario NAME] [--ticks N]\n");
+      return 2;
+    }
+  }
+  if (ticks <= 0) {
+    ticks = callgrind ? 16 : 20000;
+  }
+  bool ok = true;
+  bool any = false;
+  for (const Scenario& scenario : bm::bench::scenarios()) {
+    if (only != nullptr && std::strcmp(only, scenario.name) != 0) {
+      continue;
+    }
+    any = true;
+    ok = (callgrind ? measureCallgrind(scenario, ticks) : measureNative(scenario, ticks)) && ok;
+  }
+  if (!callgrind && only == nullptr) {
+    measureStartUp(bm::bench::scenarios().back());
+  }
+  return ok && any ? 0 : 1;
+}
