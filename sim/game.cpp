@@ -129,13 +129,14 @@ uint64_t* Game::nativeCall() {
     haltFaultedScript();
     return result_.slots;
   }
-  if (entry->argCount != argCount_) {
+  const NativeHandler* handler = entry->handlerFor(argCount_);
+  if (handler == nullptr) {
     raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " +
-               std::to_string(entry->argCount) + " arguments, got " + std::to_string(argCount_));
+               entry->acceptedCounts() + " arguments, got " + std::to_string(argCount_));
     haltFaultedScript();
     return result_.slots;
   }
-  entry->handler(NativeArgs(args_, argCount_), result_);
+  (*handler)(NativeArgs(args_, argCount_), result_);
   return result_.slots;
 }
 

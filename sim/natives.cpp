@@ -11,6 +11,8 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerPromptNatives(natives, world);
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
+  registerInventoryNatives(natives, world);
+  registerInteractionNatives(natives, world);
 }
 
 }  // namespace sim

@@ -12,5 +12,7 @@ void registerEntityNatives(NativeTable& natives, World& world);
 void registerPromptNatives(NativeTable& natives, World& world);
 void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
+void registerInventoryNatives(NativeTable& natives, World& world);
+void registerInteractionNatives(NativeTable& natives, World& world);
 
 }  // namespace sim

@@ -12,6 +12,8 @@
 
 #include "sim/activity_state.h"
 #include "sim/entities.h"
+#include "sim/interaction_state.h"
+#include "sim/inventory_state.h"
 #include "sim/prompt_state.h"
 
 namespace sim {
@@ -89,6 +91,8 @@ struct World {
   PedActivityState activity;
   AnimationState animations;
   KeyboardState keyboard;
+  InventoryState inventory;
+  InteractionState interactions;
 };
 
 }  // namespace sim
