@@ -129,14 +129,13 @@ uint64_t* Game::nativeCall() {
     haltFaultedScript();
     return result_.slots;
   }
-  const NativeHandler* handler = entry->handlerFor(argCount_);
-  if (handler == nullptr) {
+  if (entry->argCount != argCount_) {
     raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " +
-               entry->acceptedCounts() + " arguments, got " + std::to_string(argCount_));
+               std::to_string(entry->argCount) + " arguments, got " + std::to_string(argCount_));
     haltFaultedScript();
     return result_.slots;
   }
-  (*handler)(NativeArgs(args_, argCount_), result_);
+  entry->handler(NativeArgs(args_, argCount_), result_);
   return result_.slots;
 }
 

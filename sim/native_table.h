@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -59,36 +58,13 @@ struct NativeEntry {
   std::string name;
   std::size_t argCount = 0;
   NativeHandler handler;
-  // A few natives take more than one form, told apart by their argument
-  // count (the literal-string native also turns an item hash into its name).
-  std::map<std::size_t, NativeHandler> otherForms;
-
-  const NativeHandler* handlerFor(std::size_t count) const {
-    if (count == argCount) {
-      return &handler;
-    }
-    auto it = otherForms.find(count);
-    return it == otherForms.end() ? nullptr : &it->second;
-  }
-  std::string acceptedCounts() const {
-    std::string counts = std::to_string(argCount);
-    for (const auto& form : otherForms) {
-      counts += " or " + std::to_string(form.first);
-    }
-    return counts;
-  }
 };
 
 class NativeTable {
  public:
   // Registering a hash twice replaces the handler, so a test can override one.
   void add(Hash hash, std::string name, std::size_t argCount, NativeHandler handler) {
-    entries_[hash] = NativeEntry{std::move(name), argCount, std::move(handler), {}};
-  }
-  // Adds a form with another argument count to a registered native; its
-  // main form stays as it was.
-  void addForm(Hash hash, std::size_t argCount, NativeHandler handler) {
-    entries_.at(hash).otherForms[argCount] = std::move(handler);
+    entries_[hash] = NativeEntry{std::move(name), argCount, std::move(handler)};
   }
   const NativeEntry* find(Hash hash) const {
     auto it = entries_.find(hash);

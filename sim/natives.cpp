@@ -11,8 +11,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerPromptNatives(natives, world);
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
-  registerInventoryNatives(natives, world);
-  registerInteractionNatives(natives, world);
+  registerCommandNatives(natives, world);
 }
 
 }  // namespace sim

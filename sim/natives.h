@@ -12,7 +12,6 @@ void registerEntityNatives(NativeTable& natives, World& world);
 void registerPromptNatives(NativeTable& natives, World& world);
 void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
-void registerInventoryNatives(NativeTable& natives, World& world);
-void registerInteractionNatives(NativeTable& natives, World& world);
+void registerCommandNatives(NativeTable& natives, World& world);
 
 }  // namespace sim

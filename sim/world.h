@@ -12,8 +12,7 @@
 
 #include "sim/activity_state.h"
 #include "sim/entities.h"
-#include "sim/interaction_state.h"
-#include "sim/inventory_state.h"
+#include "sim/command_state.h"
 #include "sim/prompt_state.h"
 
 namespace sim {
@@ -91,8 +90,7 @@ struct World {
   PedActivityState activity;
   AnimationState animations;
   KeyboardState keyboard;
-  InventoryState inventory;
-  InteractionState interactions;
+  CommandState commands;
 };
 
 }  // namespace sim

@@ -6,7 +6,6 @@
 
 #include "host/host_api.h"
 #include "host/native.h"
-#include "sim/joaat.h"
 #include "support/plugin_test.h"
 
 namespace sim {
@@ -91,23 +90,6 @@ TEST(GameTest, WrongArgumentCountFailsNamingTheHash) {
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("0x096275889B8E0EE0"), std::string::npos) << faults[0];
   EXPECT_NE(faults[0].find("takes 0 arguments, got 1"), std::string::npos) << faults[0];
-}
-
-// The literal-string native has a second form for item names; a count that
-// is neither form still fails, naming both.
-TEST(GameTest, NativeWithTwoFormsTakesEitherCountAndNoOther) {
-  Game game;
-  std::vector<std::string> faults;
-  game.setFaultHandler([&](const std::string& message) { faults.push_back(message); });
-  game.world().inventory.give("PROVISION_GAME_MEAT", 1);
-  const uint64_t literal = bm::invoke<uint64_t>(0xFA925AC00EB830B9, 10, "LITERAL_STRING", "Rex");
-  const uint64_t item = bm::invoke<uint64_t>(0xFA925AC00EB830B9, 0, joaat("PROVISION_GAME_MEAT"));
-  EXPECT_EQ(game.world().ui.texts.find(literal), "Rex");
-  EXPECT_EQ(game.world().ui.texts.find(item), "PROVISION_GAME_MEAT");
-  EXPECT_TRUE(faults.empty());
-  bm::invoke<uint64_t>(0xFA925AC00EB830B9, 0);
-  ASSERT_EQ(faults.size(), 1u);
-  EXPECT_NE(faults[0].find("takes 3 or 2 arguments, got 1"), std::string::npos) << faults[0];
 }
 
 TEST(GameTest, NameHashIsTheGamesOwn) {

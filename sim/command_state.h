@@ -1,5 +1,5 @@
-// World state that only the player's commands and the dog's reactions read:
-// whether the player is busy, the two checks that keep a ped out of a
+// World state that only the player's commands and the dog's own reactions
+// read: whether the player is busy, the two checks that keep a ped out of a
 // fight, the checks an attack target must pass, default relationship
 // groups, revivals and entities the plug-in let go of.
 #pragma once
@@ -17,15 +17,13 @@ struct Revival {
   uint64_t frame = 0;
 };
 
-struct InteractionState {
+struct CommandState {
   std::set<int32_t> busyPeds;
-  // The ped each ped is fighting, for the player's combat target query.
-  std::map<int32_t, int32_t> combatTargets;
   // Peds that answer nonzero to the two "do not join this fight" queries.
   std::set<int32_t> keepOutOfFightA;  // 0x3AA24CCC0D451379
   std::set<int32_t> keepOutOfFightB;  // 0xD453BB601D4A606E
-  // Entities that answer 0 to the two attack-target checks (everyone else
-  // answers 1).
+  // Entities that answer 0 to the two attack-target checks (every other
+  // living entity answers 1).
   std::set<int32_t> failsTargetCheckA;  // 0x75DF9E73F2F005FD
   std::set<int32_t> failsTargetCheckB;  // 0x01FEE67DB37F59B2
   // The relationship group a ped returns to when let go; unlisted peds
@@ -34,6 +32,7 @@ struct InteractionState {
   std::vector<Revival> revivals;
   // Entities handed back to the game, in order.
   std::vector<int32_t> released;
+  int countQueries = 0;
 };
 
 }  // namespace sim
