@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "sim/activity_state.h"
-#include "sim/entities.h"
+#include "sim/behavior_state.h"
 #include "sim/command_state.h"
+#include "sim/entities.h"
 #include "sim/prompt_state.h"
 
 namespace sim {
@@ -90,6 +91,9 @@ struct World {
   PedActivityState activity;
   AnimationState animations;
   KeyboardState keyboard;
+  InventoryState inventories;
+  InteractionState interactions;
+  ScheduledChanges changes;
   CommandState commands;
 };
 
