@@ -11,6 +11,9 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerPromptNatives(natives, world);
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
+  registerEventNatives(natives, world);
+  registerCompanionNatives(natives, world);
+  registerHudNatives(natives, world);
 }
 
 }  // namespace sim

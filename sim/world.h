@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/activity_state.h"
+#include "sim/companion_state.h"
 #include "sim/entities.h"
 #include "sim/prompt_state.h"
 
@@ -79,6 +80,11 @@ struct World {
   uint64_t gameTimeMs = 0;
   PlayerState player;
   UiState ui;
+  EventQueues events;
+  ControlState controls;
+  GroupState groups;
+  CompanionGameState companion;
+  HudState hud;
   EntityValueRegistry entityValues;
   RandomSource random;
   EntityState entities;
