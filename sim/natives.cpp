@@ -11,6 +11,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerPromptNatives(natives, world);
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
+  registerBehaviorNatives(natives, world);
   registerEventNatives(natives, world);
   registerCompanionNatives(natives, world);
   registerHudNatives(natives, world);

@@ -12,6 +12,7 @@ void registerEntityNatives(NativeTable& natives, World& world);
 void registerPromptNatives(NativeTable& natives, World& world);
 void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
+void registerBehaviorNatives(NativeTable& natives, World& world);
 void registerEventNatives(NativeTable& natives, World& world);
 void registerCompanionNatives(NativeTable& natives, World& world);
 void registerHudNatives(NativeTable& natives, World& world);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/activity_state.h"
+#include "sim/behavior_state.h"
 #include "sim/companion_state.h"
 #include "sim/entities.h"
 #include "sim/prompt_state.h"
@@ -95,6 +96,9 @@ struct World {
   PedActivityState activity;
   AnimationState animations;
   KeyboardState keyboard;
+  InventoryState inventories;
+  InteractionState interactions;
+  ScheduledChanges changes;
 };
 
 }  // namespace sim
