@@ -12,6 +12,9 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
   registerBehaviorNatives(natives, world);
+  registerEventNatives(natives, world);
+  registerCompanionNatives(natives, world);
+  registerHudNatives(natives, world);
   registerCommandNatives(natives, world);
 }
 

@@ -13,6 +13,12 @@ void registerPromptNatives(NativeTable& natives, World& world);
 void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
 void registerBehaviorNatives(NativeTable& natives, World& world);
+void registerEventNatives(NativeTable& natives, World& world);
+void registerCompanionNatives(NativeTable& natives, World& world);
+void registerHudNatives(NativeTable& natives, World& world);
 void registerCommandNatives(NativeTable& natives, World& world);
+
+// Prompts registered in the game and not yet released.
+int livePromptCount(const World& world);
 
 }  // namespace sim

@@ -13,6 +13,7 @@
 #include "sim/activity_state.h"
 #include "sim/behavior_state.h"
 #include "sim/command_state.h"
+#include "sim/companion_state.h"
 #include "sim/entities.h"
 #include "sim/prompt_state.h"
 
@@ -81,6 +82,11 @@ struct World {
   uint64_t gameTimeMs = 0;
   PlayerState player;
   UiState ui;
+  EventQueues events;
+  ControlState controls;
+  GroupState groups;
+  CompanionGameState companion;
+  HudState hud;
   EntityValueRegistry entityValues;
   RandomSource random;
   EntityState entities;

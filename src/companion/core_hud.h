@@ -11,9 +11,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kHealthNative = 0x82368787EA73C0F7;
-inline constexpr NativeHash kMaxHealthNative = 0x15D757606D170C3C;
-inline constexpr NativeHash kGetEntityValueNative = 0x44DB62727762FD9B;
 inline constexpr NativeHash kTextureDictLoadedNative = 0x54D6900929CCF162;
 inline constexpr NativeHash kRequestTextureDictNative = 0xC1BA29DF5631B0F8;
 inline constexpr NativeHash kDrawSpriteNative = 0xC9884ECADE94CB34;

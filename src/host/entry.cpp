@@ -11,6 +11,7 @@
 namespace bm {
 
 int32_t playerPed = 0;
+std::unique_ptr<CompanionManager> companionManager;
 
 void onProcessAttach(void* module) {
   host::scriptRegister(module, &ScriptMain);
@@ -56,16 +57,18 @@ bool startUp() {
     return false;
   }
 
-  // The companion manager.
-
-  // The saved companion, brought back if Dog.dat holds one.
+  companionManager = std::make_unique<CompanionManager>();
+  restoreCompanion(*companionManager);
 
   return true;
 }
 
 void runTick() {
   playerPed = invoke<int32_t>(kPlayerPedNative);
-  runGuarded([] { drainMessages(); });
+  runGuarded([] {
+    drainMessages();
+    onTick(*companionManager);
+  });
 }
 
 void ScriptMain() {

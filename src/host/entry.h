@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
+#include "companion/companion_manager.h"
 #include "host/native.h"
 
 namespace bm {
@@ -18,6 +20,9 @@ inline constexpr const char* kStartUpFailedText =
 
 // The player's ped, refreshed at start-up and at the top of every tick.
 extern int32_t playerPed;
+
+// The single companion manager, created by start-up.
+extern std::unique_ptr<CompanionManager> companionManager;
 
 void onProcessAttach(void* module);
 void onProcessDetach(void* module);
