@@ -5,6 +5,7 @@
 #include "companion/companion_manager.h"
 #include "companion/tutorials.h"
 #include "host/entry.h"
+#include "interactions/inventory.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "world/game_names.h"
@@ -13,7 +14,6 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kPedInventoryNative = 0x13D234A2A3F66E63;
 constexpr NativeHash kInventoryItemCountNative = 0xE787F05DFC977BDE;
 constexpr NativeHash kPedCarriesNative = 0xA911EE21EDF69DAF;
 
