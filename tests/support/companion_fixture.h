@@ -40,6 +40,14 @@ inline constexpr const char* kRetrieve = "Call back Rex";
 inline constexpr const char* kAttack = "Attack with Rex";
 }  // namespace label
 
+// Names a parameterised case by the name field of its parameter.
+struct CaseName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    return info.param.name;
+  }
+};
+
 class CompanionTest : public PluginTest {
  protected:
   CompanionTest() {
