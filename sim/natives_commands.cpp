@@ -17,14 +17,6 @@ Entity* living(World& world, int32_t handle) {
   return entity != nullptr && entity->exists ? entity : nullptr;
 }
 
-// Adds the native unless another area of the world has registered it.
-void addShared(NativeTable& natives, Hash hash, std::string name, std::size_t argCount,
-               NativeHandler handler) {
-  if (natives.find(hash) == nullptr) {
-    natives.add(hash, std::move(name), argCount, std::move(handler));
-  }
-}
-
 uint32_t defaultRelationshipGroup(const World& world, const Entity& entity) {
   auto it = world.commands.defaultRelationshipGroups.find(entity.handle);
   if (it != world.commands.defaultRelationshipGroups.end()) {
@@ -87,18 +79,6 @@ void registerTargetChecks(NativeTable& natives, World& world) {
                 result.setBool(living(world, entity) != nullptr &&
                                world.commands.failsTargetCheckB.count(entity) == 0);
               });
-
-  addShared(natives, 0x7DBDD04862D95F04, "GET_PED_RELATIONSHIP_GROUP_HASH", 1,
-            [&world](const NativeArgs& args, NativeResult& result) {
-              const Entity* ped = living(world, args.i32(0));
-              result.setUnsigned(ped != nullptr ? ped->relationshipGroup : 0);
-            });
-  addShared(natives, 0xC80A74AC829DDD92, "SET_PED_RELATIONSHIP_GROUP_HASH", 2,
-            [&world](const NativeArgs& args, NativeResult&) {
-              if (Entity* ped = living(world, args.i32(0))) {
-                ped->relationshipGroup = args.u32(1);
-              }
-            });
 }
 
 void registerRelease(NativeTable& natives, World& world) {

@@ -90,10 +90,16 @@ void registerPedSetup(NativeTable& natives, World& world) {
                 }
               });
 
-  natives.add(0x7DBDD04862D95F04, "GET_PLAYER_RELATIONSHIP_VALUE", 1,
+  // Any ped's relationship group; the player's is the value a companion
+  // takes over.
+  natives.add(0x7DBDD04862D95F04, "GET_PED_RELATIONSHIP_GROUP_HASH", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                result.setInt(
-                    args.i32(0) == world.player.ped ? world.companion.playerRelationshipValue : 0);
+                if (args.i32(0) == world.player.ped) {
+                  result.setInt(world.companion.playerRelationshipValue);
+                  return;
+                }
+                const Entity* ped = living(world, args.i32(0));
+                result.setUnsigned(ped != nullptr ? ped->relationshipGroup : 0);
               });
 
   natives.add(0xC80A74AC829DDD92, "SET_PED_RELATIONSHIP_VALUE", 2,
