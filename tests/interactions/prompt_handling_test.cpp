@@ -24,13 +24,6 @@ class PromptHandlingTest : public CompanionTest {
                                        sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), target));
     tick(2);
   }
-  void scenario(int32_t ped, const char* name) {
-    sim::PedTask task;
-    task.kind = "scenario";
-    task.scriptTask = sim::kScenarioInPlaceTask;
-    task.scenario = sim::joaat(name);
-    world.activity.give(ped, task, session.game().gameTimeMs());
-  }
   bool saidAny(const std::string& fragment) const {
     const std::vector<std::string> lines = spokenLines();
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -182,7 +175,7 @@ TEST_F(PromptHandlingTest, ABusyPlayerSeesTheCommandsButCannotUseThem) {
 
   complete(label::kStay);
   tick();
-  scenario(dog, "WORLD_ANIMAL_DOG_SITTING");
+  playScenario(dog, "WORLD_ANIMAL_DOG_SITTING");
   tick();
   EXPECT_TRUE(shown(label::kFollow));
   EXPECT_FALSE(usable(label::kFollow));
@@ -201,7 +194,7 @@ TEST_P(AlertedDogTest, AnAlertedDogCannotBeToldToStay) {
   start();
   entity(dog).inCombat = GetParam().inCombat;
   if (GetParam().scenario != nullptr) {
-    scenario(dog, GetParam().scenario);
+    playScenario(dog, GetParam().scenario);
   }
   tick();
   EXPECT_TRUE(shown(label::kStay));

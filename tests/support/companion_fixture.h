@@ -166,6 +166,14 @@ class CompanionTest : public PluginTest {
     const sim::PedActivity& activity = world.activity.peds[ped];
     return activity.order && activity.order->kind == "combat" ? activity.order->target : 0;
   }
+  // The ped starts the scenario now, as the game's own scripts would.
+  void playScenario(int32_t ped, const char* name) {
+    sim::PedTask task;
+    task.kind = "scenario";
+    task.scriptTask = sim::kScenarioInPlaceTask;
+    task.scenario = sim::joaat(name);
+    world.activity.give(ped, task, session.game().gameTimeMs());
+  }
   uint32_t scenarioOf(int32_t ped) {
     return world.activity.scenarioInUse(ped, session.game().gameTimeMs());
   }
