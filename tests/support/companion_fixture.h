@@ -119,15 +119,19 @@ class CompanionTest : public PluginTest {
     const sim::SimPrompt* p = prompt(text);
     return p != nullptr && p->visible && p->enabled;
   }
-  // The player completes the prompt in the next tick (a press or a full hold).
+  // The player completes the prompt in the next tick: a press, or a hold
+  // that began long enough before (the frames of the hold but the last one
+  // run here).
   void complete(const std::string& text) {
     sim::SimPrompt* p = prompt(text);
     ASSERT_NE(p, nullptr) << text;
     if (p->registration == sim::PromptRegistration::Standard) {
       world.prompts.pressOver(p->handle, session.game().frame() + 1, 1);
-    } else {
-      world.prompts.holdOver(p->handle, session.game().frame() + 1, 1);
+      return;
     }
+    const uint64_t frames = sim::framesToHold(p->holdTimeMs, session.game().frameMs());
+    world.prompts.holdOver(p->handle, session.game().frame() + 1, frames);
+    tick(static_cast<int>(frames) - 1);
   }
 
   int32_t addAnimal(uint32_t model, uint32_t type, float x, float y) {
