@@ -132,7 +132,9 @@ TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
   postHelpText("", 5000);
   session.game().clearTrace();
   drain();
-  EXPECT_EQ(session.game().trace().size(), 1u) << "only the player ped is read";
+  // The tick goes on to the companion's update; the drain itself calls nothing.
+  EXPECT_EQ(session.game().callCount(kShowHelpTextNative), 0u);
+  EXPECT_EQ(session.game().callCount(kCreateLiteralTextNative), 0u);
   EXPECT_TRUE(world.ui.helpTexts.empty());
 }
 
