@@ -71,6 +71,22 @@ class CompanionTest : public PluginTest {
     }
   }
 
+  // Replaces (or adds) a tuning value of the shipped DogMeta.dat.
+  void meta(const std::string& key, const std::string& value) {
+    const std::string path = "Brindlemoor/DogMeta.dat";
+    std::string content = session.folder().readFile(path);
+    const std::string prefix = key + "=";
+    std::size_t at = content.rfind(prefix, 0) == 0 ? 0 : content.find("\n" + prefix);
+    if (at == std::string::npos) {
+      content += prefix + value + "\n";
+    } else {
+      at += at == 0 && content.rfind(prefix, 0) == 0 ? 0 : 1;
+      const std::size_t end = content.find('\n', at);
+      content.replace(at, end - at, prefix + value);
+    }
+    session.folder().writeFile(path, content);
+  }
+
   // Tutorial flags present at start-up.
   void seenTutorials(const std::string& flags) { tutorialFlags_ = flags; }
 
