@@ -184,6 +184,20 @@ TEST_F(CoreHudTest, TheMeterShowsOnlyWhileAConditionHolds) {
   EXPECT_EQ(lastFrame().size(), 5u);
 }
 
+TEST_F(CoreHudTest, AnAlertedDogShowsTheRedAgitationIconUnlookedAt) {
+  lookedAtCompanion(100);
+  world.player.targetEntity = 0;
+  entity(dog).inCombat = true;
+  run();
+  const auto sprites = lastFrame();
+  ASSERT_EQ(sprites.size(), 5u);
+  EXPECT_EQ(sprites[3].texture, "rpg_agitation");
+  EXPECT_EQ(sprites[3].red, 255);
+  EXPECT_EQ(sprites[3].green, 0);
+  EXPECT_FLOAT_EQ(sprites[3].width, coreHudLayout.agitation.width);
+  EXPECT_EQ(manager().coreHud.agitated(), 1);
+}
+
 TEST_F(CoreHudTest, WithShowCoresOffNothingIsDrawnAndTheDisplayIsLeftAlone) {
   lookedAtCompanion(100, "ShowCores=0\n");
   EXPECT_TRUE(world.hud.sprites.empty());

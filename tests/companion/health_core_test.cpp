@@ -92,6 +92,21 @@ TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
   EXPECT_EQ(world.companion.drainTimer.resets, 2);
 }
 
+TEST_F(HealthCoreTest, AnAlertedDogDoesNotRegenerateButItsCoreDrains) {
+  meta("core_drain_rate", "1");
+  meta("health_regen_rate", "10");
+  const int32_t dog = companion(50, 300);
+  entity(dog).health = 100;
+  entity(dog).inCombat = true;
+  session.game().clearTrace();
+  run(static_cast<int>(2500 / session.game().frameMs()));
+  EXPECT_EQ(calls(kSetHealthNative), 0u);
+  EXPECT_LT(coreOnFile(), 50);
+  entity(dog).inCombat = false;
+  run(2);
+  EXPECT_EQ(calls(kSetHealthNative), 1u) << "the stopwatch kept running: a step at once";
+}
+
 TEST_F(HealthCoreTest, AnEmptyCoreStaysAtZeroAndIsWrittenAgain) {
   meta("core_drain_rate", "1");
   meta("core_drain_impact", "0.5");

@@ -12,6 +12,9 @@ using ::testing::Not;
 using testing::savedHuskyRecord;
 
 constexpr uint64_t kEventDataNative = 0x57EC5FA4D4D6AFCA;
+constexpr uint64_t kMarkGoToNative = 0x15D3A79D4E44B913;
+// Only the follow order ends the dog's look-at.
+constexpr uint64_t kFollowNative = 0x0F804F1DB19B9689;
 
 // A task whose answers the test sets; counts how it is driven.
 struct ScriptedTask final : AsyncCompanionTask {
@@ -80,6 +83,7 @@ TEST_P(ShotAnimalTest, MarksWithinTheFetchRangeBothEndsIncluded) {
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(GetParam().distance)});
   run();
   EXPECT_EQ(count(log(), "tutorial seen: fetch"), GetParam().marked ? 1 : 0);
+  EXPECT_EQ(calls(kMarkGoToNative), GetParam().marked ? 1u : 0u) << "the dog is sent to it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShotAnimalTest,
@@ -133,6 +137,7 @@ TEST_P(WhistleRangeTest, TheRangeIsStrictAndOutsideItTheWhistleGetsAHint) {
   const bool hinted = count(helpTexts(), lang("tutorial.companion_out_of_whistling_range")) == 1;
   EXPECT_EQ(hinted, !GetParam().inRange);
   EXPECT_EQ(dropped, GetParam().inRange) << "an answered whistle drops the task";
+  EXPECT_EQ(calls(kFollowNative) != 0, GetParam().inRange) << "and the dog follows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhistleRangeTest,
@@ -283,13 +288,21 @@ TEST_F(ManagerTest, ARunningTaskIsUpdatedAndAFinishedOneHandsOverToItsFollowUp) 
   EXPECT_EQ(second->updates, 1) << "driven from the next tick on";
 }
 
-TEST_F(ManagerTest, AFailedTaskIsDropped) {
+TEST_F(ManagerTest, AFailedTaskIsDroppedAndTheTrackingTargetWithIt) {
   companionAt(5.0f);
+  const int32_t target = world.entities.addPed(sim::Ped().at(40, 0));
+  scriptTarget(target);
+  run();
+  manager().currentTask = manager().behavior->startTracking(target);
+  ASSERT_EQ(manager().behavior->trackTarget(), target);
+  run();
+  EXPECT_EQ(manager().behavior->trackTarget(), target) << "kept while a task runs";
   bool destroyed = false;
   giveTask(&destroyed).failed = true;
   run();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(manager().currentTask, nullptr);
+  EXPECT_EQ(manager().behavior->trackTarget(), 0);
 }
 
 // The cross-script target.
