@@ -52,7 +52,11 @@ void registerEntityValues(NativeTable& natives, World& world) {
                   return;
                 }
                 if (Entity* entity = living(world, args.i32(0))) {
-                  entity->values[name] = args.i32(2);
+                  auto it = entity->values.find(std::string_view(name));
+                  if (it == entity->values.end()) {
+                    it = entity->values.emplace(name, 0).first;
+                  }
+                  it->second = args.i32(2);
                 }
               });
 
@@ -69,7 +73,7 @@ void registerEntityValues(NativeTable& natives, World& world) {
                   result.setInt(0);
                   return;
                 }
-                auto it = entity->values.find(name);
+                auto it = entity->values.find(std::string_view(name));
                 result.setInt(it == entity->values.end() ? 0 : it->second);
               });
 }

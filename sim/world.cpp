@@ -18,7 +18,7 @@ std::optional<std::string> TextPool::find(uint64_t value) const {
   return texts_[index - 1];
 }
 
-bool EntityValueRegistry::registered(const std::string& name) const {
+bool EntityValueRegistry::registered(std::string_view name) const {
   for (const EntityValueName& entry : names) {
     if (entry.name == name) {
       return true;
