@@ -20,4 +20,10 @@ void registerHudNatives(NativeTable& natives, World& world);
 // Prompts registered in the game and not yet released.
 int livePromptCount(const World& world);
 
+// The ped that an order or query names, for the handlers of ped natives.
+// Null for 0 and for a ped that no longer exists: the game then does
+// nothing and its queries answer 0. A nonzero handle the game never issued
+// is a fault (NativeFault).
+Entity* orderedPed(World& world, int32_t handle);
+
 }  // namespace sim

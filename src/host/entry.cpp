@@ -10,7 +10,6 @@
 
 namespace bm {
 
-int32_t playerPed = 0;
 std::unique_ptr<CompanionManager> companionManager;
 
 void onProcessAttach(void* module) {

@@ -134,6 +134,14 @@ class CompanionTest : public PluginTest {
     ASSERT_EQ(manager().companionPed, dog);
   }
 
+  // Runs plug-in code from the test, between two frames.
+  template <class Body>
+  void direct(Body&& body) {
+    session.game().acceptDirectCalls(true);
+    body();
+    session.game().acceptDirectCalls(false);
+  }
+
   std::vector<std::string> log() { return session.logMessages(); }
   std::vector<std::string> helpTexts() const {
     std::vector<std::string> texts;

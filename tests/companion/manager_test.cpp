@@ -293,7 +293,8 @@ TEST_F(ManagerTest, AFailedTaskIsDroppedAndTheTrackingTargetWithIt) {
   const int32_t target = world.entities.addPed(sim::Ped().at(40, 0));
   scriptTarget(target);
   run();
-  manager().currentTask = manager().behavior->startTracking(target);
+  postGameEvent("EVENT_PLAYER_PROMPT_TRIGGERED", {34, 0, target, 0, 0, 0, 0, 0, 0, 0});
+  run();
   ASSERT_EQ(manager().behavior->trackTarget(), target);
   run();
   EXPECT_EQ(manager().behavior->trackTarget(), target) << "kept while a task runs";

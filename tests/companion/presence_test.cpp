@@ -119,7 +119,7 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
   const int32_t dog = manager().companionPed;
   const int32_t blip = manager().companionBlip;
   const int32_t trackHandle = manager().trackPrompt->handle();
-  manager().trackPrompt->show();
+  direct([&] { manager().trackPrompt->show(); });
   entity(dog).dead = true;
   run();
   EXPECT_EQ(manager().companionPed, 0);
