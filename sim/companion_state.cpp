@@ -46,7 +46,7 @@ int32_t GroupState::create() {
   return group;
 }
 
-bool HudState::loaded(const std::string& dictionary) const {
+bool HudState::loaded(std::string_view dictionary) const {
   auto it = requestFrames.find(dictionary);
   return it != requestFrames.end() && static_cast<int>(it->second.size()) >= loadFrames;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -130,12 +131,15 @@ struct DrawnSprite {
 struct HudState {
   // Frames of requests a dictionary needs before it counts as loaded.
   int loadFrames = 3;
-  std::map<std::string, std::set<uint64_t>> requestFrames;
+  std::map<std::string, std::set<uint64_t>, std::less<>> requestFrames;
+  // Off, draws are only counted: a benchmark measures the plug-in alone.
+  bool recordDraws = true;
+  int drawCount = 0;
   std::vector<DrawnSprite> sprites;
   // Every value given to the horse-core display native, with its frame.
   std::vector<std::pair<uint64_t, bool>> coreDisplay;
 
-  bool loaded(const std::string& dictionary) const;
+  bool loaded(std::string_view dictionary) const;
   // The sprites drawn in one frame, in draw order, loaded or not.
   std::vector<DrawnSprite> drawnIn(uint64_t frame) const;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ struct Entity {
   bool male = true;
   int32_t health = 100;
   int32_t maxHealth = 100;
-  std::map<std::string, int32_t> values;
+  std::map<std::string, int32_t, std::less<>> values;
   int32_t group = 0;
   uint32_t relationshipGroup = 0;
   int32_t carrying = 0;

@@ -201,9 +201,9 @@ void Game::runFrames(int count) {
   for (int i = 0; i < count && !scriptFaulted_; ++i) {
     world_.frame += 1;
     world_.gameTimeMs += options_.frameMs;
+    advanceWorld(world_, options_.frameMs);
     world_.keyboard.awaitingYield = false;
     world_.ui.texts.newFrame();
-    advanceWorld(world_, options_.frameMs);
     if (!scriptDue()) {
       continue;
     }

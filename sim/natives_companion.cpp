@@ -1,19 +1,33 @@
 // Ped groups, per-entity values, what a script sets on a ped it makes its
 // companion, blip modifiers, teleports, the interval timers and the release
 // of prompts.
+#include <string>
+
 #include "sim/natives.h"
 
 namespace sim {
 namespace {
 
+// Peds named by orders: none for 0 or a ped that is gone (the game does
+// nothing), a fault for a handle it never issued.
 Entity* living(World& world, int32_t handle) {
-  Entity* entity = world.entities.find(handle);
-  return entity != nullptr && entity->exists ? entity : nullptr;
+  return orderedPed(world, handle);
 }
 
 // Setup calls on a ped that does not exist change nothing, as in the game.
 PedSetup* setupOf(World& world, int32_t ped) {
   return living(world, ped) == nullptr ? nullptr : &world.companion.setups[ped];
+}
+
+// The game knows only the value names registered before any entity uses them.
+const char* registeredName(World& world, const NativeArgs& args, std::size_t at) {
+  const char* name = args.text(at);
+  if (name == nullptr || !world.entityValues.registered(name)) {
+    ++world.companion.unregisteredValueUses;
+    throw NativeFault(std::string("the entity value name \"") + (name ? name : "") +
+                      "\" was never registered");
+  }
+  return name;
 }
 
 void registerGroups(NativeTable& natives, World& world) {
@@ -46,30 +60,25 @@ void registerGroups(NativeTable& natives, World& world) {
 void registerEntityValues(NativeTable& natives, World& world) {
   natives.add(0xE88F4D7F52A6090F, "SET_ENTITY_VALUE_INT", 3,
               [&world](const NativeArgs& args, NativeResult&) {
-                const char* name = args.text(1);
-                if (name == nullptr || !world.entityValues.registered(name)) {
-                  ++world.companion.unregisteredValueUses;
-                  return;
-                }
+                const char* name = registeredName(world, args, 1);
                 if (Entity* entity = living(world, args.i32(0))) {
-                  entity->values[name] = args.i32(2);
+                  auto it = entity->values.find(std::string_view(name));
+                  if (it == entity->values.end()) {
+                    it = entity->values.emplace(name, 0).first;
+                  }
+                  it->second = args.i32(2);
                 }
               });
 
   natives.add(0x44DB62727762FD9B, "GET_ENTITY_VALUE_INT", 2,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const char* name = args.text(1);
-                if (name == nullptr || !world.entityValues.registered(name)) {
-                  ++world.companion.unregisteredValueUses;
-                  result.setInt(0);
-                  return;
-                }
+                const char* name = registeredName(world, args, 1);
                 const Entity* entity = living(world, args.i32(0));
                 if (entity == nullptr) {
                   result.setInt(0);
                   return;
                 }
-                auto it = entity->values.find(name);
+                auto it = entity->values.find(std::string_view(name));
                 result.setInt(it == entity->values.end() ? 0 : it->second);
               });
 }
@@ -209,6 +218,8 @@ void registerPromptRelease(NativeTable& natives, World& world) {
                 if (world.prompts.find(handle) == nullptr ||
                     !world.companion.deletedPrompts.insert(handle).second) {
                   ++world.companion.unknownPromptDeletes;
+                  throw NativeFault("prompt " + std::to_string(handle) +
+                                    " was never issued or is deleted already");
                 }
               });
 }

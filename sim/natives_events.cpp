@@ -1,22 +1,35 @@
 // The game's event queues (0: ped and player events, 1: script events), the
 // player's controls and the flags a companion script polls.
 #include <algorithm>
+#include <string>
 
 #include "sim/natives.h"
 
 namespace sim {
+namespace {
+
+// The game has two queues; any other number is a script error.
+int32_t queueOf(const NativeArgs& args) {
+  const int32_t queue = args.i32(0);
+  if (queue != kGameEventQueue && queue != kScriptEventQueue) {
+    throw NativeFault("there is no event queue " + std::to_string(queue));
+  }
+  return queue;
+}
+
+}  // namespace
 
 void registerEventNatives(NativeTable& natives, World& world) {
   natives.add(0x5CE8DE5909565748, "GET_NUMBER_OF_EVENTS", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const auto* events = world.events.at(args.i32(0), world.frame);
+                const auto* events = world.events.at(queueOf(args), world.frame);
                 result.setInt(events == nullptr ? 0 : static_cast<int32_t>(events->size()));
               });
 
   natives.add(
       0xA85E614430EFF816, "GET_EVENT_AT_INDEX", 2,
       [&world](const NativeArgs& args, NativeResult& result) {
-        const auto* events = world.events.at(args.i32(0), world.frame);
+        const auto* events = world.events.at(queueOf(args), world.frame);
         const int32_t index = args.i32(1);
         if (events == nullptr || index < 0 || static_cast<std::size_t>(index) >= events->size()) {
           result.setInt(0);
@@ -29,7 +42,7 @@ void registerEventNatives(NativeTable& natives, World& world) {
   // event's own; otherwise the buffer is left alone and the answer is 0.
   natives.add(0x57EC5FA4D4D6AFCA, "GET_EVENT_DATA", 4,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const auto* events = world.events.at(args.i32(0), world.frame);
+                const auto* events = world.events.at(queueOf(args), world.frame);
                 const int32_t index = args.i32(1);
                 auto* buffer = args.pointer<uint64_t>(2);
                 const int32_t count = args.i32(3);

@@ -15,12 +15,20 @@ void registerHudNatives(NativeTable& natives, World& world) {
   natives.add(0xC1BA29DF5631B0F8, "REQUEST_STREAMED_TEXTURE_DICT", 2,
               [&world](const NativeArgs& args, NativeResult&) {
                 if (const char* dictionary = args.text(0)) {
-                  world.hud.requestFrames[dictionary].insert(world.frame);
+                  auto it = world.hud.requestFrames.find(std::string_view(dictionary));
+                  if (it == world.hud.requestFrames.end()) {
+                    it = world.hud.requestFrames.emplace(dictionary, std::set<uint64_t>{}).first;
+                  }
+                  it->second.insert(world.frame);
                 }
               });
 
   natives.add(0xC9884ECADE94CB34, "DRAW_SPRITE", 12,
               [&world](const NativeArgs& args, NativeResult&) {
+                ++world.hud.drawCount;
+                if (!world.hud.recordDraws) {
+                  return;
+                }
                 DrawnSprite sprite;
                 sprite.dictionary = args.text(0) == nullptr ? "" : args.text(0);
                 sprite.texture = args.text(1) == nullptr ? "" : args.text(1);
@@ -41,7 +49,9 @@ void registerHudNatives(NativeTable& natives, World& world) {
 
   natives.add(0xD4EE21B7CC7FD350, "SET_HORSE_CORE_DISPLAY", 1,
               [&world](const NativeArgs& args, NativeResult&) {
-                world.hud.coreDisplay.emplace_back(world.frame, args.flag(0));
+                if (world.hud.recordDraws) {
+                  world.hud.coreDisplay.emplace_back(world.frame, args.flag(0));
+                }
               });
 }
 

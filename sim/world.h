@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/activity_state.h"
@@ -74,7 +75,7 @@ struct EntityValueName {
 
 struct EntityValueRegistry {
   std::vector<EntityValueName> names;
-  bool registered(const std::string& name) const;
+  bool registered(std::string_view name) const;
 };
 
 // The game's random source, seeded so runs are reproducible. A test can

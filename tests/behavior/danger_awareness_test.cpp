@@ -6,9 +6,9 @@
 #include <string>
 
 #include "sim/companion_state.h"
-#include "support/companion_fixture.h"
+#include "support/adopted_companion.h"
 
-namespace bm::testing {
+namespace bm::commands_testing {
 namespace {
 
 constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
@@ -19,7 +19,7 @@ constexpr sim::Hash kCombatOrderNative = 0xF166E48407BAC484;
 constexpr int kFirstScanFrames = 3100 / 33 + 2;
 constexpr int kTurnFrames = 90;
 
-class DangerAwarenessTest : public CompanionTest {
+class DangerAwarenessTest : public AdoptedCompanionTest {
  protected:
   void fight(int32_t enemy) {
     sim::Entity& player = world.entities.player();
@@ -219,4 +219,4 @@ TEST_F(DangerAwarenessTest, ACougarWalkingInIsFirstGrowledAtThenAttacked) {
 }
 
 }  // namespace
-}  // namespace bm::testing
+}  // namespace bm::commands_testing

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "sim/companion_state.h"
-#include "support/companion_fixture.h"
+#include "support/adopted_companion.h"
 
-namespace bm::testing {
+namespace bm::commands_testing {
 namespace {
 
 constexpr int32_t kTargetPromptGroup = 902;
 
-class CompanionCommandsTest : public CompanionTest {
+class CompanionCommandsTest : public AdoptedCompanionTest {
  protected:
   int32_t aimAt(int32_t target) {
     world.player.targetEntity = target;
@@ -338,4 +338,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
-}  // namespace bm::testing
+}  // namespace bm::commands_testing

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "support/companion_fixture.h"
+#include "support/adopted_companion.h"
 
-namespace bm::testing {
+namespace bm::commands_testing {
 namespace {
 
 constexpr int kFeedWaitFrames = 3000 / 33 + 3;
 
-class FeedingTest : public CompanionTest {
+class FeedingTest : public AdoptedCompanionTest {
  protected:
   void give(const char* item, int64_t count = 1) {
     world.inventories.give(sim::kPlayerInventory, sim::joaat(item), count);
@@ -210,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(Meals, CarcassMealTest,
                          CaseName());
 
 }  // namespace
-}  // namespace bm::testing
+}  // namespace bm::commands_testing

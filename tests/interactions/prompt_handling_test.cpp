@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "sim/companion_state.h"
-#include "support/companion_fixture.h"
+#include "support/adopted_companion.h"
 
-namespace bm::testing {
+namespace bm::commands_testing {
 namespace {
 
 constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
 
-class PromptHandlingTest : public CompanionTest {
+class PromptHandlingTest : public AdoptedCompanionTest {
  protected:
   // Another script names the target for tracking; the event pass runs after
   // the prompts, so the track prompt answers a tick later.
@@ -246,4 +246,4 @@ TEST_F(PromptHandlingTest, TrackingATargetDisablesItsPromptAndAFightHidesIt) {
 }
 
 }  // namespace
-}  // namespace bm::testing
+}  // namespace bm::commands_testing

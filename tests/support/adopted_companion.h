@@ -13,7 +13,10 @@
 #include "sim/joaat.h"
 #include "support/plugin_test.h"
 
-namespace bm::testing {
+namespace bm::commands_testing {
+
+using bm::testing::failOnSimFault;
+using bm::testing::PluginTest;
 
 inline constexpr uint32_t kRexModel = 0x8D9A9A3C;
 inline constexpr uint32_t kRexType = 0xBD2169A5;  // one of the dog animal types
@@ -48,9 +51,9 @@ struct CaseName {
   }
 };
 
-class CompanionTest : public PluginTest {
+class AdoptedCompanionTest : public PluginTest {
  protected:
-  CompanionTest() {
+  AdoptedCompanionTest() {
     session.folder().installDataFolder(BM_DATA_DIR);
     world.entities.player().inventory = sim::kPlayerInventory;
     world.models.define(kRexModel, sim::ModelInfo{kRexType, true, false, 300});
@@ -188,4 +191,4 @@ class CompanionTest : public PluginTest {
   std::map<std::string, std::string> settingChanges;
 };
 
-}  // namespace bm::testing
+}  // namespace bm::commands_testing
