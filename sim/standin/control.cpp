@@ -130,7 +130,8 @@ int32_t standinCompletePrompt(const char* label) {
   for (auto it = world.prompts.prompts.rbegin(); it != world.prompts.prompts.rend(); ++it) {
     if (it->label == label) {
       world.prompts.pressOver(it->handle, world.frame + 1, 1);
-      world.prompts.holdOver(it->handle, world.frame + 1, 1);
+      world.prompts.holdOver(it->handle, world.frame + 1,
+                             sim::framesToHold(it->holdTimeMs, game->frameMs()));
       return 1;
     }
   }

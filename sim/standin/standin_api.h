@@ -32,7 +32,8 @@ const char* standinEntityValueName(int32_t index, int32_t* type);
 
 // Builders of a companion's story: a dog of the model stands at (x, y); the
 // player pats it in the next frame; the newest prompt with the label is
-// completed in the next frame (zero when there is none); a ped vanishes.
+// pressed in the next frame, or held from it for its hold time (zero when
+// there is none); a ped vanishes.
 int32_t standinAddDog(uint32_t model, uint32_t animalType, float x, float y);
 void standinPatDog(int32_t dog);
 int32_t standinCompletePrompt(const char* label);

@@ -2,8 +2,8 @@
 // completing the prompt makes the dog the companion.
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
-#include "host/entry.h"
 #include "companion/tutorials.h"
+#include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "world/game_names.h"
@@ -11,7 +11,11 @@
 
 namespace bm {
 
-inline constexpr NativeHash kPlayerBusyForBondingNative = 0x460BC76A0E10655E;
+namespace {
+
+constexpr NativeHash kPlayerBusyForBondingNative = 0x460BC76A0E10655E;
+
+}  // namespace
 
 void onAnimalInteraction(CompanionManager& manager, int32_t index) {
   if (invoke<int32_t>(kPlayerBusyForBondingNative, playerPed) != 0 || manager.companionPed != 0) {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "companion/companion_natives.h"
-#include "host/entry.h"
 #include "companion/tutorials.h"
+#include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
@@ -15,22 +15,26 @@ namespace bm {
 
 using namespace lifecycle;
 
-inline constexpr NativeHash kEventCountNative = 0x5CE8DE5909565748;
-inline constexpr NativeHash kEventTypeNative = 0xA85E614430EFF816;
-inline constexpr NativeHash kEventDataNative = 0x57EC5FA4D4D6AFCA;
-inline constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
-inline constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
-inline constexpr NativeHash kKillerNative = 0x93C8B64DEB84728C;
-inline constexpr NativeHash kPromptTargetExcludedNative = 0xC346A546612C49A9;
-inline constexpr NativeHash kDeletePromptNative = 0x00EDE88D4D13CF59;
+namespace {
 
-inline constexpr int32_t kGameEventQueue = 0;
-inline constexpr int32_t kScriptEventQueue = 1;
-inline constexpr int32_t kScriptEventSlots = 50;
+constexpr NativeHash kEventCountNative = 0x5CE8DE5909565748;
+constexpr NativeHash kEventTypeNative = 0xA85E614430EFF816;
+constexpr NativeHash kEventDataNative = 0x57EC5FA4D4D6AFCA;
+constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
+constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
+constexpr NativeHash kKillerNative = 0x93C8B64DEB84728C;
+constexpr NativeHash kPromptTargetExcludedNative = 0xC346A546612C49A9;
+constexpr NativeHash kDeletePromptNative = 0x00EDE88D4D13CF59;
+
+constexpr int32_t kGameEventQueue = 0;
+constexpr int32_t kScriptEventQueue = 1;
+constexpr int32_t kScriptEventSlots = 50;
 // The game's id of a triggered prompt that asks the dog to track a target.
-inline constexpr int32_t kTrackingPromptKind = 34;
-inline constexpr int32_t kMarkGoToTimeMs = 10000;
-inline constexpr float kTrackableTargetRange = 150.0f;
+constexpr int32_t kTrackingPromptKind = 34;
+constexpr int32_t kMarkGoToTimeMs = 10000;
+constexpr float kTrackableTargetRange = 150.0f;
+
+}  // namespace
 
 void onTick(CompanionManager& manager) {
   runGameEventPass(manager);

@@ -12,8 +12,12 @@ namespace bm {
 
 using namespace lifecycle;
 
-inline constexpr NativeHash kDrainTimerNative = 0xC9D9444186B5A374;
-inline constexpr NativeHash kResetDrainTimerNative = 0x5AE11BC36633DE4E;
+namespace {
+
+constexpr NativeHash kDrainTimerNative = 0xC9D9444186B5A374;
+constexpr NativeHash kResetDrainTimerNative = 0x5AE11BC36633DE4E;
+
+}  // namespace
 
 void updateLowHealthHint(CompanionManager& manager) {
   const float before = manager.lastHealth / static_cast<float>(invoke<int32_t>(

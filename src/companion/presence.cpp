@@ -18,30 +18,30 @@ namespace bm {
 
 using namespace lifecycle;
 
-inline constexpr NativeHash kGroupExistsNative = 0x7C6B0C22F9F40BBE;
-inline constexpr NativeHash kCreateGroupNative = 0x90370EBE0FEE1A3D;
-inline constexpr NativeHash kSetGroupLeaderNative = 0x2A7819605465FBCE;
-inline constexpr NativeHash kCompanionSetupFlagNative = 0xDC19C288082E586E;
-inline constexpr NativeHash kSetPedOwnerNative = 0x66B57B72E0836A76;
-inline constexpr NativeHash kPlayerRelationshipValueNative = 0x7DBDD04862D95F04;
-inline constexpr NativeHash kSetRelationshipValueNative = 0xC80A74AC829DDD92;
-inline constexpr NativeHash kPedConfigFlagNative = 0x1913FE4CBF41C463;
-inline constexpr NativeHash kPedResetFlagNative = 0x9FF1E042FA597187;
-inline constexpr NativeHash kPedNumericSettingNative = 0xCBDA22C87977244F;
-inline constexpr NativeHash kSetMaxHealthNative = 0x166E7CF68597D8B5;
-inline constexpr NativeHash kPedLodNative = 0xFAEE099C6F890BB8;
-inline constexpr NativeHash kBlipModifierNative = 0x662D364ABF16DE2F;
-inline constexpr NativeHash kPedStaminaNative = 0x01B21B81865E2A1F;
-inline constexpr NativeHash kResetScanTimerNative = 0xC1B1E9A034A63A62;
-inline constexpr NativeHash kOutfitPresetNative = 0x77FF8D35EEC6BBC4;
-
-inline constexpr uint32_t kCompanionBlipKind = 422991367;
-inline constexpr uint32_t kCompanionBlipModifier = 194242067;
-inline constexpr int32_t kRestoreSearchCapacity = 20;
-inline constexpr int32_t kFirstRespawnPauseSeconds = 10;
-inline constexpr int32_t kLongestRespawnPauseSeconds = 60;
-
 namespace {
+
+constexpr NativeHash kGroupExistsNative = 0x7C6B0C22F9F40BBE;
+constexpr NativeHash kCreateGroupNative = 0x90370EBE0FEE1A3D;
+constexpr NativeHash kSetGroupLeaderNative = 0x2A7819605465FBCE;
+constexpr NativeHash kCompanionSetupFlagNative = 0xDC19C288082E586E;
+constexpr NativeHash kSetPedOwnerNative = 0x66B57B72E0836A76;
+constexpr NativeHash kPlayerRelationshipValueNative = 0x7DBDD04862D95F04;
+constexpr NativeHash kSetRelationshipValueNative = 0xC80A74AC829DDD92;
+constexpr NativeHash kPedConfigFlagNative = 0x1913FE4CBF41C463;
+constexpr NativeHash kPedResetFlagNative = 0x9FF1E042FA597187;
+constexpr NativeHash kPedNumericSettingNative = 0xCBDA22C87977244F;
+constexpr NativeHash kSetMaxHealthNative = 0x166E7CF68597D8B5;
+constexpr NativeHash kPedLodNative = 0xFAEE099C6F890BB8;
+constexpr NativeHash kBlipModifierNative = 0x662D364ABF16DE2F;
+constexpr NativeHash kPedStaminaNative = 0x01B21B81865E2A1F;
+constexpr NativeHash kResetScanTimerNative = 0xC1B1E9A034A63A62;
+constexpr NativeHash kOutfitPresetNative = 0x77FF8D35EEC6BBC4;
+
+constexpr uint32_t kCompanionBlipKind = 422991367;
+constexpr uint32_t kCompanionBlipModifier = 194242067;
+constexpr int32_t kRestoreSearchCapacity = 20;
+constexpr int32_t kFirstRespawnPauseSeconds = 10;
+constexpr int32_t kLongestRespawnPauseSeconds = 60;
 
 std::unique_ptr<Prompt> companionPrompt(const char* labelKey, const char* control, int32_t mode,
                                         int32_t ped) {

@@ -14,15 +14,19 @@ namespace bm {
 
 using namespace lifecycle;
 
-inline constexpr NativeHash kRetrieveCueNative = 0x7964097FCE4C244B;
-inline constexpr NativeHash kMissionActiveNative = 0xB15CD1CF58771DE1;
-inline constexpr NativeHash kIsGroupMemberNative = 0x9BB01E3834671191;
-inline constexpr NativeHash kControlPressedNative = 0x50F940259D3841E6;
-inline constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
-inline constexpr NativeHash kTeleportNative = 0x06843DA7060A026B;
+namespace {
 
-inline constexpr float kRejoinGroupDistance = 30.0f;
-inline constexpr float kRetrieveDistanceBehind = -10.0f;
+constexpr NativeHash kRetrieveCueNative = 0x7964097FCE4C244B;
+constexpr NativeHash kMissionActiveNative = 0xB15CD1CF58771DE1;
+constexpr NativeHash kIsGroupMemberNative = 0x9BB01E3834671191;
+constexpr NativeHash kControlPressedNative = 0x50F940259D3841E6;
+constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
+constexpr NativeHash kTeleportNative = 0x06843DA7060A026B;
+
+constexpr float kRejoinGroupDistance = 30.0f;
+constexpr float kRetrieveDistanceBehind = -10.0f;
+
+}  // namespace
 
 void onWhistle(CompanionManager& manager, int32_t index) {
   if (manager.companionPed == 0) {

@@ -116,13 +116,18 @@ class CompanionTest : public PluginTest {
     world.events.post(sim::kScriptEventQueue, nextFrame(),
                       sim::scriptEvent(joaat("EVENT_NETWORK_SCRIPT_EVENT"), joaat(name), target));
   }
-  // Presses (mode 0) or holds (modes 1, 2) the prompt in the next frame.
+  // Presses (mode 0) the prompt in the next frame, or holds it (modes 1, 2)
+  // from the next frame for as long as the game asks; then run() as many
+  // frames as holdFrames says.
   void complete(const Prompt& prompt) {
     if (prompt.mode() == 0) {
       world.prompts.pressOver(prompt.handle(), nextFrame(), 1);
     } else {
-      world.prompts.holdOver(prompt.handle(), nextFrame(), 1);
+      world.prompts.holdOver(prompt.handle(), nextFrame(), holdFrames());
     }
+  }
+  int holdFrames() {
+    return static_cast<int>(sim::framesToHold(kPromptHoldTimeMs, session.game().frameMs()));
   }
   // Pats the dog, then accepts the bond prompt: the dog is the companion.
   void bondWith(int32_t dog) {

@@ -110,6 +110,25 @@ TEST_F(ShotAnimalTest, OnlyADeadHarmlessAnimalThePlayerKilledIsMarked) {
   EXPECT_EQ(count(log(), "tutorial seen: fetch"), 0);
 }
 
+TEST_F(ShotAnimalTest, ABusyDogIgnoresAShotWithinWhistlingRangeButNotBeyond) {
+  companionAt(3.0f);
+  bool busy = false;
+  direct([&] {
+    manager().behavior->stay();  // a scenario task
+    busy = manager().behavior->isBusyWithTask();
+  });
+  ASSERT_TRUE(busy);
+  postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
+  run();
+  EXPECT_EQ(calls(kMarkGoToNative), 0u) << "busy and within whistling range";
+  entity(dog).position = sim::Position{0.0f, 120.0f, 0.0f};
+  run();
+  ASSERT_FALSE(manager().inWhistleRange);
+  postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
+  run();
+  EXPECT_EQ(calls(kMarkGoToNative), 1u) << "busy but out of range";
+}
+
 TEST_F(ShotAnimalTest, NothingIsMarkedWithTheSettingOff) {
   companionAt(3.0f, "MarkHuntedAnimals=0\n");
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});

@@ -59,6 +59,17 @@ TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
   EXPECT_NEAR(dog.position.y, 1.0f, 1e-5f) << "one unit in front of the player";
 }
 
+TEST_F(PresenceTest, WithNoPlaceFoundTheSavedDogSpawnsInFrontOfThePlayerNotAtTheOrigin) {
+  player().position = sim::Position{500.0f, 300.0f, 10.0f};
+  world.placement.noPlaceFound = true;
+  start(savedHuskyRecord("Rex"));
+  ASSERT_EQ(spawnedCount(), 1);
+  const sim::Entity& dog = entity(manager().companionPed);
+  EXPECT_FLOAT_EQ(dog.position.x, 500.0f);
+  EXPECT_FLOAT_EQ(dog.position.y, 301.0f);
+  EXPECT_FLOAT_EQ(dog.position.z, 10.0f);
+}
+
 TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
   start(savedHuskyRecord("Rex", 64), "InvincibleDog=1\n");
   const int32_t dog = manager().companionPed;
