@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct TargetCase {
   bool offered;
   std::map<std::string, std::string> settings = {};
 };
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AttackTargetTest : public CompanionCommandsTest,
                          public ::testing::WithParamInterface<TargetCase> {
@@ -234,6 +238,9 @@ struct DismissCase {
   const char* name;
   bool invincible;
 };
+void PrintTo(const DismissCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DismissTest : public CompanionCommandsTest,
                     public ::testing::WithParamInterface<DismissCase> {};
@@ -281,6 +288,9 @@ struct RenameCase {
   std::string typed;
   std::optional<std::string> kept;  // none: the rename changes nothing
 };
+void PrintTo(const RenameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RenameTest : public CompanionCommandsTest,
                    public ::testing::WithParamInterface<RenameCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct ReviveCase {
   float distance;
   bool enabled;
 };
+void PrintTo(const ReviveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReviveReachTest : public PromptHandlingTest,
                         public ::testing::WithParamInterface<ReviveCase> {};
@@ -99,6 +103,9 @@ struct ReachCase {
   float distance;
   bool near;
 };
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NearReachTest : public PromptHandlingTest, public ::testing::WithParamInterface<ReachCase> {};
 
@@ -124,6 +131,9 @@ struct SexCase {
   const char* stayLine;
   const char* followLine;
 };
+void PrintTo(const SexCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StayFollowTest : public PromptHandlingTest, public ::testing::WithParamInterface<SexCase> {};
 
@@ -186,6 +196,9 @@ struct AlertCase {
   bool inCombat;
   const char* scenario;
 };
+void PrintTo(const AlertCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AlertedDogTest : public PromptHandlingTest,
                        public ::testing::WithParamInterface<AlertCase> {};
@@ -214,6 +227,9 @@ struct TrackCase {
   float distance;
   bool shown;
 };
+void PrintTo(const TrackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TrackReachTest : public PromptHandlingTest,
                        public ::testing::WithParamInterface<TrackCase> {};
