@@ -74,6 +74,7 @@ if(BM_WINE)
   # Wine sees the Linux file system as drive Z:.
   add_test(NAME wine_end_to_end
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 30
+                   --scenario bond-restore
                    --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
                    --expect-log "settings file loaded"
                    --expect-log "data file found: Brindlemoor/Dog.dat"

@@ -5,7 +5,7 @@ namespace {
 
 // The index of the current step after elapsedMs of the sequence, or -1 when
 // every step has ended.
-int32_t currentStep(const std::vector<PedTask>& steps, uint64_t elapsedMs) {
+int32_t stepIndexAt(const std::vector<PedTask>& steps, uint64_t elapsedMs) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const int32_t stepMs = steps[i].stepMs;
     if (stepMs < 0 || elapsedMs < static_cast<uint64_t>(stepMs)) {
@@ -71,6 +71,42 @@ void PedActivityState::endTasks(int32_t ped) {
   ++activity.endedTasks;
 }
 
+void PedActivityState::clearTasks(int32_t ped) {
+  endTasks(ped);
+  PedActivity& activity = peds[ped];
+  --activity.endedTasks;
+  ++activity.clearedTasks;
+}
+
+void PedActivityState::clearLook(int32_t ped) {
+  PedActivity& activity = peds[ped];
+  activity.look.reset();
+  ++activity.clearedLooks;
+}
+
+PedActivity* PedActivityState::activityOf(int32_t ped) {
+  auto it = peds.find(ped);
+  return it == peds.end() ? nullptr : &it->second;
+}
+
+PedTask* PedActivityState::currentStep(int32_t ped, uint64_t nowMs, uint64_t* startMs) {
+  PedActivity* activity = activityOf(ped);
+  if (activity == nullptr || activity->sequence == 0) {
+    return nullptr;
+  }
+  uint64_t begin = activity->sequenceStartMs;
+  for (PedTask& step : activity->sequenceSteps) {
+    if (step.stepMs < 0 || nowMs - begin < static_cast<uint64_t>(step.stepMs)) {
+      if (startMs != nullptr) {
+        *startMs = begin;
+      }
+      return &step;
+    }
+    begin += static_cast<uint64_t>(step.stepMs);
+  }
+  return nullptr;
+}
+
 void PedActivityState::finishSequence(int32_t ped) {
   auto it = peds.find(ped);
   if (it != peds.end()) {
@@ -84,7 +120,7 @@ int32_t PedActivityState::sequenceProgress(int32_t ped, uint64_t nowMs) const {
   if (activity == nullptr || activity->sequence == 0) {
     return -1;
   }
-  return currentStep(activity->sequenceSteps, nowMs - activity->sequenceStartMs);
+  return stepIndexAt(activity->sequenceSteps, nowMs - activity->sequenceStartMs);
 }
 
 uint32_t PedActivityState::scenarioInUse(int32_t ped, uint64_t nowMs) const {

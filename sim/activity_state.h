@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/entities.h"
+
 namespace sim {
 
 // Script task hashes the task status query answers for.
@@ -22,9 +24,27 @@ inline constexpr uint32_t kPlayAnimTask = 0x87B9A382;         // SCRIPT_TASK_PLA
 inline constexpr int32_t kTaskPerforming = 1;
 inline constexpr int32_t kTaskFinished = 7;
 
+// How a task moves its ped: straight toward the point, or toward the entity
+// plus the offset, at unitsPerSecond, until within stopRange.
+struct Movement {
+  bool toEntity = false;
+  Position point;
+  int32_t entity = 0;
+  Position offset;
+  float unitsPerSecond = 0.0f;
+  float stopRange = 0.0f;
+  // A go-to ends on arrival; a follow keeps following.
+  bool endsOnArrival = true;
+};
+
+// What a step leaves in the world when it ends: a turn leaves the ped facing
+// its point or target; a set-down leaves the carried entity at the point.
+enum class StepEffect { None, Face, SetDown };
+
 // A task given to a ped, directly or as a step of a sequence. A step lasts
 // stepMs of the sequence's time (-1: until the ped is given another order);
-// a look starts and ends its step at once, as secondary tasks do.
+// a look starts and ends its step at once, as secondary tasks do. A moving
+// step lasts until its ped arrives, at most stepMs (its time limit).
 struct PedTask {
   std::string kind;  // "scenario", "look", "anim", or another area's step name
   uint32_t scriptTask = 0;
@@ -33,6 +53,10 @@ struct PedTask {
   int32_t durationMs = -1;
   int32_t stepMs = -1;
   std::vector<uint64_t> args;
+  std::optional<Movement> move;
+  Position point;
+  StepEffect effect = StepEffect::None;
+  bool effectApplied = false;
 };
 
 struct TaskSequence {
@@ -51,6 +75,8 @@ struct PedActivity {
   std::optional<PedTask> look;  // a direct look
   uint64_t lookStartMs = 0;
   int endedTasks = 0;
+  int clearedTasks = 0;  // cleared at once, rather than ended
+  int clearedLooks = 0;
 };
 
 struct VocalizedSound {
@@ -88,6 +114,13 @@ struct PedActivityState {
   void give(int32_t ped, PedTask task, uint64_t nowMs);
   void perform(int32_t ped, int32_t sequence, uint64_t nowMs);
   void endTasks(int32_t ped);
+  // Stops everything at once, as endTasks does; counted apart.
+  void clearTasks(int32_t ped);
+  void clearLook(int32_t ped);
+  // The ped's current sequence step and the game time at which it began;
+  // nullptr when the ped performs no sequence or has done every step.
+  PedTask* currentStep(int32_t ped, uint64_t nowMs, uint64_t* startMs = nullptr);
+  PedActivity* activityOf(int32_t ped);
   // The ped's step in its sequence; -1 when it performs none or has done
   // them all.
   int32_t sequenceProgress(int32_t ped, uint64_t nowMs) const;

@@ -32,6 +32,7 @@ EntityState::EntityState() {
   Entity player;
   player.handle = kPlayerPedHandle;
   player.model = joaat("PLAYER_ZERO");
+  player.inventory = 1;
   entities_.push_back(player);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ struct Entity {
   bool male = true;
   int32_t health = 100;
   int32_t maxHealth = 100;
-  std::map<std::string, int32_t> values;
+  std::map<std::string, int32_t, std::less<>> values;
   int32_t group = 0;
   uint32_t relationshipGroup = 0;
   int32_t carrying = 0;
@@ -51,6 +52,27 @@ struct Entity {
   bool randomOutfit = false;
   // Created by the plug-in rather than set up by a test.
   bool spawned = false;
+
+  // Knocked down and waiting to be revived.
+  bool down = false;
+  // Fighting on its own account (a ped told to fight by an order is in
+  // combat through that order); combatTarget is whom it fights.
+  bool inCombat = false;
+  int32_t combatTarget = 0;
+  // Where it walks on its own, in units per second, order or not.
+  Position velocity;
+  // Caught on the scenery: it does not move, and its orders do not get on.
+  bool stuck = false;
+  // A carcass the game does not let a dog eat from, whatever its model.
+  bool feedExcluded = false;
+  // The last value the after-meal native set on this carcass; -1 when none.
+  int32_t afterMealMark = -1;
+  // The name shown in the ped's prompts.
+  std::string promptName;
+  // Numeric ped settings by index, as scripts set them.
+  std::map<int32_t, float> floatSettings;
+  // The ped's inventory; 0 when it has none.
+  int32_t inventory = 0;
 };
 
 // What a model turns into when a ped of it is created, and how it loads.
@@ -59,6 +81,8 @@ struct ModelInfo {
   bool animal = false;
   bool dangerous = false;
   int32_t maxHealth = 100;
+  // A carcass of this model is never food for a dog.
+  bool feedExcluded = false;
   // Frames from the first request until the model counts as loaded.
   int loadFrames = 3;
   bool neverLoads = false;
@@ -118,6 +142,27 @@ class Ped {
   Ped& health(int32_t value, int32_t maximum) {
     record_.health = value;
     record_.maxHealth = maximum;
+    return *this;
+  }
+  // Walks on its own at the velocity, in units per second.
+  Ped& walking(float vx, float vy, float vz = 0.0f) {
+    record_.velocity = Position{vx, vy, vz};
+    return *this;
+  }
+  Ped& down() {
+    record_.down = true;
+    return *this;
+  }
+  Ped& inInterior() {
+    record_.inInterior = true;
+    return *this;
+  }
+  Ped& stuck() {
+    record_.stuck = true;
+    return *this;
+  }
+  Ped& feedExcluded() {
+    record_.feedExcluded = true;
     return *this;
   }
   const Entity& record() const { return record_; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sim/measurement.h"
+#include "sim/movement.h"
 
 namespace sim {
 namespace {
@@ -136,9 +137,13 @@ uint64_t* Game::nativeCall() {
     raiseFault("native " + hexHash(hash) + " (" + entry->name + ") called off the script fiber");
     return result_.slots;
   }
-  if (entry->argCount != argCount_) {
-    raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " +
-               std::to_string(entry->argCount) + " arguments, got " + std::to_string(argCount_));
+  if (argCount_ < entry->argCount || argCount_ > entry->maxArgCount) {
+    const std::string takes =
+        entry->argCount == entry->maxArgCount
+            ? std::to_string(entry->argCount)
+            : std::to_string(entry->argCount) + " to " + std::to_string(entry->maxArgCount);
+    raiseFault("native " + hexHash(hash) + " (" + entry->name + ") takes " + takes +
+               " arguments, got " + std::to_string(argCount_));
     haltFaultedScript();
     return result_.slots;
   }
@@ -201,6 +206,7 @@ void Game::runFrames(int count) {
   for (int i = 0; i < count && !scriptFaulted_; ++i) {
     world_.frame += 1;
     world_.gameTimeMs += options_.frameMs;
+    advanceWorld(world_, options_.frameMs);
     world_.keyboard.awaitingYield = false;
     world_.ui.texts.newFrame();
     if (!scriptDue()) {

@@ -66,6 +66,8 @@ class NativeFault : public std::runtime_error {
 struct NativeEntry {
   std::string name;
   std::size_t argCount = 0;
+  // More than argCount only for natives whose later arguments are optional.
+  std::size_t maxArgCount = 0;
   NativeHandler handler;
 };
 
@@ -73,7 +75,13 @@ class NativeTable {
  public:
   // Registering a hash twice replaces the handler, so a test can override one.
   void add(Hash hash, std::string name, std::size_t argCount, NativeHandler handler) {
-    entries_[hash] = NativeEntry{std::move(name), argCount, std::move(handler)};
+    entries_[hash] = NativeEntry{std::move(name), argCount, argCount, std::move(handler)};
+  }
+  // A native that takes between minArgs and maxArgs arguments, as the
+  // game's variadic text builders do.
+  void addRange(Hash hash, std::string name, std::size_t minArgs, std::size_t maxArgs,
+                NativeHandler handler) {
+    entries_[hash] = NativeEntry{std::move(name), minArgs, maxArgs, std::move(handler)};
   }
   const NativeEntry* find(Hash hash) const {
     auto it = entries_.find(hash);

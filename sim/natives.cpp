@@ -24,6 +24,11 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerPromptNatives(natives, world);
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
+  registerBehaviorNatives(natives, world);
+  registerEventNatives(natives, world);
+  registerCompanionNatives(natives, world);
+  registerHudNatives(natives, world);
+  registerCommandNatives(natives, world);
 }
 
 }  // namespace sim

@@ -12,6 +12,14 @@ void registerEntityNatives(NativeTable& natives, World& world);
 void registerPromptNatives(NativeTable& natives, World& world);
 void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
+void registerBehaviorNatives(NativeTable& natives, World& world);
+void registerEventNatives(NativeTable& natives, World& world);
+void registerCompanionNatives(NativeTable& natives, World& world);
+void registerHudNatives(NativeTable& natives, World& world);
+void registerCommandNatives(NativeTable& natives, World& world);
+
+// Prompts registered in the game and not yet released.
+int livePromptCount(const World& world);
 
 // The ped that an order or query names, for the handlers of ped natives.
 // Null for 0 and for a ped that no longer exists: the game then does

@@ -6,9 +6,12 @@ namespace sim {
 namespace {
 
 // Runs the change on the prompt the handle names, counting handles the
-// game never issued.
+// game never issued; a deleted prompt is a fault.
 template <class Change>
 void onPrompt(World& world, int32_t handle, Change&& change) {
+  if (world.companion.deletedPrompts.count(handle) != 0) {
+    throw NativeFault("prompt " + std::to_string(handle) + " was deleted");
+  }
   if (SimPrompt* prompt = world.prompts.find(handle)) {
     change(*prompt);
   } else {

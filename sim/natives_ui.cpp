@@ -6,17 +6,30 @@
 namespace sim {
 
 void registerUiNatives(NativeTable& natives, World& world) {
-  natives.add(0xFA925AC00EB830B9, "CREATE_LITERAL_TEXT", 3,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const char* kind = args.text(1);
-                const char* text = args.text(2);
-                if (args.i32(0) != 10 || kind == nullptr ||
-                    std::strcmp(kind, "LITERAL_STRING") != 0 || text == nullptr) {
-                  result.set64(0);
-                  return;
-                }
-                result.set64(world.ui.texts.add(text));
-              });
+  // (10, "LITERAL_STRING", text) makes a text of plain text; (0, item hash)
+  // the display name of an inventory item.
+  natives.addRange(0xFA925AC00EB830B9, "CREATE_VAR_STRING", 2, 3,
+                   [&world](const NativeArgs& args, NativeResult& result) {
+                     if (args.count() == 2) {
+                       if (args.i32(0) != 0) {
+                         result.set64(0);
+                         return;
+                       }
+                       auto label = world.inventories.labels.find(args.u32(1));
+                       result.set64(world.ui.texts.add(label != world.inventories.labels.end()
+                                                           ? label->second
+                                                           : "<unnamed item>"));
+                       return;
+                     }
+                     const char* kind = args.text(1);
+                     const char* text = args.text(2);
+                     if (args.i32(0) != 10 || kind == nullptr ||
+                         std::strcmp(kind, "LITERAL_STRING") != 0 || text == nullptr) {
+                       result.set64(0);
+                       return;
+                     }
+                     result.set64(world.ui.texts.add(text));
+                   });
 
   // The game reads four 8-byte slots from both records.
   natives.add(0x049D5C615BD38BAD, "SHOW_HELP_TEXT", 3,

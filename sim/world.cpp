@@ -38,7 +38,7 @@ void TextPool::newFrame() {
   ++generation_;
 }
 
-bool EntityValueRegistry::registered(const std::string& name) const {
+bool EntityValueRegistry::registered(std::string_view name) const {
   for (const EntityValueName& entry : names) {
     if (entry.name == name) {
       return true;

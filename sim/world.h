@@ -8,9 +8,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/activity_state.h"
+#include "sim/behavior_state.h"
+#include "sim/command_state.h"
+#include "sim/companion_state.h"
 #include "sim/entities.h"
 #include "sim/prompt_state.h"
 
@@ -71,7 +75,7 @@ struct EntityValueName {
 
 struct EntityValueRegistry {
   std::vector<EntityValueName> names;
-  bool registered(const std::string& name) const;
+  bool registered(std::string_view name) const;
 };
 
 // The game's random source, seeded so runs are reproducible. A test can
@@ -89,6 +93,11 @@ struct World {
   uint32_t frameMs = 33;
   PlayerState player;
   UiState ui;
+  EventQueues events;
+  ControlState controls;
+  GroupState groups;
+  CompanionGameState companion;
+  HudState hud;
   EntityValueRegistry entityValues;
   RandomSource random;
   EntityState entities;
@@ -99,6 +108,10 @@ struct World {
   PedActivityState activity;
   AnimationState animations;
   KeyboardState keyboard;
+  InventoryState inventories;
+  InteractionState interactions;
+  ScheduledChanges changes;
+  CommandState commands;
 };
 
 }  // namespace sim

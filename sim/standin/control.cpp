@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sim/game.h"
+#include "sim/joaat.h"
 #include "sim/standin/standin_api.h"
 
 namespace {
@@ -96,6 +97,110 @@ const char* standinEntityValueName(int32_t index, int32_t* type) {
     *type = entry.type;
   }
   return entry.name.c_str();
+}
+
+int32_t standinAddDog(uint32_t model, uint32_t animalType, float x, float y) {
+  if (game == nullptr) {
+    return 0;
+  }
+  sim::ModelInfo info;
+  info.animal = true;
+  info.animalType = animalType;
+  game->world().models.define(model, info);
+  return game->world().entities.addPed(sim::Ped().model(model).animal(animalType).at(x, y));
+}
+
+void standinPatDog(int32_t dog) {
+  if (game == nullptr) {
+    return;
+  }
+  sim::World& world = game->world();
+  world.events.post(sim::kGameEventQueue, world.frame + 1,
+                    sim::gameEvent(sim::joaat("EVENT_PED_ANIMAL_INTERACTION"),
+                                   {world.player.ped, dog,
+                                    static_cast<int32_t>(sim::joaat("Interaction_Dog_Patting"))}));
+}
+
+int32_t standinCompletePrompt(const char* label) {
+  if (game == nullptr || label == nullptr) {
+    return 0;
+  }
+  sim::World& world = game->world();
+  // The newest prompt with the label: older ones may have been replaced.
+  for (auto it = world.prompts.prompts.rbegin(); it != world.prompts.prompts.rend(); ++it) {
+    if (it->label == label) {
+      world.prompts.pressOver(it->handle, world.frame + 1, 1);
+      world.prompts.holdOver(it->handle, world.frame + 1,
+                             sim::framesToHold(it->holdTimeMs, game->frameMs()));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void standinRemoveEntity(int32_t entity) {
+  if (game != nullptr && game->world().entities.find(entity) != nullptr) {
+    game->world().entities.remove(entity);
+  }
+}
+
+int32_t standinEntityValue(int32_t entity, const char* name) {
+  if (game == nullptr || name == nullptr) {
+    return 0;
+  }
+  const sim::Entity* record = game->world().entities.find(entity);
+  if (record == nullptr) {
+    return 0;
+  }
+  auto it = record->values.find(name);
+  return it == record->values.end() ? 0 : it->second;
+}
+
+int32_t standinSpawnedPedCount() {
+  return game == nullptr ? 0 : static_cast<int32_t>(game->world().entities.spawnedPeds().size());
+}
+
+int32_t standinSpawnedPed(int32_t index) {
+  if (game == nullptr) {
+    return 0;
+  }
+  const auto peds = game->world().entities.spawnedPeds();
+  return inRange(index, peds.size()) ? peds[static_cast<std::size_t>(index)] : 0;
+}
+
+uint32_t standinScenarioOf(int32_t ped) {
+  return game == nullptr ? 0 : game->world().activity.scenarioInUse(ped, game->gameTimeMs());
+}
+
+int32_t standinPromptVisible(const char* label) {
+  if (game == nullptr || label == nullptr) {
+    return 0;
+  }
+  const auto& prompts = game->world().prompts.prompts;
+  for (auto it = prompts.rbegin(); it != prompts.rend(); ++it) {
+    if (it->label == label) {
+      return it->visible ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+void standinAnswerKeyboard(const char* text, int32_t confirm) {
+  if (game == nullptr) {
+    return;
+  }
+  sim::KeyboardAnswer answer;
+  answer.confirm = confirm != 0;
+  answer.text = text == nullptr ? "" : text;
+  game->world().keyboard.answer = answer;
+}
+
+const char* standinPromptName(int32_t ped) {
+  if (game == nullptr) {
+    return kEmpty;
+  }
+  const sim::Entity* entity = game->world().entities.find(ped);
+  return entity == nullptr ? kEmpty : entity->promptName.c_str();
 }
 
 const char* standinFault() {

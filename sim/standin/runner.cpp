@@ -7,10 +7,15 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
+//                          [--scenario bond-restore]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
-// message, in the given order among the log's messages.
+// message, in the given order among the log's messages. The bond-restore
+// scenario then has the player pat a husky and accept it, tell it to stay
+// and to follow and rename it "Rex=1", reloads the plug-in so that it
+// adopts the marked dog under its saved name, and reloads it once more
+// after the dog vanished so that it spawns the saved one.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/joaat.h"
 #include "sim/standin/standin_api.h"
 
 namespace {
@@ -38,6 +44,7 @@ struct Options {
   int ticks = 30;
   std::vector<std::string> notifications;
   std::vector<std::string> logMessages;
+  std::string scenario;
 };
 
 struct StandIn {
@@ -56,6 +63,17 @@ struct StandIn {
   decltype(&standinHelpText) helpText = nullptr;
   decltype(&standinEntityValueNameCount) entityValueNameCount = nullptr;
   decltype(&standinEntityValueName) entityValueName = nullptr;
+  decltype(&standinAddDog) addDog = nullptr;
+  decltype(&standinPatDog) patDog = nullptr;
+  decltype(&standinCompletePrompt) completePrompt = nullptr;
+  decltype(&standinRemoveEntity) removeEntity = nullptr;
+  decltype(&standinEntityValue) entityValue = nullptr;
+  decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
+  decltype(&standinSpawnedPed) spawnedPed = nullptr;
+  decltype(&standinScenarioOf) scenarioOf = nullptr;
+  decltype(&standinPromptVisible) promptVisible = nullptr;
+  decltype(&standinAnswerKeyboard) answerKeyboard = nullptr;
+  decltype(&standinPromptName) promptName = nullptr;
   decltype(&standinFault) fault = nullptr;
 };
 
@@ -91,6 +109,16 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinHelpText", s.helpText) &&
          bind(s.module, "standinEntityValueNameCount", s.entityValueNameCount) &&
          bind(s.module, "standinEntityValueName", s.entityValueName) &&
+         bind(s.module, "standinAddDog", s.addDog) && bind(s.module, "standinPatDog", s.patDog) &&
+         bind(s.module, "standinCompletePrompt", s.completePrompt) &&
+         bind(s.module, "standinRemoveEntity", s.removeEntity) &&
+         bind(s.module, "standinEntityValue", s.entityValue) &&
+         bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
+         bind(s.module, "standinSpawnedPed", s.spawnedPed) &&
+         bind(s.module, "standinScenarioOf", s.scenarioOf) &&
+         bind(s.module, "standinPromptVisible", s.promptVisible) &&
+         bind(s.module, "standinAnswerKeyboard", s.answerKeyboard) &&
+         bind(s.module, "standinPromptName", s.promptName) &&
          bind(s.module, "standinFault", s.fault);
 }
 
@@ -126,6 +154,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
       }
     } else if (flag == "--expect-notification") {
       options.notifications.emplace_back(value);
+    } else if (flag == "--scenario") {
+      options.scenario = value;
+      if (options.scenario != "bond-restore") {
+        std::fprintf(stderr, "runner: unknown scenario %s\n", value);
+        return false;
+      }
     } else if (flag == "--expect-log") {
       options.logMessages.emplace_back(value);
     } else {
@@ -273,6 +307,138 @@ std::string quoted(const std::vector<std::string>& texts) {
   return joined + "]";
 }
 
+bool contains(const std::vector<std::string>& messages, const std::string& wanted) {
+  for (const std::string& message : messages) {
+    if (message == wanted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// Whether the text holds the line, whatever its line end.
+bool hasLine(const std::string& text, const std::string& line) {
+  std::istringstream lines(text);
+  std::string current;
+  while (std::getline(lines, current)) {
+    if (!current.empty() && current.back() == '\r') {
+      current.pop_back();
+    }
+    if (current == line) {
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr uint32_t kHuskyModel = 0x8D9A9A3C;
+// How long the plug-in's hold prompts must be held.
+constexpr uint32_t kHoldTimeMs = 1000;
+constexpr uint32_t kHuskyAnimalType = 0xBD2169A5;
+
+// Unloads and loads the plug-in again and lets it start up; false when it
+// could not be loaded.
+bool reload(const StandIn& host, HMODULE& plugin, const fs::path& asi, int frames, Checks& checks) {
+  FreeLibrary(plugin);
+  checks.expect(host.scriptRegistered() == 0, "the script main is unregistered before a reload");
+  plugin = LoadLibraryW(asi.wstring().c_str());
+  if (plugin == nullptr) {
+    std::fprintf(stderr, "runner: cannot load %s again (error %lu)\n", asi.string().c_str(),
+                 GetLastError());
+    return false;
+  }
+  host.runFrames(frames);
+  return true;
+}
+
+// The player's commands to the bonded dog: stay, follow, and a rename
+// whose "=" cannot go into Dog.dat.
+void runCommands(const StandIn& host, int32_t dog, const fs::path& root, Checks& checks) {
+  const uint32_t sitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
+  const int holdFrames = static_cast<int>(kHoldTimeMs / host.frameMs()) + 3;
+  checks.expect(host.promptVisible("Stay") != 0 && host.promptVisible("Follow") == 0,
+                "the standing dog offers Stay");
+  checks.expect(host.completePrompt("Stay") != 0, "the stay prompt exists");
+  host.runFrames(3);
+  checks.expect(host.scenarioOf(dog) == sitting, "stay makes the dog sit");
+  checks.expect(host.promptVisible("Follow") != 0 && host.promptVisible("Stay") == 0,
+                "the sitting dog offers Follow instead");
+  checks.expect(host.completePrompt("Follow") != 0, "the follow prompt exists");
+  host.runFrames(3);
+  checks.expect(host.scenarioOf(dog) != sitting, "follow makes the dog get up");
+  checks.expect(host.promptVisible("Stay") != 0, "and Stay is offered again");
+
+  host.answerKeyboard("Rex=1", 1);
+  checks.expect(host.completePrompt("Rename") != 0, "the rename prompt exists");
+  host.runFrames(holdFrames + 5);
+  const LogFile log = readLog(root / kLogFileName);
+  checks.expect(contains(log.messages, "companion renamed to: Rex1"),
+                "the rename is logged without the \"=\"");
+  checks.expect(hasLine(readText(root / "Brindlemoor" / "Dog.dat"), "name=Rex1"),
+                "Dog.dat holds the new name");
+  checks.expect(std::string(host.promptName(dog)) == "Rex1", "the dog carries the new name");
+}
+
+// Bonding with a patted husky, then two restarts: the marked dog still
+// standing is adopted; once it has vanished, the saved dog is spawned.
+bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, const fs::path& root,
+                    int startUpFrames, Checks& checks) {
+  const fs::path dogFile = root / "Brindlemoor" / "Dog.dat";
+  const fs::path logFile = root / kLogFileName;
+  const std::string savedModel = "model=" + std::to_string(static_cast<int32_t>(kHuskyModel));
+
+  const int32_t dog = host.addDog(kHuskyModel, kHuskyAnimalType, 0.0f, 2.0f);
+  host.patDog(dog);
+  host.runFrames(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  host.runFrames(3);
+  LogFile log = readLog(logFile);
+  checks.expect(containsInOrder(log.messages, {"bonding prompt available", "animal bonded"}),
+                "bonding is logged");
+  const std::string record = readText(dogFile);
+  checks.expect(hasLine(record, savedModel) && hasLine(record, "health_core=100") &&
+                    hasLine(record, "name=Dog"),
+                "Dog.dat holds the bonded dog's record");
+  checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the dog is marked");
+  runCommands(host, dog, root, checks);
+
+  if (!reload(host, plugin, asi, startUpFrames + 5, checks)) {
+    return false;
+  }
+  checks.expect(std::string(host.promptName(dog)) == "Rex1",
+                "the restart gives the adopted dog its saved name");
+  log = readLog(logFile);
+  checks.expect(!log.messages.empty() && log.messages.front() == kBanner,
+                "the restarted plug-in logs its banner");
+  checks.expect(host.spawnedPedCount() == 0, "the restart adopts the marked dog: none spawned");
+  checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the adopted dog stays marked");
+
+  host.removeEntity(dog);
+  if (!reload(host, plugin, asi, startUpFrames + 20, checks)) {
+    return false;
+  }
+  checks.expect(host.spawnedPedCount() == 1, "the restart spawns the vanished dog once");
+  checks.expect(
+      host.spawnedPedCount() == 1 && host.entityValue(host.spawnedPed(0), "KT_CMP_companion") == 1,
+      "the spawned dog is marked");
+  checks.expect(hasLine(readText(dogFile), savedModel), "Dog.dat still holds the record");
+  log = readLog(logFile);
+  checks.expect(!contains(log.messages, "companion could not be spawned, trying again later"),
+                "the spawn did not fail");
+  std::printf("-- after the restarts: %zu log lines\n", log.lines.size());
+  for (const std::string& line : log.lines) {
+    std::printf("%s\n", line.c_str());
+  }
+  return true;
+}
+
 int run(const Options& options) {
   const fs::path binaries = ownDirectory();
   const fs::path asi =
@@ -302,7 +468,7 @@ int run(const Options& options) {
     }
 
     host.createGame();
-    const HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
+    HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
     if (plugin == nullptr) {
       std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", asi.string().c_str(),
                    GetLastError());
@@ -371,6 +537,15 @@ int run(const Options& options) {
     }
     checks.expect(notifications == options.notifications,
                   "the notifications are " + quoted(options.notifications));
+
+    if (options.scenario == "bond-restore") {
+      if (!runBondRestore(host, plugin, asi, folder.root(), startUpFrames, checks)) {
+        return 2;
+      }
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
 
     FreeLibrary(plugin);
     checks.expect(host.scriptRegistered() == 0,

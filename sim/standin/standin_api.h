@@ -30,6 +30,28 @@ const char* standinHelpText(int32_t index);
 int32_t standinEntityValueNameCount();
 const char* standinEntityValueName(int32_t index, int32_t* type);
 
+// Builders of a companion's story: a dog of the model stands at (x, y); the
+// player pats it in the next frame; the newest prompt with the label is
+// pressed in the next frame, or held from it for its hold time (zero when
+// there is none); a ped vanishes.
+int32_t standinAddDog(uint32_t model, uint32_t animalType, float x, float y);
+void standinPatDog(int32_t dog);
+int32_t standinCompletePrompt(const char* label);
+void standinRemoveEntity(int32_t entity);
+// A per-entity integer value, 0 when unset.
+int32_t standinEntityValue(int32_t entity, const char* name);
+// Peds the plug-in created, in order.
+int32_t standinSpawnedPedCount();
+int32_t standinSpawnedPed(int32_t index);
+
+// The player's commands: the scenario the ped plays now (0 when none);
+// whether the newest prompt with the label is visible; the player's answer
+// to the next on-screen keyboard; the name the ped's prompts show.
+uint32_t standinScenarioOf(int32_t ped);
+int32_t standinPromptVisible(const char* label);
+void standinAnswerKeyboard(const char* text, int32_t confirm);
+const char* standinPromptName(int32_t ped);
+
 // The first fault of the sim (unknown native, wrong argument count), empty
 // when there was none.
 const char* standinFault();

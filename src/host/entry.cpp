@@ -10,6 +10,8 @@
 
 namespace bm {
 
+std::unique_ptr<CompanionManager> companionManager;
+
 void onProcessAttach(void* module) {
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);
@@ -54,16 +56,18 @@ bool startUp() {
     return false;
   }
 
-  // The companion manager.
-
-  // The saved companion, brought back if Dog.dat holds one.
+  companionManager = std::make_unique<CompanionManager>();
+  restoreCompanion(*companionManager);
 
   return true;
 }
 
 void runTick() {
   playerPed = invoke<int32_t>(kPlayerPedNative);
-  runGuarded([] { drainMessages(); });
+  runGuarded([] {
+    drainMessages();
+    onTick(*companionManager);
+  });
 }
 
 void ScriptMain() {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
+#include "companion/companion_manager.h"
 #include "host/native.h"
 #include "host/player_ped.h"
 
@@ -15,6 +17,9 @@ inline constexpr NativeHash kRegisterEntityValueNameNative = 0x0B253D644E3C36B3;
 inline constexpr const char* kBanner = "Brindlemoor 1.0.1 starting";
 inline constexpr const char* kStartUpFailedText =
     "Failed to load Brindlemoor, please check the logs for more info.";
+
+// The single companion manager, created by start-up.
+extern std::unique_ptr<CompanionManager> companionManager;
 
 void onProcessAttach(void* module);
 void onProcessDetach(void* module);

@@ -74,16 +74,20 @@ Vector3 findPlacementNear(Vector3 point) {
   return Vector3{};
 }
 
-std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, bool includeDead) {
-  capacity = std::max(capacity, 0);
+namespace {
+
+// Reads the game's list of peds around the ped into the caller's slots
+// (capacity + 1 of them) and calls keep for each one that exists, is alive
+// unless includeDead is set, and lies within radius unless radius is
+// kNoRadiusLimit.
+template <class Keep>
+void visitPedsAround(int32_t ped, uint64_t* slots, int32_t capacity, float radius, bool includeDead,
+                     Keep&& keep) {
   // The game reads the capacity from slot 0 and writes the handles from
   // slot 1 on, so the buffer needs one slot more than the capacity.
-  std::vector<uint64_t> slots(static_cast<std::size_t>(capacity) + 1, 0);
   slots[0] = static_cast<uint32_t>(capacity);
-  const int32_t written = invoke<int32_t>(kNearbyPedsNative, ped, slots.data(), -1, -1);
+  const int32_t written = invoke<int32_t>(kNearbyPedsNative, ped, slots, -1, -1);
   const int32_t count = std::clamp(written, 0, capacity);
-
-  std::vector<int32_t> kept;
   for (int32_t i = 0; i < count; ++i) {
     const auto other = static_cast<int32_t>(static_cast<uint32_t>(slots[1 + i]));
     if (!invoke<bool>(kEntityExistsNative, other)) {
@@ -95,24 +99,36 @@ std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, boo
     if (radius != kNoRadiusLimit && distanceBetween(ped, other) > radius) {
       continue;
     }
-    kept.push_back(other);
+    keep(other);
   }
+}
+
+}  // namespace
+
+std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, bool includeDead) {
+  capacity = std::max(capacity, 0);
+  std::vector<uint64_t> slots(static_cast<std::size_t>(capacity) + 1, 0);
+  std::vector<int32_t> kept;
+  visitPedsAround(ped, slots.data(), capacity, radius, includeDead,
+                  [&kept](int32_t other) { kept.push_back(other); });
   return kept;
 }
 
+// Runs at every danger scan, so the list goes into a buffer on the stack.
 int32_t nearestDanger(int32_t ped, float radius) {
+  std::array<uint64_t, kDangerScanCapacity + 1> slots{};
   float best = radius + 1.0f;
   int32_t nearest = 0;
-  for (int32_t other : pedsAround(ped, 40, radius, true)) {
+  visitPedsAround(ped, slots.data(), kDangerScanCapacity, radius, true, [&](int32_t other) {
     if (!invoke<bool>(kDangerousAnimalNative, other) || isDead(other)) {
-      continue;
+      return;
     }
     const float distance = distanceBetween(ped, other);
     if (distance < best) {
       best = distance;
       nearest = other;
     }
-  }
+  });
   return nearest;
 }
 

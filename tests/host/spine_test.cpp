@@ -116,7 +116,10 @@ struct BadValueCase {
 const BadValueCase* badValue = nullptr;
 
 void readBadValueScript() {
-  if (startUp()) {
+  // Start-up itself reads "model" when it restores the saved companion.
+  bool started = false;
+  runGuarded([&started] { started = startUp(); });
+  if (started) {
     runGuarded([] { badValue->read(); });
   }
   for (;;) {
@@ -210,7 +213,9 @@ TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
   postHelpText("", 5000);
   session.game().clearTrace();
   drain();
-  EXPECT_EQ(session.game().trace().size(), 1u) << "only the player ped is read";
+  // The tick goes on to the companion's update; the drain itself calls nothing.
+  EXPECT_EQ(session.game().callCount(kShowHelpTextNative), 0u);
+  EXPECT_EQ(session.game().callCount(kCreateLiteralTextNative), 0u);
   EXPECT_TRUE(world.ui.helpTexts.empty());
 }
 

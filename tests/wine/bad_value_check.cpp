@@ -39,7 +39,10 @@ const Case cases[] = {
 const Case* current = nullptr;
 
 void script() {
-  if (bm::startUp()) {
+  // Start-up itself reads "model" when it restores the saved companion.
+  bool started = false;
+  bm::runGuarded([&started] { started = bm::startUp(); });
+  if (started) {
     bm::runGuarded([] { current->read(); });
   }
   for (;;) {

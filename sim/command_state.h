@@ -1,0 +1,38 @@
+// World state that only the player's commands and the dog's own reactions
+// read: whether the player is busy, the two checks that keep a ped out of a
+// fight, the checks an attack target must pass, default relationship
+// groups, revivals and entities the plug-in let go of.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace sim {
+
+struct Revival {
+  int32_t ped = 0;
+  int32_t reviver = 0;
+  uint64_t frame = 0;
+};
+
+struct CommandState {
+  std::set<int32_t> busyPeds;
+  // Peds that answer nonzero to the two "do not join this fight" queries.
+  std::set<int32_t> keepOutOfFightA;  // 0x3AA24CCC0D451379
+  std::set<int32_t> keepOutOfFightB;  // 0xD453BB601D4A606E
+  // Entities that answer 0 to the two attack-target checks (every other
+  // living entity answers 1).
+  std::set<int32_t> failsTargetCheckA;  // 0x75DF9E73F2F005FD
+  std::set<int32_t> failsTargetCheckB;  // 0x01FEE67DB37F59B2
+  // The relationship group a ped returns to when let go; unlisted peds
+  // have their kind's default.
+  std::map<int32_t, uint32_t> defaultRelationshipGroups;
+  std::vector<Revival> revivals;
+  // Entities handed back to the game, in order.
+  std::vector<int32_t> released;
+  int countQueries = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,147 @@
+// World state behind the companion's life: the two event queues that tests
+// fill frame by frame, the player's controls and flags, ped groups, the
+// setup that a script gives a ped, the game's interval timers and the HUD
+// sprites drawn in each frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+// One event as a queue holds it: its type hash and its data slots. Data is
+// delivered only to a reader that asks for exactly this many slots.
+struct SimEvent {
+  uint32_t type = 0;
+  std::vector<uint64_t> slots;
+};
+
+inline constexpr int32_t kGameEventQueue = 0;
+inline constexpr int32_t kScriptEventQueue = 1;
+
+// An event whose data slots each hold one 32-bit value in the low half.
+SimEvent gameEvent(uint32_t type, const std::vector<int32_t>& values);
+// The cross-script event other scripts send: 50 slots read as packed 32-bit
+// fields, the name's hash in bytes 0 to 3 and the target in bytes 4 to 7.
+SimEvent scriptEvent(uint32_t type, uint32_t nameHash, int32_t target);
+
+struct EventQueues {
+  // Events by queue and frame: a queue answers only in its frame.
+  std::map<uint64_t, std::vector<SimEvent>> frames[2];
+  // Reads that asked for a slot count other than the event's.
+  int mismatchedReads = 0;
+
+  void post(int32_t queue, uint64_t frame, SimEvent event);
+  const std::vector<SimEvent>* at(int32_t queue, uint64_t frame) const;
+};
+
+struct ControlState {
+  // (frame, control hash): the control was just pressed in that frame.
+  std::set<std::pair<uint64_t, uint32_t>> justPressed;
+  void press(uint64_t frame, uint32_t control) { justPressed.emplace(frame, control); }
+};
+
+struct GroupState {
+  std::vector<int32_t> groups;
+  int32_t nextHandle = 0x6001;
+  // Groups created by scripts, in order.
+  std::vector<int32_t> created;
+  bool exists(int32_t group) const;
+  int32_t create();
+};
+
+// What a script set on a ped while making it a companion, by ped.
+struct PedSetup {
+  std::vector<std::pair<int32_t, int32_t>> companionFlags;  // 0xDC19C288082E586E
+  int32_t owner = -1;
+  bool ownerReleased = false;
+  int32_t relationshipValue = 0;
+  std::map<int32_t, bool> configFlags;
+  std::vector<std::pair<int32_t, bool>> resetFlags;
+  int32_t lodArgument = -1;
+  bool invincible = false;
+  std::vector<float> staminaCalls;
+};
+
+struct Teleport {
+  int32_t ped = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  uint64_t frame = 0;
+};
+
+// One of the game's millisecond timers: game time since it was last set.
+struct GameTimer {
+  uint64_t setAtMs = 0;
+  int32_t setTo = 0;
+  int resets = 0;
+  int32_t value(uint64_t nowMs) const { return setTo + static_cast<int32_t>(nowMs - setAtMs); }
+};
+
+struct CompanionGameState {
+  std::map<int32_t, PedSetup> setups;
+  std::vector<Teleport> teleports;
+  // The player's flags and cues.
+  bool retrieveCue = false;
+  bool missionActive = false;
+  bool bondingBlocked = false;
+  // The player's value that a companion takes over (0x7DBDD04862D95F04).
+  int32_t playerRelationshipValue = 0x44;
+  // The entity the player focuses on, which shows the companion's meter.
+  int32_t focusEntity = 0;
+  // Entities a triggered prompt may not send the dog after.
+  std::set<int32_t> promptTargetsExcluded;
+  // Who killed a dead entity.
+  std::map<int32_t, int32_t> killers;
+  // Modifiers applied to blips, by blip.
+  std::map<int32_t, std::vector<uint32_t>> blipModifiers;
+  // Prompts released in the game, and releases of unknown handles.
+  std::set<int32_t> deletedPrompts;
+  int unknownPromptDeletes = 0;
+  // Values set or read under names the game was never told about.
+  int unregisteredValueUses = 0;
+  GameTimer drainTimer;
+  GameTimer scanTimer;
+};
+
+struct DrawnSprite {
+  std::string dictionary;
+  std::string texture;
+  float centreX = 0.0f;
+  float centreY = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  float heading = 0.0f;
+  int32_t red = 0;
+  int32_t green = 0;
+  int32_t blue = 0;
+  int32_t alpha = 0;
+  int32_t lastArgument = 0;
+  uint64_t frame = 0;
+  // The dictionary was loaded, so the sprite shows on screen.
+  bool visible = false;
+};
+
+struct HudState {
+  // Frames of requests a dictionary needs before it counts as loaded.
+  int loadFrames = 3;
+  std::map<std::string, std::set<uint64_t>, std::less<>> requestFrames;
+  // Off, draws are only counted: a benchmark measures the plug-in alone.
+  bool recordDraws = true;
+  int drawCount = 0;
+  std::vector<DrawnSprite> sprites;
+  // Every value given to the horse-core display native, with its frame.
+  std::vector<std::pair<uint64_t, bool>> coreDisplay;
+
+  bool loaded(std::string_view dictionary) const;
+  // The sprites drawn in one frame, in draw order, loaded or not.
+  std::vector<DrawnSprite> drawnIn(uint64_t frame) const;
+};
+
+}  // namespace sim

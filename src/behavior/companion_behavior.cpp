@@ -1,0 +1,297 @@
+#include "behavior/companion_behavior.h"
+
+#include <algorithm>
+
+#include "behavior/ped_orders.h"
+#include "behavior/speech.h"
+#include "host/entry.h"
+#include "host/host_api.h"
+#include "interactions/inventory.h"
+#include "world/game_names.h"
+#include "world/vector_math.h"
+#include "world/world_queries.h"
+
+namespace bm {
+namespace {
+
+constexpr NativeHash kCombatNative = 0xF166E48407BAC484;
+constexpr NativeHash kStartInteractionNative = 0xCD181A959CFDD7F4;
+constexpr NativeHash kInteractionTookNative = 0x7FC84E85D98F063D;
+constexpr NativeHash kPedFloatSettingNative = 0xCBDA22C87977244F;
+constexpr NativeHash kPedGroupNative = 0xF162E133B4E7A675;
+constexpr NativeHash kGroupMemberNative = 0x9BB01E3834671191;
+constexpr NativeHash kFollowEntityNative = 0x304AE42E357B8C7E;
+constexpr NativeHash kHealthNative = 0x82368787EA73C0F7;
+constexpr NativeHash kMaxHealthNative = 0x15D757606D170C3C;
+constexpr NativeHash kSetHealthNative = 0xAC2767ED8BDFAB15;
+constexpr NativeHash kIsMaleNative = 0x6D9F5FAA7488BA46;
+constexpr NativeHash kPlaceCarriedNative = 0xC7F0B43DCDC57E3D;
+constexpr NativeHash kGoToEntityNative = 0x338E7EF52B6095A9;
+constexpr NativeHash kAfterMealNative = 0xCE6B874286D640BB;
+constexpr NativeHash kDownNative = 0xDEB6D52126E7D640;
+constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
+constexpr NativeHash kEntityModelNative = 0xDA76A9F39210D365;
+constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
+constexpr NativeHash kEntityExcludedNative = 0x5170DDA6D63ACAAA;
+constexpr NativeHash kSetPromptNameNative = 0x4A48B6E03BABB4AC;
+
+constexpr const char* kSitting = "WORLD_ANIMAL_DOG_SITTING";
+constexpr const char* kBegging = "WORLD_ANIMAL_DOG_BEGGING";
+constexpr const char* kSniffing = "WORLD_ANIMAL_DOG_SNIFFING_GROUND";
+constexpr const char* kBarkingUp = "WORLD_ANIMAL_DOG_BARKING_UP";
+constexpr const char* kGrowl = "WORLD_ANIMAL_DOG_BARK_GROWL";
+constexpr const char* kBarkingGround = "WORLD_ANIMAL_DOG_BARKING_GROUND";
+
+constexpr uint32_t kFeedWaitMs = 3000;
+constexpr int32_t kMarkLookMs = 12000;
+constexpr float kMarkRate = 3.0f;
+constexpr int32_t kMarkSniffMs = 1500;
+constexpr int32_t kMarkBarkMs = 10000;
+// The dog's numeric setting that the follow order goes with.
+constexpr int32_t kFollowSetting = 165;
+constexpr float kFollowSettingValue = 5.0f;
+constexpr float kFollowRate = 3.0f;
+constexpr int32_t kFollowTimeMs = 100000;
+constexpr float kFollowStoppingRange = 5.0f;
+constexpr int32_t kPraiseLookMs = 2000;
+constexpr int32_t kPraiseBarkMs = 2500;
+
+constexpr float kCarcassAhead = 1.5f;
+constexpr int32_t kTurnToDogMs = 2000;
+// The game's own scripts set carried things down with this value.
+constexpr float kSetDownValue = 2.0f;
+constexpr uint32_t kAfterHandOverMs = 200;
+constexpr uint32_t kMealPollMs = 10;
+constexpr double kMealWaitSeconds = 5.0;
+constexpr int32_t kGoToCarcassMs = 5000;
+constexpr double kAtCarcass = 0.8;
+constexpr int32_t kEatingMs = 15000;
+
+// The scenario task whose status isBusyWithTask asks about.
+constexpr uint32_t kScenarioTask = 993674639;  // 0x3B3A458F
+constexpr int32_t kTaskRunning = 1;
+constexpr float kTrackLeash = 50.0f;
+
+bool isMale(int32_t ped) {
+  return invoke<bool>(kIsMaleNative, ped);
+}
+
+// A line of the list at the game's random index; an index the game should
+// never give falls back to the first line rather than reading past the list.
+template <std::size_t N>
+const char* lineAt(const std::array<const char*, N>& lines, int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < N ? lines[index] : lines[0];
+}
+
+}  // namespace
+
+void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
+  trackTarget_ = 0;
+  if (lookEntity != 0 && invoke<bool>(kEntityExistsNative, lookEntity)) {
+    lookAtEntity(ped_, lookEntity, durationMs);
+  }
+  endTasks(ped_);
+  performTaskSequence(ped_, [&] { playScenario(0, hashOfName(kBegging), durationMs); });
+}
+
+void CompanionBehavior::attack(int32_t target) {
+  trackTarget_ = 0;
+  invoke(kCombatNative, ped_, target, 0, 16);
+}
+
+void CompanionBehavior::whine() {
+  trackTarget_ = 0;
+  vocalize(ped_, "WHINE");
+  endTasks(ped_);
+}
+
+bool CompanionBehavior::feedItem(uint32_t item, uint32_t icon) {
+  invoke(kStartInteractionNative, playerPed, ped_, hashOfName("Interaction_Dog_Patting"), 0, 1);
+  host::scriptWait(kFeedWaitMs);
+  // A boolean: only the low half of the slot is the game's answer.
+  if (!invoke<bool>(kInteractionTookNative, playerPed)) {
+    return false;
+  }
+  removeInventoryItem(playerPed, item, 1, "satchel_textures", icon, true);
+  return true;
+}
+
+void CompanionBehavior::markAnimal(int32_t animal, int32_t goToTimeMs) {
+  trackTarget_ = 0;
+  lookAtEntity(ped_, playerPed, kMarkLookMs);
+  const Vector3 position = entityPosition(animal);
+  performTaskSequence(ped_, [&] {
+    goStraightTo(0, position, kMarkRate, goToTimeMs);
+    playScenario(0, hashOfName(kSniffing), kMarkSniffMs);
+    playScenario(0, hashOfName(kBarkingUp), kMarkBarkMs);
+  });
+}
+
+void CompanionBehavior::followPlayer() {
+  trackTarget_ = 0;
+  invoke(kPedFloatSettingNative, ped_, kFollowSetting, kFollowSettingValue);
+  clearLookAt(ped_);
+  const int32_t group = invoke<int32_t>(kPedGroupNative, playerPed);
+  if (invoke<bool>(kGroupMemberNative, ped_, group, 0)) {
+    endTasks(ped_);
+    return;
+  }
+  clearTasks(ped_);
+  // Offsets, rate and stopping range are floats; the time is an integer.
+  invoke(kFollowEntityNative, ped_, playerPed, 0.0f, 0.0f, 0.0f, kFollowRate, kFollowTimeMs,
+         kFollowStoppingRange, 0, 0, 0, 0, 0, 0);
+}
+
+void CompanionBehavior::praise(int32_t speaker) {
+  trackTarget_ = 0;
+  const char* line = lineAt(maleComplimentLines, randomInRange(0, 4));
+  if (!isMale(ped_)) {
+    line = lineAt(femaleComplimentLines, randomInRange(0, 4));
+  }
+  playSpeechLine(speaker, line, 0);
+  if (isUsingScenario(ped_, hashOfName(kSitting))) {
+    vocalize(ped_, "BARK_HAPPY");
+    return;
+  }
+  endTasks(ped_);
+  performTaskSequence(ped_, [&] {
+    lookAtEntity(0, playerPed, kPraiseLookMs);
+    playScenario(0, hashOfName(kBarkingUp), kPraiseBarkMs);
+  });
+}
+
+bool CompanionBehavior::eatCarcass(int32_t player) {
+  const Vector3 spot = add(entityPosition(ped_), scale(entityForward(ped_), kCarcassAhead));
+  const int32_t carcass = carriedEntity(player);
+  performTaskSequence(player, [&] {
+    turnToEntity(0, ped_, kTurnToDogMs);
+    invoke(kPlaceCarriedNative, 0, carcass, spot.x, spot.y, spot.z, kSetDownValue, 1);
+  });
+  lookAtEntity(ped_, carcass, -1);
+  host::scriptWait(kAfterHandOverMs);
+
+  Stopwatch wait;
+  wait.start();
+  while (sequenceProgress(player) > -1 && wait.elapsedSeconds() < kMealWaitSeconds) {
+    host::scriptWait(kMealPollMs);
+  }
+  if (wait.elapsedSeconds() >= kMealWaitSeconds) {
+    return false;
+  }
+
+  endTasks(ped_);
+  playSpeechLine(
+      player, isMale(ped_) ? "HORSE_BIG_COMPLIMENT_HIGH_MALE" : "HORSE_BIG_COMPLIMENT_HIGH_FEMALE",
+      0);
+  vocalize(ped_, "BARK_HAPPY");
+  invoke(kGoToEntityNative, ped_, carcass, kGoToCarcassMs, 0.0f, 0.0f, 0.0f, 1.0f, 0);
+
+  wait.start();
+  while (wait.elapsedSeconds() < kMealWaitSeconds &&
+         static_cast<double>(distanceBetween(ped_, carcass)) > kAtCarcass) {
+    host::scriptWait(kMealPollMs);
+  }
+  if (wait.elapsedSeconds() >= kMealWaitSeconds) {
+    return false;
+  }
+
+  playAnimation(ped_, "idle_a", "amb_creature_mammal@world_dog_eating_ground@idle_a", kEatingMs,
+                2.0f, -2.0f, 1);
+  invoke(kAfterMealNative, carcass, 0);
+  const int32_t maxHealth = invoke<int32_t>(kMaxHealthNative, ped_, 0);
+  invoke(kSetHealthNative, ped_, maxHealth, 0);
+  return true;
+}
+
+void CompanionBehavior::stay() {
+  trackTarget_ = 0;
+  playScenario(ped_, hashOfName(kSitting), -1);
+}
+
+void CompanionBehavior::setName(const char* name) {
+  invoke(kSetPromptNameNative, ped_, name);
+}
+
+bool CompanionBehavior::isAlerted() {
+  if (invoke<bool>(kDownNative, ped_)) {
+    return true;
+  }
+  if (isInCombat()) {
+    return true;
+  }
+  if (isUsingScenario(ped_, hashOfName(kGrowl))) {
+    return true;
+  }
+  return isUsingScenario(ped_, hashOfName(kBarkingGround));
+}
+
+bool CompanionBehavior::isBegging() {
+  if (sequenceProgress(ped_) > -1) {
+    return true;
+  }
+  return isUsingScenario(ped_, hashOfName(kBegging));
+}
+
+bool CompanionBehavior::isInCombat() {
+  return bm::isInCombat(ped_);
+}
+
+bool CompanionBehavior::isBusyWithTask() {
+  return scriptTaskStatus(ped_, kScenarioTask) == kTaskRunning;
+}
+
+bool CompanionBehavior::isSitting() {
+  return isUsingScenario(ped_, hashOfName(kSitting));
+}
+
+std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startTracking(int32_t target) {
+  if (target == ped_ || target == trackTarget_) {
+    return nullptr;
+  }
+  trackTarget_ = target;
+  return std::make_unique<TrackEntityAsyncTask>(ped_, target, kTrackLeash);
+}
+
+std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startWaitingOutside() {
+  trackTarget_ = 0;
+  return std::make_unique<WaitOutsideInteriorAsyncTask>(ped_, playerPed);
+}
+
+std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startGrowlWarning(int32_t danger,
+                                                                         int32_t durationMs) {
+  trackTarget_ = 0;
+  return std::make_unique<WarnAsyncTask>(ped_, danger, durationMs, kGrowl);
+}
+
+std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startBarkWarning(int32_t danger,
+                                                                        int32_t durationMs) {
+  trackTarget_ = 0;
+  return std::make_unique<WarnAsyncTask>(ped_, danger, durationMs, kBarkingGround);
+}
+
+float healthFraction(const CompanionBehavior& behavior) {
+  const int32_t health = invoke<int32_t>(kHealthNative, behavior.ped());
+  const int32_t maxHealth = invoke<int32_t>(kMaxHealthNative, behavior.ped(), 1);
+  return static_cast<float>(health) / static_cast<float>(maxHealth);
+}
+
+bool isEdibleCarcass(int32_t candidate) {
+  if (!invoke<bool>(kIsAnimalNative, candidate)) {
+    return false;
+  }
+  // The model test looks at what the player carries, which is what the
+  // feeding step passes in.
+  const uint32_t model = invoke<uint32_t>(kEntityModelNative, carriedEntity(playerPed));
+  if (invoke<bool>(kModelExcludedNative, model)) {
+    return false;
+  }
+  if (isDog(candidate)) {
+    return false;
+  }
+  if (invoke<bool>(kDangerousAnimalNative, candidate)) {
+    return false;
+  }
+  return !invoke<bool>(kEntityExcludedNative, candidate);
+}
+
+}  // namespace bm

@@ -1,0 +1,84 @@
+// Bonding: the player pats a dog, is offered the accompany prompt on it, and
+// completing the prompt makes the dog the companion.
+#include "companion/companion_manager.h"
+#include "companion/companion_natives.h"
+#include "companion/tutorials.h"
+#include "host/entry.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "world/game_names.h"
+#include "world/world_queries.h"
+
+namespace bm {
+
+namespace {
+
+constexpr NativeHash kPlayerBusyForBondingNative = 0x460BC76A0E10655E;
+
+}  // namespace
+
+void onAnimalInteraction(CompanionManager& manager, int32_t index) {
+  if (invoke<int32_t>(kPlayerBusyForBondingNative, playerPed) != 0 || manager.companionPed != 0) {
+    return;
+  }
+  uint64_t slots[3] = {};
+  if (!readEventData(0, index, slots, 3)) {
+    writeLog("WARN: animalInteraction event has no data");
+    return;
+  }
+  const int32_t actor = static_cast<int32_t>(slots[0]);
+  const int32_t animal = static_cast<int32_t>(slots[1]);
+  const uint32_t interaction = static_cast<uint32_t>(slots[2]);
+  if (actor != playerPed || interaction != hashOfName("Interaction_Dog_Patting") ||
+      !isDog(animal)) {
+    return;
+  }
+  manager.bondingDog = animal;
+  // The earlier dog's prompt is given back to the game, not left registered.
+  releasePrompt(manager.bondPrompt);
+  manager.bondPrompt = std::make_unique<Prompt>(
+      langData->getText(langkey::kAccompanyPrompt).c_str(), hashOfName("INPUT_WHISTLE"), 0);
+  manager.bondPrompt->setGroup(manager.bondingDog);
+  manager.bondPrompt->show();
+  manager.bondPrompt->setEnabled(true);
+  showTutorial(tutorial::kBond2);
+  writeLog("bonding prompt available");
+}
+
+void completeBonding(CompanionManager& manager) {
+  if (manager.bondingDog == 0 || manager.bondPrompt == nullptr ||
+      !manager.bondPrompt->isCompleted()) {
+    return;
+  }
+  writeLog("animal bonded");
+  manager.bondPrompt->hide();
+
+  DictDataFile& record = *companionData;
+  record.setInt(dogkey::kPresetIndex, 1);
+  record.setInt(dogkey::kBondingLevel, 1);
+  record.setInt(dogkey::kMaxHealth, metaData->getInt(metakey::kBondingMaxHealth));
+  record.setInt(dogkey::kWillAttackPredators, 1);
+  record.setText(dogkey::kName, langData->getText(langkey::kDefaultBlipName));
+  record.setInt(dogkey::kWhistlingRange, metaData->getInt(metakey::kBondingWhistlingRange));
+  record.setInt(dogkey::kFetchRangeMin, 20);
+  record.setInt(dogkey::kFetchRangeMax, 70);
+  record.setInt(dogkey::kHealthCore, 100);
+
+  // A new bond replaces a saved companion that was still waiting to spawn.
+  manager.respawnPending = false;
+  setupCompanion(manager, manager.bondingDog);
+  manager.bondingDog = 0;
+
+  record.setInt(dogkey::kModel,
+                invoke<int32_t>(lifecycle::kEntityModelNative, manager.companionPed));
+  record.save(false);
+  showTutorial(tutorial::kBond3);
+}
+
+void offerFirstBondHint(CompanionManager&) {
+  if (!tutorialFlags->getBool(tutorial::kBond1) && isDog(playerTargetEntity())) {
+    showTutorial(tutorial::kBond1);
+  }
+}
+
+}  // namespace bm

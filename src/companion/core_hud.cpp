@@ -1,0 +1,128 @@
+#include "companion/core_hud.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "companion/companion_manager.h"
+#include "companion/companion_natives.h"
+#include "host/entry.h"
+#include "storage/data_folder.h"
+#include "world/world_queries.h"
+
+namespace bm {
+
+using namespace lifecycle;
+
+namespace {
+
+constexpr float kBaseLeft = 0.139f;
+constexpr float kBaseTop = 0.927f;
+constexpr float kBaseWidth = 0.0242f;
+// Square on a 16:9 screen.
+constexpr float kAspect = 16.0f * (1.0f / 9.0f);
+constexpr float kBaseHeight = kBaseWidth * kAspect;
+
+// The scale products are formed in double and rounded once to single.
+float scaled(float value, double factor) {
+  return static_cast<float>(static_cast<double>(value) * factor);
+}
+
+HudBox centredOnBase(float width, float height) {
+  const float centreX = kBaseLeft + kBaseWidth * 0.5f;
+  const float centreY = kBaseTop + kBaseHeight * 0.5f;
+  return HudBox{centreX - width * 0.5f, centreY - height * 0.5f, width, height};
+}
+
+HudBox scaledBox(double factor) {
+  return centredOnBase(scaled(kBaseWidth, factor), scaled(kBaseHeight, factor));
+}
+
+CoreHudLayout computeLayout() {
+  CoreHudLayout layout{};
+  layout.background = scaledBox(0.9);
+  layout.track = scaledBox(1.0);
+  layout.meter = scaledBox(1.05);
+  layout.coreState = scaledBox(0.9);
+  const float agitationWidth = scaled(kBaseWidth, 1.1);
+  layout.agitation = centredOnBase(agitationWidth, agitationWidth * kAspect);
+  const float blipWidth = kBaseWidth * 0.5f;
+  const float blipHeight = blipWidth * kAspect;
+  layout.blip =
+      HudBox{kBaseLeft + kBaseWidth * 0.5f - blipWidth * 0.5f,
+             layout.meter.top + layout.meter.height - 0.75f * blipHeight, blipWidth, blipHeight};
+  return layout;
+}
+
+}  // namespace
+
+const CoreHudLayout coreHudLayout = computeLayout();
+
+int32_t meterIndex(float healthFraction) {
+  const auto index = static_cast<int32_t>(healthFraction * 100.0f - 1.0f);
+  return index < 0 || index > 99 ? -1 : index;
+}
+
+int32_t coreStateIndex(float coreFraction) {
+  return std::max(static_cast<int32_t>(coreFraction * 16.0f - 1.0f), 0);
+}
+
+void HealthCoreHud::drawSprite(const char* dictionary, const char* texture, const HudBox& box,
+                               float heading, const HudColour& colour) {
+  if (invoke<int32_t>(kTextureDictLoadedNative, dictionary) == 0) {
+    invoke(kRequestTextureDictNative, dictionary, 0);
+  }
+  invoke(kDrawSpriteNative, dictionary, texture, box.left + box.width * 0.5f,
+         box.top + box.height * 0.5f, box.width, box.height, heading, colour.red, colour.green,
+         colour.blue, colour.alpha, 1);
+}
+
+void HealthCoreHud::draw() {
+  if (!visible_) {
+    return;
+  }
+  const float healthFraction = static_cast<float>(invoke<int32_t>(kHealthNative, ped_)) /
+                               static_cast<float>(invoke<int32_t>(kMaxHealthNative, ped_, 1));
+  const float coreFraction =
+      static_cast<float>(invoke<int32_t>(kGetEntityValueNative, ped_, kHealthCoreValue)) * 0.01f;
+  const int32_t meter = meterIndex(healthFraction);
+  if (meter < 0) {
+    return;
+  }
+  const CoreHudLayout& layout = coreHudLayout;
+  char texture[24];
+  drawSprite("rpg_textures", "rpg_background", layout.background, 0.0f, kHudBackgroundColour);
+  drawSprite("rpg_meter_track", "rpg_meter_track_9", layout.track, 0.0f, kHudTrackColour);
+  std::snprintf(texture, sizeof texture, "rpg_meter_%d", static_cast<int>(meter));
+  drawSprite("rpg_meter", texture, layout.meter, 0.0f, kHudLightColour);
+  if (agitated_ == 1) {
+    drawSprite("rpg_textures", "rpg_agitation", layout.agitation, 0.0f, kHudRedColour);
+  } else {
+    std::snprintf(texture, sizeof texture, "core_state_%d",
+                  static_cast<int>(coreStateIndex(coreFraction)));
+    const bool low = static_cast<double>(coreFraction) < 0.3;
+    drawSprite("rpg_core_health", texture, layout.coreState, 0.0f,
+               low ? kHudRedColour : kHudLightColour);
+  }
+  drawSprite("blips", "blip_animal", layout.blip, 0.0f, kHudLightColour);
+}
+
+void updateCoreHud(CompanionManager& manager) {
+  CompanionBehavior& behavior = *manager.behavior;
+  HealthCoreHud& hud = manager.coreHud;
+  hud.setAgitated(behavior.isAlerted() ? 1 : 0);
+  const bool shown =
+      playerTargetEntity() == manager.companionPed ||
+      invoke<int32_t>(kIsTargetingEntityNative, playerIndex(), manager.companionPed) != 0 ||
+      behavior.isAlerted() ||
+      healthFraction(behavior) < metaData->getFloat(metakey::kLowHealthThreshold);
+  if (shown) {
+    hud.show();
+    invoke(kHorseCoreDisplayNative, 1);
+  } else {
+    hud.hide();
+    invoke(kHorseCoreDisplayNative, 0);
+  }
+  hud.draw();
+}
+
+}  // namespace bm

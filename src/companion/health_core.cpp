@@ -1,0 +1,78 @@
+// The health core: drains at an interval, scales how fast the dog's health
+// regenerates, and warns when the dog's health or its core runs low.
+#include <algorithm>
+
+#include "companion/companion_manager.h"
+#include "companion/companion_natives.h"
+#include "host/entry.h"
+#include "host/messages.h"
+#include "storage/data_folder.h"
+
+namespace bm {
+
+using namespace lifecycle;
+
+namespace {
+
+constexpr NativeHash kDrainTimerNative = 0xC9D9444186B5A374;
+constexpr NativeHash kResetDrainTimerNative = 0x5AE11BC36633DE4E;
+
+}  // namespace
+
+void updateLowHealthHint(CompanionManager& manager) {
+  const float before = manager.lastHealth / static_cast<float>(invoke<int32_t>(
+                                                kMaxHealthNative, manager.companionPed, 1));
+  const float now = healthFraction(*manager.behavior);
+  const float threshold = metaData->getFloat(metakey::kLowHealthThreshold);
+  // lastHealth is not refreshed while the dog is out of range or down, so
+  // the fall is remembered until the health is back at the threshold.
+  if (now >= threshold) {
+    manager.lowHealthHintShown = false;
+  }
+  if (before > now && before > threshold && now < threshold && !manager.lowHealthHintShown &&
+      invoke<int32_t>(kDownNative, manager.companionPed) == 0) {
+    postHelpText(langData->getText(langkey::kCompanionLowHealth), 5000);
+    manager.lowHealthHintShown = true;
+  }
+}
+
+void updateHealthCore(CompanionManager& manager) {
+  const int32_t ped = manager.companionPed;
+  if (!manager.inWhistleRange || invoke<int32_t>(kDownNative, ped) != 0) {
+    return;
+  }
+  if (!manager.regenerationStopwatch.isStarted()) {
+    manager.regenerationStopwatch.start();
+  }
+  const int32_t health = invoke<int32_t>(kHealthNative, ped);
+  manager.lastHealth = static_cast<float>(health);
+  const int32_t core = companionData->getInt(dogkey::kHealthCore);
+  const float coreFactor = static_cast<float>(core) * 0.01f;
+
+  if (!manager.behavior->isAlerted() && manager.regenerationStopwatch.elapsedSeconds() >= 1.0) {
+    const auto candidate = static_cast<int32_t>(
+        static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
+        static_cast<float>(health));
+    const int32_t maximum = invoke<int32_t>(kMaxHealthNative, ped, 1);
+    invoke(kSetHealthNative, ped, maximum < candidate ? maximum : candidate, 0);
+    manager.regenerationStopwatch.start();
+  }
+
+  if (invoke<int32_t>(kDrainTimerNative) > metaData->getInt(metakey::kCoreDrainRate) * 1000) {
+    invoke(kResetDrainTimerNative, 0);
+    const float drained =
+        static_cast<float>(core) - metaData->getFloat(metakey::kCoreDrainImpact) * 100.0f;
+    const auto newCore = static_cast<int32_t>(std::max(drained, 0.0f));
+    companionData->setInt(dogkey::kHealthCore, newCore);
+    // Written even when unchanged at 0: the file always holds the last step.
+    companionData->save(true);
+    const float lowCore = metaData->getFloat(metakey::kLowHealthThreshold) * 100.0f;
+    if (static_cast<float>(newCore) < lowCore && static_cast<float>(core) >= lowCore) {
+      postHelpText(langData->getText(langkey::kCompanionLowHealthCore), 10000);
+    }
+  }
+
+  invoke(kSetEntityValueNative, ped, kHealthCoreValue, companionData->getInt(dogkey::kHealthCore));
+}
+
+}  // namespace bm

@@ -1,0 +1,109 @@
+// The whistle, the whistling range and bringing a far companion back.
+#include "companion/companion_manager.h"
+#include "companion/companion_natives.h"
+#include "host/entry.h"
+#include "host/messages.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "storage/settings.h"
+#include "world/game_names.h"
+#include "world/vector_math.h"
+#include "world/world_queries.h"
+
+namespace bm {
+
+using namespace lifecycle;
+
+namespace {
+
+constexpr NativeHash kRetrieveCueNative = 0x7964097FCE4C244B;
+constexpr NativeHash kMissionActiveNative = 0xB15CD1CF58771DE1;
+constexpr NativeHash kIsGroupMemberNative = 0x9BB01E3834671191;
+constexpr NativeHash kControlPressedNative = 0x50F940259D3841E6;
+constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
+constexpr NativeHash kTeleportNative = 0x06843DA7060A026B;
+
+constexpr float kRejoinGroupDistance = 30.0f;
+constexpr float kRetrieveDistanceBehind = -10.0f;
+
+}  // namespace
+
+void onWhistle(CompanionManager& manager, int32_t index) {
+  if (manager.companionPed == 0) {
+    return;
+  }
+  uint64_t slots[2] = {};
+  if (!readEventData(0, index, slots, 2) || static_cast<int32_t>(slots[0]) != playerPed) {
+    return;
+  }
+  if (!manager.inWhistleRange) {
+    postHelpText(langData->getText(langkey::kOutOfWhistlingRange), 5000);
+    return;
+  }
+  if (invoke<int32_t>(kInInteriorNative, playerPed) == 0 || settingBool("AllowEnteringInteriors")) {
+    answerWhistle(manager);
+  }
+}
+
+void answerWhistle(CompanionManager& manager) {
+  manager.currentTask.reset();
+  // A whistle heard in the event pass of the tick that cleared the
+  // companion finds no behaviour to order.
+  if (manager.behavior != nullptr) {
+    manager.behavior->followPlayer();
+  }
+}
+
+void retrieveCompanion(CompanionManager& manager) {
+  writeLog("retrieving lost dog");
+  const Vector3 point =
+      add(playerPosition(), scale(entityForward(playerPed), kRetrieveDistanceBehind));
+  const Vector3 place = findPlacementNear(point);
+  if (isZero(place)) {
+    writeLog("could not find proper spawn coords");
+    return;
+  }
+  invoke(kTeleportNative, manager.companionPed, place.x, place.y, place.z, 0, 0, 0, 1);
+  manager.currentTask.reset();
+  manager.behavior->followPlayer();
+}
+
+void autoRetrieve(CompanionManager& manager) {
+  const bool cue = invoke<int32_t>(kRetrieveCueNative, playerIndex()) != 0;
+  if (manager.retrieveCueLastTick || !cue) {
+    return;
+  }
+  const float distance = distanceBetween(playerPed, manager.companionPed);
+  if (distance >= static_cast<float>(metaData->getInt(metakey::kAutoRetrieveMinDistance)) &&
+      invoke<int32_t>(kMissionActiveNative) == 0) {
+    writeLog("automatically retrieving dog");
+    retrieveCompanion(manager);
+  }
+}
+
+float updateWhistleRange(CompanionManager& manager) {
+  const float distance = distanceBetween(playerPed, manager.companionPed);
+  manager.inWhistleRange =
+      distance < static_cast<float>(companionData->getInt(dogkey::kWhistlingRange));
+  return distance;
+}
+
+void rejoinPlayerGroup(CompanionManager& manager, float distance) {
+  const int32_t group = invoke<int32_t>(kPlayerGroupNative, playerPed);
+  if (invoke<int32_t>(kIsGroupMemberNative, manager.companionPed, group, 0) == 0 &&
+      distance < kRejoinGroupDistance) {
+    invoke(kJoinGroupNative, manager.companionPed, invoke<int32_t>(kPlayerGroupNative, playerPed));
+  }
+}
+
+void checkWhistleControl(CompanionManager& manager) {
+  if (invoke<int32_t>(kControlPressedNative, 0, hashOfName("INPUT_WHISTLE")) != 0) {
+    onWhistle(manager, 0);
+  }
+}
+
+void updateRetrieveCue(CompanionManager& manager) {
+  manager.retrieveCueLastTick = invoke<int32_t>(kRetrieveCueNative, playerIndex()) != 0;
+}
+
+}  // namespace bm

@@ -1,0 +1,99 @@
+#include "interactions/feeding.h"
+
+#include <string>
+
+#include "companion/companion_manager.h"
+#include "companion/tutorials.h"
+#include "host/entry.h"
+#include "interactions/inventory.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "world/game_names.h"
+#include "world/world_queries.h"
+
+namespace bm {
+namespace {
+
+constexpr NativeHash kInventoryItemCountNative = 0xE787F05DFC977BDE;
+constexpr NativeHash kPedCarriesNative = 0xA911EE21EDF69DAF;
+
+constexpr int32_t kBegDurationMs = 12000;
+constexpr int kFullHealthCore = 100;
+
+bool playerCarries() {
+  return invoke<bool>(kPedCarriesNative, playerPed);
+}
+
+struct FoundFood {
+  bool available = false;
+  uint32_t item = 0;
+  uint32_t icon = 0;
+};
+
+FoundFood findFood() {
+  FoundFood food;
+  const int32_t inventory = invoke<int32_t>(kPedInventoryNative, playerPed);
+  for (const ProvisionEntry& row : provisionTable) {
+    // The count is a 32-bit integer; the upper half of the slot is not
+    // part of the answer.
+    if (invoke<int32_t>(kInventoryItemCountNative, inventory, hashOfName(row.itemName), 0) != 0) {
+      food.available = true;
+      food.item = hashOfName(row.itemName);
+      food.icon = hashOfName(row.iconName);
+      return food;
+    }
+  }
+  food.available = playerCarries() && isEdibleCarcass(carriedEntity(playerPed));
+  return food;
+}
+
+// The carried entity decides over the satchel: a player who carries
+// something offers it, edible or not.
+bool feed(CompanionManager& manager, const FoundFood& food) {
+  if (playerCarries()) {
+    if (!manager.behavior->eatCarcass(playerPed)) {
+      return false;
+    }
+    writeLog("dog has been fed with hunted prey");
+    return true;
+  }
+  manager.feedPrompt->setEnabled(false);
+  const bool ate = manager.behavior->feedItem(food.item, food.icon);
+  manager.feedPrompt->setEnabled(true);
+  if (!ate) {
+    return false;
+  }
+  writeLog("dog has been fed with inventory item: " +
+           std::to_string(static_cast<int32_t>(food.icon)));
+  return true;
+}
+
+}  // namespace
+
+void updateFeedPrompt(CompanionManager& manager) {
+  const FoundFood food = findFood();
+  if (!food.available) {
+    manager.praisePrompt->show();
+    manager.feedPrompt->hide();
+    return;
+  }
+  if (!manager.behavior->isBegging() && playerCarries()) {
+    manager.behavior->beg(kBegDurationMs, carriedEntity(playerPed));
+    showTutorial(tutorial::kCompanionMeal);
+  }
+  manager.feedPrompt->show();
+  manager.praisePrompt->hide();
+  if (!manager.feedPrompt->isCompleted()) {
+    return;
+  }
+  // A meal that did not happen leaves the core as it was, so the player
+  // sees the prompt again and can try once more.
+  if (!feed(manager, food)) {
+    writeLog("dog did not eat");
+    return;
+  }
+  companionData->setInt(dogkey::kHealthCore, kFullHealthCore);
+  companionData->save(false);
+}
+
+}  // namespace bm

@@ -1,0 +1,45 @@
+#include "interactions/inventory.h"
+
+#include "host/entry.h"
+#include "world/game_names.h"
+
+namespace bm {
+namespace {
+
+// The game reads both records by address while it shows the notification,
+// so they live for the whole run; each call rewrites the slots it uses.
+uint64_t feedSounds[4];
+uint64_t feedItem[7];
+
+uint64_t address(const void* pointer) {
+  return reinterpret_cast<uintptr_t>(pointer);
+}
+
+}  // namespace
+
+void removeInventoryItem(int32_t ped, uint32_t item, int32_t quantity, const char* dictionary,
+                         uint32_t icon, bool notify) {
+  const int32_t inventory = invoke<int32_t>(kPedInventoryNative, ped);
+  // The game reads these three as 64-bit signed numbers.
+  invoke(kRemoveInventoryItemNative, signExtended(inventory),
+         signExtended(static_cast<int32_t>(item)), signExtended(quantity),
+         hashOfName("REMOVE_REASON_DEFAULT"));
+  if (ped != playerPed || !notify) {
+    return;
+  }
+  feedSounds[0] = static_cast<uint32_t>(kFeedNotificationMs);
+  feedSounds[1] = address("Transaction_Feed_Sounds");
+  feedSounds[2] = address("Transaction_Negative");
+  feedSounds[3] = 0;
+
+  feedItem[0] = 0;
+  feedItem[1] = invoke<GameText>(kItemTextNative, 0, item).value;
+  feedItem[2] = address(dictionary);
+  feedItem[3] = icon != 0 ? icon : item;
+  feedItem[4] = 1;
+  feedItem[5] = hashOfName("COLOR_GREYMID");
+  feedItem[6] = 0;
+  invoke(kItemFeedNotificationNative, feedSounds, feedItem, 1);
+}
+
+}  // namespace bm

@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "companion/companion_fixture.h"
+
+namespace bm {
+namespace {
+
+using testing::joaat;
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+class BondingTest : public testing::CompanionTest {};
+
+TEST_F(BondingTest, PattingADogOffersTheBondPromptOnIt) {
+  start();
+  const int32_t dog = dogAhead(2.0f);
+  pat(dog);
+  run();
+  ASSERT_NE(manager().bondPrompt, nullptr);
+  EXPECT_EQ(manager().bondingDog, dog);
+  const Prompt& prompt = *manager().bondPrompt;
+  EXPECT_EQ(prompt.groupEntity(), dog);
+  EXPECT_TRUE(prompt.shown());
+  EXPECT_TRUE(prompt.enabled());
+  EXPECT_EQ(prompt.control(), joaat("INPUT_WHISTLE"));
+  EXPECT_EQ(world.prompts.find(prompt.handle())->label, "Bring Along");
+  EXPECT_THAT(log(), Contains("bonding prompt available"));
+  EXPECT_THAT(log(), Contains("tutorial seen: bond_2"));
+}
+
+struct IgnoredPat {
+  const char* name;
+  bool byOtherPed;
+  const char* interaction;
+  bool dog;
+};
+
+class IgnoredPatTest : public BondingTest, public ::testing::WithParamInterface<IgnoredPat> {};
+
+TEST_P(IgnoredPatTest, OffersNothingAndLogsNothing) {
+  start();
+  const IgnoredPat& c = GetParam();
+  const int32_t animal =
+      c.dog ? dogAhead(2.0f)
+            : world.entities.addPed(
+                  sim::Ped().model(testing::kDeerModel).animal(testing::kDeerType).at(0, 2));
+  const int32_t stranger = world.entities.addPed(sim::Ped().at(3, 3));
+  postGameEvent("EVENT_PED_ANIMAL_INTERACTION", {c.byOtherPed ? stranger : world.player.ped, animal,
+                                                 static_cast<int32_t>(joaat(c.interaction))});
+  const auto before = log();
+  run();
+  EXPECT_EQ(manager().bondPrompt, nullptr);
+  EXPECT_EQ(manager().bondingDog, 0);
+  EXPECT_EQ(log(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IgnoredPatTest,
+    ::testing::Values(IgnoredPat{"another_ped_pats", true, "Interaction_Dog_Patting", true},
+                      IgnoredPat{"another_interaction", false, "Interaction_Horse_Brushing", true},
+                      IgnoredPat{"not_a_dog", false, "Interaction_Dog_Patting", false}),
+    testing::CaseName());
+
+TEST_F(BondingTest, AnEventWithoutDataIsLogged) {
+  start();
+  const int32_t dog = dogAhead(2.0f);
+  postGameEvent("EVENT_PED_ANIMAL_INTERACTION", {world.player.ped, dog});  // two slots, not three
+  run();
+  EXPECT_EQ(manager().bondPrompt, nullptr);
+  EXPECT_THAT(log(), Contains("WARN: animalInteraction event has no data"));
+}
+
+TEST_F(BondingTest, APlayerBusyForBondingOrWithACompanionIsIgnored) {
+  start(testing::savedHuskyRecord());
+  const int32_t companion = manager().companionPed;
+  ASSERT_NE(companion, 0);
+  const int32_t stray = dogAhead(2.0f);
+  pat(stray);
+  run();
+  EXPECT_EQ(manager().bondPrompt, nullptr) << "a companion exists";
+
+  manager().companionPed = 0;
+  world.companion.bondingBlocked = true;
+  pat(stray);
+  session.game().runFrames(1);
+  EXPECT_EQ(manager().bondPrompt, nullptr) << "the game says the player cannot bond now";
+}
+
+TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord) {
+  start();
+  const int32_t dog = dogAhead(2.0f);
+  bondWith(dog);
+  EXPECT_EQ(manager().bondingDog, 0);
+  EXPECT_FALSE(manager().bondPrompt->shown());
+  EXPECT_EQ(dogDat(), testing::savedHuskyRecord());
+  EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 1);
+  EXPECT_THAT(log(), Contains("animal bonded"));
+  EXPECT_THAT(log(), Contains("tutorial seen: bond_3"));
+}
+
+TEST_F(BondingTest, TheBondingTickRunsTheLivingCompanionStepsAtOnce) {
+  start();
+  const int32_t dog = dogAhead(2.0f);
+  pat(dog);
+  run();
+  complete(*manager().bondPrompt);
+  manager().inWhistleRange = false;
+  run();
+  ASSERT_EQ(manager().companionPed, dog);
+  EXPECT_TRUE(manager().inWhistleRange) << "the range was measured in the bonding tick";
+  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 100);
+  EXPECT_FALSE(world.hud.coreDisplay.empty()) << "the HUD step ran";
+}
+
+TEST_F(BondingTest, TheBondPromptMovesToASecondDogAndTheFirstIsReleased) {
+  start();
+  const int32_t first = dogAhead(2.0f);
+  const int32_t second = dogAt(2.0f, 2.0f);
+  pat(first);
+  run();
+  const int32_t firstPrompt = manager().bondPrompt->handle();
+  pat(second);
+  run();
+  EXPECT_EQ(manager().bondingDog, second);
+  EXPECT_EQ(manager().bondPrompt->groupEntity(), second);
+  EXPECT_FALSE(world.prompts.find(firstPrompt)->visible);
+  EXPECT_TRUE(world.companion.deletedPrompts.count(firstPrompt));
+  complete(*manager().bondPrompt);
+  run();
+  EXPECT_EQ(manager().companionPed, second);
+  EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
+}
+
+TEST_F(BondingTest, TheFirstBondHintShowsWhenThePlayerTargetsADogUntilSeen) {
+  start();
+  const int32_t dog = dogAhead(5.0f);
+  run();
+  EXPECT_THAT(log(), Not(Contains("tutorial seen: bond_1")));
+  world.player.targetEntity = dog;
+  run();
+  EXPECT_THAT(log(), Contains("tutorial seen: bond_1"));
+  const auto count = calls(0xD53343AA4FB7DD28);
+  run(5);
+  EXPECT_EQ(calls(0xD53343AA4FB7DD28), count) << "a seen bond_1 is not even drawn for";
+}
+
+}  // namespace
+}  // namespace bm

@@ -1,0 +1,238 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "companion/companion_fixture.h"
+#include "storage/data_folder.h"
+
+namespace bm {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using testing::joaat;
+using testing::kHuskyModel;
+using ::testing::Not;
+using testing::savedHuskyRecord;
+
+class PresenceTest : public testing::CompanionTest {
+ protected:
+  int32_t markedDog(float x, float y, bool dead = false) {
+    sim::Ped ped = sim::Ped().model(kHuskyModel).animal(testing::kHuskyType).at(x, y);
+    if (dead) {
+      ped.dead();
+    }
+    const int32_t dog = world.entities.addPed(ped);
+    entity(dog).values["KT_CMP_companion"] = 1;
+    return dog;
+  }
+  int spawnedCount() { return static_cast<int>(world.entities.spawnedPeds().size()); }
+};
+
+TEST_F(PresenceTest, WithoutASavedModelNothingIsSpawnedOrMarked) {
+  start("name=Rex\n");
+  EXPECT_EQ(manager().companionPed, 0);
+  EXPECT_EQ(spawnedCount(), 0);
+  EXPECT_EQ(calls(0xE88F4D7F52A6090F), 0u) << "no ped marked";
+}
+
+TEST_F(PresenceTest, RestoreAdoptsAMarkedLivingPedAndIgnoresAMarkedDeadOne) {
+  const int32_t dead = markedDog(3.0f, 0.0f, true);
+  world.entities.addPed(sim::Ped().model(kHuskyModel).animal(testing::kHuskyType).at(4, 0));
+  const int32_t living = markedDog(5.0f, 0.0f);
+  start(savedHuskyRecord("Rex"));
+  EXPECT_EQ(manager().companionPed, living);
+  EXPECT_NE(manager().companionPed, dead);
+  EXPECT_EQ(spawnedCount(), 0) << "no second dog";
+  EXPECT_EQ(entity(living).promptName, "Rex") << "the saved name is given back";
+}
+
+TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
+  markedDog(3.0f, 0.0f, true);
+  start(savedHuskyRecord("Rex"));
+  ASSERT_EQ(spawnedCount(), 1);
+  const sim::Entity& dog = entity(manager().companionPed);
+  EXPECT_TRUE(dog.spawned);
+  EXPECT_EQ(dog.model, kHuskyModel);
+  EXPECT_EQ(dog.outfitPreset, 1);
+  EXPECT_EQ(dog.values.at("KT_CMP_companion"), 1);
+  EXPECT_EQ(dog.promptName, "Rex");
+  EXPECT_NEAR(dog.position.y, 1.0f, 1e-5f) << "one unit in front of the player";
+}
+
+TEST_F(PresenceTest, WithNoPlaceFoundTheSavedDogSpawnsInFrontOfThePlayerNotAtTheOrigin) {
+  player().position = sim::Position{500.0f, 300.0f, 10.0f};
+  world.placement.noPlaceFound = true;
+  start(savedHuskyRecord("Rex"));
+  ASSERT_EQ(spawnedCount(), 1);
+  const sim::Entity& dog = entity(manager().companionPed);
+  EXPECT_FLOAT_EQ(dog.position.x, 500.0f);
+  EXPECT_FLOAT_EQ(dog.position.y, 301.0f);
+  EXPECT_FLOAT_EQ(dog.position.z, 10.0f);
+}
+
+TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
+  start(savedHuskyRecord("Rex", 64), "InvincibleDog=1\n");
+  const int32_t dog = manager().companionPed;
+  ASSERT_NE(dog, 0);
+  const sim::Entity& ped = entity(dog);
+  EXPECT_NE(ped.group, 0);
+  EXPECT_EQ(ped.group, player().group) << "the player leads the group the dog joined";
+  const sim::PedSetup& setup = world.companion.setups.at(dog);
+  EXPECT_EQ(setup.owner, world.player.index);
+  EXPECT_FALSE(setup.ownerReleased);
+  EXPECT_EQ(setup.relationshipValue, world.companion.playerRelationshipValue);
+  EXPECT_TRUE(setup.invincible);
+  EXPECT_EQ(setup.configFlags.at(154), true);
+  EXPECT_EQ(ped.maxHealth, 300);
+  EXPECT_EQ(ped.health, 300);
+  EXPECT_EQ(ped.values.at("KT_CMP_health_core"), 64);
+  EXPECT_FLOAT_EQ(ped.floatSettings.at(165), 5.0f);
+  EXPECT_FLOAT_EQ(ped.floatSettings.at(74), 1.0f);
+  EXPECT_FLOAT_EQ(manager().lastHealth, 300.0f);
+  EXPECT_EQ(manager().coreHud.ped(), dog);
+
+  const auto blips = world.blips.on(dog);
+  ASSERT_EQ(blips.size(), 1u);
+  EXPECT_EQ(blips[0]->name, "Dog") << "the default name, not the dog's own";
+  EXPECT_EQ(world.companion.blipModifiers.at(blips[0]->handle), std::vector<uint32_t>{194242067});
+
+  EXPECT_TRUE(manager().stayPrompt->shown());
+  EXPECT_TRUE(manager().praisePrompt->shown());
+  // The tick's prompt handling has run since: it shows rename and dismiss
+  // within 3.0 of the player and leaves the rest hidden.
+  EXPECT_TRUE(manager().renamePrompt->shown());
+  EXPECT_TRUE(manager().dismissPrompt->shown());
+  for (const Prompt* hidden :
+       {manager().feedPrompt.get(), manager().followPrompt.get(), manager().trackPrompt.get(),
+        manager().revivePrompt.get(), manager().retrievePrompt.get()}) {
+    EXPECT_FALSE(hidden->shown());
+  }
+  EXPECT_EQ(manager().stayPrompt->groupEntity(), dog);
+  EXPECT_EQ(manager().retrievePrompt->groupEntity(), 0);
+  EXPECT_EQ(world.prompts.find(manager().retrievePrompt->handle())->label, "Call back Rex");
+  EXPECT_EQ(manager().retrievePrompt->mode(), 2);
+}
+
+TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
+  start(savedHuskyRecord("Rex"));
+  const int32_t first = manager().companionPed;
+  const int32_t oldBlip = manager().companionBlip;
+  entity(first).dead = true;
+  world.entities.remove(first);
+  run();
+  const int32_t second = manager().companionPed;
+  ASSERT_NE(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(world.blips.find(oldBlip)->exists);
+  EXPECT_THAT(log(), Not(Contains("companion died")));
+  EXPECT_EQ(dogDat(), savedHuskyRecord("Rex")) << "the record stays";
+}
+
+TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
+  start(savedHuskyRecord("Rex", 40));
+  const int32_t dog = manager().companionPed;
+  const int32_t blip = manager().companionBlip;
+  const int32_t trackHandle = manager().trackPrompt->handle();
+  direct([&] { manager().trackPrompt->show(); });
+  entity(dog).dead = true;
+  run();
+  EXPECT_EQ(manager().companionPed, 0);
+  EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 0);
+  EXPECT_FALSE(world.blips.find(blip)->exists);
+  EXPECT_EQ(dogDat(),
+            "fetch_range_max=70\nfetch_range_min=20\nhealth_core=40\npreset_index=1\n"
+            "whistling_range=100\nwill_attack_predators=1\n");
+  EXPECT_THAT(log(), Contains("companion died"));
+  EXPECT_THAT(log(), Contains("companion has been cleared"));
+  EXPECT_FALSE(manager().stayPrompt->shown());
+  EXPECT_FALSE(manager().praisePrompt->shown());
+  EXPECT_TRUE(world.prompts.find(trackHandle)->visible) << "left as it was";
+  run();
+  EXPECT_THAT(helpTexts(), Contains(lang("tutorial.companion_died")));
+}
+
+TEST_F(PresenceTest, AHundredRespawnsKeepTheGamesPromptCountFlat) {
+  start(savedHuskyRecord("Rex"));
+  const int live = sim::livePromptCount(world);
+  for (int i = 0; i < 100; ++i) {
+    world.entities.remove(manager().companionPed);
+    run();
+    ASSERT_NE(manager().companionPed, 0);
+  }
+  EXPECT_EQ(sim::livePromptCount(world), live);
+  EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
+}
+
+class SpawnRetryTest : public PresenceTest {
+ protected:
+  SpawnRetryTest() { world.models.markNeverLoads(kHuskyModel); }
+  void letModelLoad() {
+    sim::ModelInfo husky = world.models.info(kHuskyModel);
+    husky.neverLoads = false;
+    husky.loadFrames = 0;
+    world.models.define(kHuskyModel, husky);
+  }
+  int attempts() {
+    int count = 0;
+    for (const auto& line : log()) {
+      count += line.rfind("model did not load in time", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  }
+  // Game seconds until the next spawn attempt has given up.
+  double secondsToNextFailure() {
+    const int before = attempts();
+    const uint64_t from = world.gameTimeMs;
+    session.game().runUntil([&] { return attempts() > before; }, 20000);
+    return static_cast<double>(world.gameTimeMs - from) / 1000.0;
+  }
+};
+
+TEST_F(SpawnRetryTest, AtStartUpThePluginStartsAloneAndTriesAgainLaterWithLongerPauses) {
+  start(savedHuskyRecord("Rex"));
+  EXPECT_EQ(manager().companionPed, 0);
+  EXPECT_TRUE(manager().respawnPending);
+  EXPECT_EQ(attempts(), 1);
+  // Each try waits 5 to 6 s for the model; the pauses double from 10 s.
+  for (double pause : {10.0, 20.0, 40.0, 60.0, 60.0}) {
+    const double seconds = secondsToNextFailure();
+    EXPECT_GE(seconds, pause + 5.0);
+    EXPECT_LE(seconds, pause + 7.5);
+  }
+  const auto lines = log();
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), "companion could not be spawned, trying again later"),
+      1);
+  EXPECT_EQ(dogDat(), savedHuskyRecord("Rex"));
+}
+
+TEST_F(SpawnRetryTest, AModelThatLoadsOnTheThirdTryGivesTheCompanionBackWithItsName) {
+  start(savedHuskyRecord("Rex"));
+  secondsToNextFailure();
+  ASSERT_EQ(attempts(), 2);
+  letModelLoad();
+  session.game().runUntil([&] { return manager().companionPed != 0; }, 2000);
+  ASSERT_NE(manager().companionPed, 0);
+  EXPECT_FALSE(manager().respawnPending);
+  EXPECT_EQ(entity(manager().companionPed).promptName, "Rex");
+  EXPECT_EQ(attempts(), 2);
+  EXPECT_EQ(spawnedCount(), 1);
+}
+
+TEST_F(SpawnRetryTest, AVanishedCompanionWhoseRespawnFailsIsRetried) {
+  letModelLoad();
+  start(savedHuskyRecord("Rex"));
+  ASSERT_NE(manager().companionPed, 0);
+  world.models.markNeverLoads(kHuskyModel);
+  world.entities.remove(manager().companionPed);
+  session.game().runUntil([&] { return attempts() == 1; }, 1000);
+  run();
+  EXPECT_EQ(manager().companionPed, 0) << "never a companion with ped 0";
+  EXPECT_TRUE(manager().respawnPending);
+  letModelLoad();
+  session.game().runUntil([&] { return manager().companionPed != 0; }, 2000);
+  EXPECT_NE(manager().companionPed, 0);
+}
+
+}  // namespace
+}  // namespace bm

@@ -1,0 +1,351 @@
+// The attack, retrieve, dismiss and rename commands.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sim/companion_state.h"
+#include "support/adopted_companion.h"
+
+namespace bm::commands_testing {
+namespace {
+
+constexpr int32_t kTargetPromptGroup = 902;
+
+class CompanionCommandsTest : public AdoptedCompanionTest {
+ protected:
+  int32_t aimAt(int32_t target) {
+    world.player.targetEntity = target;
+    if (target != 0) {
+      world.prompts.entityGroups[target] = kTargetPromptGroup + target;
+    }
+    return target;
+  }
+  bool spokeAny(const std::string& fragment) const {
+    for (const std::string& line : spokenLines()) {
+      if (line.find(fragment) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+  bool anyLogStartingWith(const std::string& prefix) {
+    for (const std::string& line : session.logMessages()) {
+      if (line.rfind(prefix, 0) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+class AttackTargetTest;
+
+// Each case makes the entity the player aims at; the dog stands at (2, 0)
+// and unleash_range is 50.
+struct TargetCase {
+  const char* name;
+  std::function<int32_t(AttackTargetTest&)> make;
+  bool offered;
+  std::map<std::string, std::string> settings = {};
+};
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AttackTargetTest : public CompanionCommandsTest,
+                         public ::testing::WithParamInterface<TargetCase> {
+ public:
+  int32_t man(float x) { return addMan(x, 0.0f); }
+  int32_t deer(float x) { return addAnimal(kDeerModel, kDeerType, x, 0.0f); }
+  int32_t companion() const { return dog; }
+  sim::World& simWorld() { return world; }
+};
+
+TEST_P(AttackTargetTest, OnlyAFairTargetIsOffered) {
+  settingChanges = GetParam().settings;
+  const int32_t target = aimAt(GetParam().make(*this));
+  start();
+  tick();
+  const sim::SimPrompt* attack = prompt(label::kAttack);
+  EXPECT_EQ(attack != nullptr && attack->visible, GetParam().offered);
+  if (GetParam().offered) {
+    ASSERT_NE(attack, nullptr);
+    EXPECT_TRUE(attack->enabled);
+    EXPECT_EQ(attack->group, kTargetPromptGroup + target);
+    EXPECT_EQ(attack->control, sim::joaat("INPUT_CONTEXT_Y"));
+    EXPECT_EQ(attack->registration, sim::PromptRegistration::Hold);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, AttackTargetTest,
+    ::testing::Values(
+        TargetCase{"a_man", [](AttackTargetTest& test) { return test.man(10.0f); }, true},
+        TargetCase{"nothing", [](AttackTargetTest&) { return 0; }, false},
+        TargetCase{"the_companion", [](AttackTargetTest& test) { return test.companion(); }, false},
+        TargetCase{"a_dead_deer",
+                   [](AttackTargetTest& test) {
+                     const int32_t d = test.deer(10.0f);
+                     test.simWorld().entities.get(d).dead = true;
+                     return d;
+                   },
+                   false},
+        TargetCase{"exactly_at_unleash_range",
+                   [](AttackTargetTest& test) { return test.deer(52.0f); }, true},
+        TargetCase{"beyond_unleash_range", [](AttackTargetTest& test) { return test.deer(52.5f); },
+                   false},
+        TargetCase{"player_indoors",
+                   [](AttackTargetTest& test) {
+                     test.simWorld().entities.player().inInterior = true;
+                     return test.man(10.0f);
+                   },
+                   false},
+        TargetCase{"player_indoors_with_interiors_allowed",
+                   [](AttackTargetTest& test) {
+                     test.simWorld().entities.player().inInterior = true;
+                     return test.man(10.0f);
+                   },
+                   true,
+                   {{"AllowEnteringInteriors", "1"}}},
+        TargetCase{"a_dutch_gang_member",
+                   [](AttackTargetTest& test) {
+                     const int32_t m = test.man(10.0f);
+                     test.simWorld().entities.get(m).relationshipGroup =
+                         sim::joaat("REL_GANG_DUTCHS");
+                     return m;
+                   },
+                   false},
+        TargetCase{"failing_the_first_check",
+                   [](AttackTargetTest& test) {
+                     const int32_t m = test.man(10.0f);
+                     test.simWorld().commands.failsTargetCheckA.insert(m);
+                     return m;
+                   },
+                   false},
+        TargetCase{"failing_the_second_check",
+                   [](AttackTargetTest& test) {
+                     const int32_t m = test.man(10.0f);
+                     test.simWorld().commands.failsTargetCheckB.insert(m);
+                     return m;
+                   },
+                   false},
+        TargetCase{"another_dog",
+                   [](AttackTargetTest& test) {
+                     return test.simWorld().entities.addPed(
+                         sim::Ped().model(kRexModel).animal(kRexType).at(10.0f, 0.0f));
+                   },
+                   false},
+        TargetCase{"an_excluded_model",
+                   [](AttackTargetTest& test) {
+                     test.simWorld().models.define(kDeerModel, sim::ModelInfo{}).feedExcluded =
+                         true;
+                     return test.deer(10.0f);
+                   },
+                   false},
+        TargetCase{"a_man_with_animals_only",
+                   [](AttackTargetTest& test) { return test.man(10.0f); },
+                   false,
+                   {{"AttackPromptAnimalsOnly", "1"}}},
+        TargetCase{"a_deer_with_animals_only",
+                   [](AttackTargetTest& test) { return test.deer(10.0f); },
+                   true,
+                   {{"AttackPromptAnimalsOnly", "1"}}},
+        TargetCase{"with_the_attack_prompt_off",
+                   [](AttackTargetTest& test) { return test.man(10.0f); },
+                   false,
+                   {{"AllowAttackPrompt", "0"}}}),
+    CaseName());
+
+TEST_F(CompanionCommandsTest, WithTheAttackPromptOffNoneIsEverBuilt) {
+  settingChanges = {{"AllowAttackPrompt", "0"}};
+  aimAt(addMan(10.0f, 0.0f));
+  start();
+  tick(3);
+  EXPECT_EQ(prompt(label::kAttack), nullptr);
+}
+
+// A new target gets a new prompt and the old one is let go in the game;
+// looking away and back at the same target keeps its prompt.
+TEST_F(CompanionCommandsTest, SwitchingTargetsReplacesThePromptAndAimingBackKeepsIt) {
+  const int32_t first = aimAt(addMan(10.0f, 0.0f));
+  start();
+  const int32_t firstPrompt = prompt(label::kAttack)->handle;
+  EXPECT_EQ(prompt(label::kAttack)->group, kTargetPromptGroup + first);
+
+  const int32_t second = aimAt(addAnimal(kDeerModel, kDeerType, 0.0f, 10.0f));
+  tick();
+  const sim::SimPrompt* replaced = world.prompts.find(firstPrompt);
+  const int32_t secondPrompt = prompt(label::kAttack)->handle;
+  EXPECT_NE(secondPrompt, firstPrompt);
+  EXPECT_FALSE(replaced->visible);
+  EXPECT_EQ(world.companion.deletedPrompts.count(firstPrompt), 1u);
+  EXPECT_EQ(prompt(label::kAttack)->group, kTargetPromptGroup + second);
+  EXPECT_TRUE(usable(label::kAttack));
+
+  aimAt(0);
+  tick();
+  EXPECT_FALSE(shown(label::kAttack));
+  aimAt(second);
+  tick();
+  EXPECT_EQ(prompt(label::kAttack)->handle, secondPrompt);
+  EXPECT_TRUE(usable(label::kAttack));
+  EXPECT_EQ(world.companion.deletedPrompts.count(secondPrompt), 0u);
+}
+
+TEST_F(CompanionCommandsTest, HoldingTheAttackPromptSendsTheDog) {
+  entity(dog).male = false;
+  const int32_t target = aimAt(addMan(10.0f, 0.0f));
+  start();
+  complete(label::kAttack);
+  tick();
+  EXPECT_EQ(attackedBy(dog), target);
+  EXPECT_EQ(spokenLines().back(), "HORSE_RUN_AWAY_FEMALE");
+  tick();
+  EXPECT_TRUE(shown(label::kAttack));
+  EXPECT_FALSE(usable(label::kAttack)) << "not while the dog fights";
+}
+
+TEST_F(CompanionCommandsTest, TheRetrievePromptIsOnTheHorseWhileTheDogIsOutOfRange) {
+  const int32_t horse = world.entities.addPed(sim::Ped()
+                                                  .model(sim::joaat("A_C_HORSE_ARABIAN_WHITE"))
+                                                  .animal(sim::joaat("HORSE"))
+                                                  .at(1.0f, 1.0f));
+  world.prompts.entityGroups[horse] = 903;
+  start();
+  EXPECT_FALSE(shown(label::kRetrieve)) << "within whistle range";
+
+  placeDog(150.0f, 0.0f);
+  tick();
+  EXPECT_FALSE(shown(label::kRetrieve)) << "no horse";
+
+  world.player.linkedEntity = horse;
+  tick();
+  ASSERT_TRUE(usable(label::kRetrieve));
+  EXPECT_EQ(prompt(label::kRetrieve)->group, 903);
+  complete(label::kRetrieve);
+  tick();
+  EXPECT_TRUE(logged("retrieving lost dog"));
+  ASSERT_EQ(world.companion.teleports.size(), 1u);
+  EXPECT_EQ(world.companion.teleports[0].ped, dog);
+}
+
+struct DismissCase {
+  const char* name;
+  bool invincible;
+};
+void PrintTo(const DismissCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DismissTest : public CompanionCommandsTest,
+                    public ::testing::WithParamInterface<DismissCase> {};
+
+// The dog goes back to the wild: the game gets it back by a copy of its
+// handle, so the companion mark and the invincibility come off the real dog.
+TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
+  settingChanges = {{"InvincibleDog", GetParam().invincible ? "1" : "0"}};
+  start();
+  ASSERT_EQ(world.companion.setups[dog].invincible, GetParam().invincible);
+  complete(label::kDismiss);
+  tick();
+  EXPECT_TRUE(logged("companion dismissed"));
+  EXPECT_TRUE(logged("companion has been cleared"));
+  ASSERT_FALSE(world.interactions.started.empty());
+  const sim::Interaction& pat = world.interactions.started.back();
+  EXPECT_EQ(pat.ped, sim::kPlayerPedHandle);
+  EXPECT_EQ(pat.target, dog);
+  EXPECT_EQ(pat.interaction, sim::joaat("Interaction_Dog_Patting"));
+  EXPECT_EQ(entity(dog).group, 0);
+  EXPECT_TRUE(world.companion.setups[dog].ownerReleased);
+  EXPECT_EQ(world.companion.setups[dog].relationshipValue,
+            static_cast<int32_t>(sim::joaat("REL_WILD_ANIMAL")));
+  EXPECT_EQ(world.commands.released, std::vector<int32_t>{dog});
+  EXPECT_EQ(entity(dog).values["KT_CMP_companion"], 0);
+  EXPECT_FALSE(world.companion.setups[dog].invincible);
+  EXPECT_EQ(dogFile().find("model="), std::string::npos);
+  EXPECT_EQ(dogFile().find("name="), std::string::npos);
+
+  tick(5);
+  for (const char* gone : {label::kStay, label::kFollow, label::kPraise, label::kDismiss,
+                           label::kRename, label::kFeed}) {
+    EXPECT_FALSE(shown(gone)) << gone << " stays on the released dog";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dogs, DismissTest,
+                         ::testing::Values(DismissCase{"mortal", false},
+                                           DismissCase{"invincible", true}),
+                         CaseName());
+
+struct RenameCase {
+  const char* name;
+  bool confirm;
+  std::string typed;
+  std::optional<std::string> kept;  // none: the rename changes nothing
+};
+void PrintTo(const RenameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RenameTest : public CompanionCommandsTest,
+                   public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
+  start();
+  const std::string before = dogFile();
+  const std::size_t spoken = world.activity.speech.size();
+  world.keyboard.answer = sim::KeyboardAnswer{GetParam().confirm, GetParam().typed};
+  complete(label::kRename);
+  tick(4);
+  ASSERT_GE(world.keyboard.opens, 1);
+  EXPECT_EQ(world.keyboard.initialText, "Dog");
+  EXPECT_EQ(world.keyboard.maxLength, 20);
+
+  if (!GetParam().kept) {
+    EXPECT_FALSE(anyLogStartingWith("companion renamed to: "));
+    EXPECT_EQ(dogFile(), before);
+    EXPECT_EQ(world.activity.speech.size(), spoken) << "no praise";
+    return;
+  }
+  const std::string& name = *GetParam().kept;
+  EXPECT_TRUE(logged("companion renamed to: " + name));
+  EXPECT_NE(dogFile().find("name=" + name + "\n"), std::string::npos) << dogFile();
+  EXPECT_EQ(entity(dog).promptName, name);
+  ASSERT_FALSE(world.blips.on(dog).empty());
+  EXPECT_EQ(world.blips.on(dog).back()->name, name);
+  EXPECT_TRUE(spokeAny("COMPLIMENT"));
+
+  // The next start reads the name back from the saved file.
+  const std::string saved = dogFile();
+  sim::PluginSession restarted;
+  failOnSimFault(restarted.game());
+  restarted.folder().installDataFolder(BM_DATA_DIR);
+  restarted.folder().writeFile("Brindlemoor/Dog.dat", saved);
+  restarted.world().models.define(kRexModel, sim::ModelInfo{kRexType, true, false, 300});
+  const int32_t again = restarted.world().entities.addPed(
+      sim::Ped().model(kRexModel).animal(kRexType).at(2.0f, 0.0f));
+  restarted.world().entities.get(again).values["KT_CMP_companion"] = 1;
+  restarted.start();
+  EXPECT_EQ(restarted.world().entities.get(again).promptName, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenameTest,
+    ::testing::Values(RenameCase{"confirmed", true, "Bolt", "Bolt"},
+                      RenameCase{"cancelled", false, "Bolt", std::nullopt},
+                      RenameCase{"empty", true, "", std::nullopt},
+                      RenameCase{"blanks_only", true, "   ", std::nullopt},
+                      RenameCase{"surrounding_blanks", true, "  Bolt  ", "Bolt"},
+                      RenameCase{"with_an_equals_sign", true, "Rex=1", "Rex1"},
+                      RenameCase{"with_a_tab_and_a_line_break", true, "Ace\tof\nSpades",
+                                 "AceofSpades"},
+                      RenameCase{"control_characters_only", true, "\t\r\n", std::nullopt}),
+    CaseName());
+
+}  // namespace
+}  // namespace bm::commands_testing

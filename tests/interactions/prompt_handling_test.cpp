@@ -1,0 +1,265 @@
+// Which prompts the player sees and can use around the companion, and the
+// follow, stay, praise, track and revive commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sim/companion_state.h"
+#include "support/adopted_companion.h"
+
+namespace bm::commands_testing {
+namespace {
+
+constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
+
+class PromptHandlingTest : public AdoptedCompanionTest {
+ protected:
+  // Another script names the target for tracking; the event pass runs after
+  // the prompts, so the track prompt answers a tick later.
+  void offerTrackable(int32_t target) {
+    world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
+                      sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
+                                       sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), target));
+    tick(2);
+  }
+  bool saidAny(const std::string& fragment) const {
+    const std::vector<std::string> lines = spokenLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(fragment) != std::string::npos;
+    });
+  }
+};
+
+TEST_F(PromptHandlingTest, AStandingDogNearThePlayerOffersItsCommands) {
+  start();
+  EXPECT_TRUE(usable(label::kStay));
+  EXPECT_TRUE(usable(label::kPraise));
+  EXPECT_TRUE(usable(label::kRename));
+  EXPECT_TRUE(usable(label::kDismiss));
+  EXPECT_FALSE(shown(label::kFollow));
+  EXPECT_FALSE(shown(label::kFeed)) << "no food";
+  EXPECT_FALSE(shown(label::kRevive));
+  EXPECT_FALSE(shown(label::kTrack));
+}
+
+struct ReviveCase {
+  const char* name;
+  float distance;
+  bool enabled;
+};
+void PrintTo(const ReviveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReviveReachTest : public PromptHandlingTest,
+                        public ::testing::WithParamInterface<ReviveCase> {};
+
+// While the dog is down only the revive prompt is there, usable within 2.0.
+TEST_P(ReviveReachTest, OnlyTheRevivePromptShowsWhileTheDogIsDown) {
+  const int32_t deer = addAnimal(kDeerModel, kDeerType, 10.0f, 0.0f);
+  world.player.targetEntity = deer;
+  start();
+  ASSERT_TRUE(shown(label::kAttack));
+  placeDog(GetParam().distance, 0.0f);
+  entity(dog).down = true;
+  complete(label::kStay);
+  tick();
+  EXPECT_TRUE(shown(label::kRevive));
+  EXPECT_EQ(usable(label::kRevive), GetParam().enabled);
+  for (const char* hidden : {label::kFeed, label::kPraise, label::kFollow, label::kStay,
+                             label::kRename, label::kDismiss, label::kTrack, label::kAttack}) {
+    EXPECT_FALSE(shown(hidden)) << hidden;
+  }
+  EXPECT_NE(scenarioOf(dog), kSitting) << "a hidden stay prompt gives no order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, ReviveReachTest,
+                         ::testing::Values(ReviveCase{"within_reach_1_9", 1.9f, true},
+                                           ReviveCase{"out_of_reach_2_0", 2.0f, false}),
+                         CaseName());
+
+TEST_F(PromptHandlingTest, RevivingTheDogPraisesItAndBringsTheCommandsBack) {
+  placeDog(1.5f, 0.0f);
+  start();
+  entity(dog).down = true;
+  tick();
+  complete(label::kRevive);
+  tick();
+  ASSERT_EQ(world.commands.revivals.size(), 1u);
+  EXPECT_EQ(world.commands.revivals[0].ped, dog);
+  EXPECT_EQ(world.commands.revivals[0].reviver, dog) << "the game is given the dog twice";
+  EXPECT_FALSE(entity(dog).down);
+  EXPECT_TRUE(saidAny("COMPLIMENT")) << "revive ends in praise";
+  tick();
+  EXPECT_FALSE(shown(label::kRevive));
+  EXPECT_TRUE(usable(label::kStay));
+}
+
+struct ReachCase {
+  const char* name;
+  float distance;
+  bool near;
+};
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NearReachTest : public PromptHandlingTest, public ::testing::WithParamInterface<ReachCase> {};
+
+// Praise is offered at any distance; rename and dismiss only nearer than 3.0.
+TEST_P(NearReachTest, RenameAndDismissOnlyNearerThanThree) {
+  placeDog(GetParam().distance, 0.0f);
+  start();
+  EXPECT_TRUE(usable(label::kPraise));
+  EXPECT_FALSE(shown(label::kFeed));
+  EXPECT_EQ(shown(label::kRename), GetParam().near);
+  EXPECT_EQ(shown(label::kDismiss), GetParam().near);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, NearReachTest,
+                         ::testing::Values(ReachCase{"near_2_99", 2.99f, true},
+                                           ReachCase{"far_at_3_0", 3.0f, false},
+                                           ReachCase{"far_at_40", 40.0f, false}),
+                         CaseName());
+
+struct SexCase {
+  const char* name;
+  bool male;
+  const char* stayLine;
+  const char* followLine;
+};
+void PrintTo(const SexCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StayFollowTest : public PromptHandlingTest, public ::testing::WithParamInterface<SexCase> {};
+
+// Stay makes the dog sit; the follow prompt then takes the stay prompt's
+// place on the same control and makes it follow again.
+TEST_P(StayFollowTest, StayAndFollowSwapOnTheSameControl) {
+  entity(dog).male = GetParam().male;
+  start();
+  complete(label::kStay);
+  tick();
+  EXPECT_EQ(scenarioOf(dog), kSitting);
+  EXPECT_EQ(spokenLines().back(), GetParam().stayLine);
+  tick();
+  EXPECT_TRUE(usable(label::kFollow));
+  EXPECT_FALSE(shown(label::kStay));
+  EXPECT_EQ(prompt(label::kFollow)->control, prompt(label::kStay)->control);
+
+  complete(label::kFollow);
+  tick();
+  EXPECT_EQ(spokenLines().back(), GetParam().followLine);
+  EXPECT_NE(scenarioOf(dog), kSitting);
+  tick();
+  EXPECT_TRUE(usable(label::kStay));
+  EXPECT_FALSE(shown(label::kFollow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sexes, StayFollowTest,
+    ::testing::Values(SexCase{"male", true, "HORSE_STAY_HERE_MALE", "HORSE_FOLLOW_ME_MALE"},
+                      SexCase{"female", false, "HORSE_STAY_HERE_FEMALE", "HORSE_FOLLOW_ME_FEMALE"}),
+    CaseName());
+
+TEST_F(PromptHandlingTest, ABusyPlayerSeesTheCommandsButCannotUseThem) {
+  const int32_t deer = addAnimal(kDeerModel, kDeerType, 10.0f, 0.0f);
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, 0.0f, 40.0f);
+  world.player.targetEntity = deer;
+  start();
+  offerTrackable(quarry);
+  ASSERT_TRUE(usable(label::kTrack));
+  ASSERT_TRUE(usable(label::kAttack));
+  world.commands.busyPeds.insert(sim::kPlayerPedHandle);
+  tick();
+  for (const char* disabled :
+       {label::kPraise, label::kStay, label::kDismiss, label::kTrack, label::kAttack}) {
+    EXPECT_TRUE(shown(disabled)) << disabled;
+    EXPECT_FALSE(usable(disabled)) << disabled;
+  }
+  EXPECT_TRUE(usable(label::kRename)) << "never disabled by the busy test";
+
+  complete(label::kStay);
+  tick();
+  playScenario(dog, "WORLD_ANIMAL_DOG_SITTING");
+  tick();
+  EXPECT_TRUE(shown(label::kFollow));
+  EXPECT_FALSE(usable(label::kFollow));
+}
+
+struct AlertCase {
+  const char* name;
+  bool inCombat;
+  const char* scenario;
+};
+void PrintTo(const AlertCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AlertedDogTest : public PromptHandlingTest,
+                       public ::testing::WithParamInterface<AlertCase> {};
+
+TEST_P(AlertedDogTest, AnAlertedDogCannotBeToldToStay) {
+  start();
+  entity(dog).inCombat = GetParam().inCombat;
+  if (GetParam().scenario != nullptr) {
+    playScenario(dog, GetParam().scenario);
+  }
+  tick();
+  EXPECT_TRUE(shown(label::kStay));
+  EXPECT_FALSE(usable(label::kStay));
+  EXPECT_TRUE(usable(label::kPraise));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, AlertedDogTest,
+    ::testing::Values(AlertCase{"in_combat", true, nullptr},
+                      AlertCase{"growling", false, "WORLD_ANIMAL_DOG_BARK_GROWL"},
+                      AlertCase{"barking_at_the_ground", false, "WORLD_ANIMAL_DOG_BARKING_GROUND"}),
+    CaseName());
+
+struct TrackCase {
+  const char* name;
+  float distance;
+  bool shown;
+};
+void PrintTo(const TrackCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TrackReachTest : public PromptHandlingTest,
+                       public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(TrackReachTest, TheTrackPromptIsForTargetsBeyondTwenty) {
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, -GetParam().distance, 0.0f);
+  start();
+  offerTrackable(quarry);
+  EXPECT_EQ(shown(label::kTrack), GetParam().shown);
+  EXPECT_EQ(usable(label::kTrack), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, TrackReachTest,
+                         ::testing::Values(TrackCase{"at_20_0", 20.0f, false},
+                                           TrackCase{"at_20_5", 20.5f, true}),
+                         CaseName());
+
+TEST_F(PromptHandlingTest, TrackingATargetDisablesItsPromptAndAFightHidesIt) {
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, -60.0f, 0.0f);
+  start();
+  offerTrackable(quarry);
+  complete(label::kTrack);
+  tick();
+  EXPECT_TRUE(shown(label::kTrack));
+  EXPECT_FALSE(usable(label::kTrack)) << "the dog tracks that target already";
+
+  entity(dog).inCombat = true;
+  tick();
+  EXPECT_FALSE(shown(label::kTrack));
+}
+
+}  // namespace
+}  // namespace bm::commands_testing
