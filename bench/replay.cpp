@@ -22,7 +22,8 @@ __attribute__((noipa)) uint64_t* nullNativeCall() {
 namespace bm::bench {
 
 CallRecorder::CallRecorder(sim::Game& game, std::size_t capacity) : game_(game) {
-  calls_.reserve(capacity);
+  recording_.calls.reserve(capacity);
+  recording_.args.reserve(capacity * 4);
   game_.observeCalls(&CallRecorder::observe, this);
 }
 
@@ -33,32 +34,32 @@ CallRecorder::~CallRecorder() {
 void CallRecorder::observe(void* context, sim::Hash hash, const uint64_t* args,
                            std::size_t argCount, const uint64_t* result) {
   auto* self = static_cast<CallRecorder*>(context);
-  if (self->calls_.size() == self->calls_.capacity() || argCount > 32) {
+  Recording& recording = self->recording_;
+  if (recording.calls.size() == recording.calls.capacity() ||
+      recording.args.size() + argCount > recording.args.capacity()) {
     self->overflowed_ = true;
     return;
   }
-  RecordedCall& call = self->calls_.emplace_back();
+  RecordedCall& call = recording.calls.emplace_back();
   call.hash = hash;
+  call.firstArg = static_cast<uint32_t>(recording.args.size());
   call.argCount = static_cast<uint32_t>(argCount);
-  std::copy(args, args + argCount, call.args);
+  recording.args.insert(recording.args.end(), args, args + argCount);
   std::copy(result, result + 4, call.result);
 }
 
 std::size_t CallRecorder::hostCalls() const {
-  std::size_t total = 0;
-  for (const RecordedCall& call : calls_) {
-    total += 2 + call.argCount;
-  }
-  return total;
+  return 2 * recording_.calls.size() + recording_.args.size();
 }
 
-uint64_t replay(std::vector<RecordedCall>& calls) {
-  nextCall = calls.data();
+uint64_t replay(Recording& recording) {
+  nextCall = recording.calls.data();
+  const uint64_t* args = recording.args.data();
   uint64_t seen = 0;
-  for (const RecordedCall& call : calls) {
+  for (const RecordedCall& call : recording.calls) {
     nullNativeInit(call.hash);
     for (uint32_t i = 0; i < call.argCount; ++i) {
-      nullNativePush64(call.args[i]);
+      nullNativePush64(*args++);
     }
     seen += nullNativeCall()[0];
   }

@@ -13,9 +13,14 @@ namespace bm::bench {
 
 struct RecordedCall {
   uint64_t hash = 0;
+  uint32_t firstArg = 0;  // into Recording::args
   uint32_t argCount = 0;
-  uint64_t args[32] = {};
   uint64_t result[4] = {};
+};
+
+struct Recording {
+  std::vector<RecordedCall> calls;
+  std::vector<uint64_t> args;
 };
 
 // Records every answered call of the game while it is attached.
@@ -26,7 +31,7 @@ class CallRecorder {
   CallRecorder(const CallRecorder&) = delete;
   CallRecorder& operator=(const CallRecorder&) = delete;
 
-  std::vector<RecordedCall>& calls() { return calls_; }
+  Recording& recording() { return recording_; }
   // Pushes and calls of the recording, each a host function call of its own.
   std::size_t hostCalls() const;
   bool overflowed() const { return overflowed_; }
@@ -36,13 +41,13 @@ class CallRecorder {
                       const uint64_t* result);
 
   sim::Game& game_;
-  std::vector<RecordedCall> calls_;
+  Recording recording_;
   bool overflowed_ = false;
 };
 
 // Makes the recorded calls again, in order, through the null host; gives a
 // value computed from the results so that nothing is optimised away.
-uint64_t replay(std::vector<RecordedCall>& calls);
+uint64_t replay(Recording& recording);
 
 // Counts the game's calls without keeping them.
 class CallCounter {

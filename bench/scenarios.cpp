@@ -1,11 +1,69 @@
 #include "scenarios.h"
 
 #include <array>
+#include <cmath>
+
+#include "sim/behavior_state.h"
+#include "sim/joaat.h"
 
 namespace bm::bench {
 namespace {
 
-void shippedFolder(sim::PluginSession& session) {
+constexpr uint32_t kHusky = 0x8D9A9A3C;
+constexpr uint32_t kHuskyType = 0xBD2169A5;
+constexpr uint32_t kDeer = 0x423417A7;
+constexpr uint32_t kDeerType = 0x5B3C1F3A;
+constexpr int32_t kDogPromptGroup = 901;
+
+// The ped handles of the scenario, found again by settle and everyTick.
+struct Cast {
+  int32_t dog = 0;
+  int32_t deer = 0;
+};
+Cast cast;
+
+// A saved husky whose ped stands at (x, y), marked, so start-up adopts it;
+// the player at the origin with an empty satchel; the HUD records nothing.
+void companionAt(sim::PluginSession& session, float x, float y) {
+  session.folder().installDataFolder(BM_DATA_DIR);
+  session.folder().writeFile(
+      "Brindlemoor/Dog.dat",
+      "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=100\n"
+      "max_health=300\nmodel=" +
+          std::to_string(static_cast<int32_t>(kHusky)) +
+          "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n");
+  sim::World& world = session.world();
+  world.models.define(kHusky, sim::ModelInfo{kHuskyType, true, false, 300});
+  world.models.define(kDeer, sim::ModelInfo{kDeerType, true, false, 100});
+  world.entities.player().inventory = sim::kPlayerInventory;
+  world.hud.recordDraws = false;
+  cast = Cast{};
+  cast.dog = world.entities.addPed(sim::Ped().model(kHusky).animal(kHuskyType).at(x, y));
+  world.entities.get(cast.dog).values["KT_CMP_companion"] = 1;
+  world.prompts.entityGroups[cast.dog] = kDogPromptGroup;
+}
+
+bool adopted(sim::PluginSession& session) {
+  return session.world().entities.get(cast.dog).values["KT_CMP_companion"] == 1 &&
+         session.world().companion.setups.count(cast.dog) != 0;
+}
+
+float distanceToPlayer(sim::PluginSession& session, int32_t ped) {
+  sim::World& world = session.world();
+  const sim::Position& a = world.entities.get(ped).position;
+  const sim::Position& b = world.entities.player().position;
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void whistle(sim::PluginSession& session) {
+  sim::World& world = session.world();
+  world.events.post(sim::kGameEventQueue, world.frame + 1,
+                    sim::gameEvent(sim::joaat("EVENT_PED_WHISTLE"), {world.player.ped, 0}));
+  session.game().runFrames(10);
+  world.events.frames[sim::kGameEventQueue].clear();
+}
+
+void noCompanion(sim::PluginSession& session) {
   session.folder().installDataFolder(BM_DATA_DIR);
 }
 
@@ -14,8 +72,93 @@ std::string runOn(sim::PluginSession& session) {
   return "";
 }
 
+// Following 4 units behind the player, who looks at it (the HUD meter is
+// drawn) and keeps walking, so it never settles within reach.
+void followingNearWorld(sim::PluginSession& session) {
+  companionAt(session, 0.0f, -4.0f);
+  session.world().companion.focusEntity = cast.dog;
+}
+std::string followingNearSettle(sim::PluginSession& session) {
+  if (!adopted(session)) {
+    return "the companion was not adopted";
+  }
+  whistle(session);
+  session.game().runFrames(30);
+  return "";
+}
+void keepPlayerAhead(sim::PluginSession& session) {
+  sim::World& world = session.world();
+  const sim::Position dog = world.entities.get(cast.dog).position;
+  world.entities.player().position = sim::Position{dog.x, dog.y + 4.0f, dog.z};
+}
+
+// 150 units away, beyond the whistle's 100, caught on the scenery: the
+// retrieve prompt is offered.
+void followingFarWorld(sim::PluginSession& session) {
+  companionAt(session, 0.0f, -150.0f);
+  session.world().entities.get(cast.dog).stuck = true;
+}
+std::string followingFarSettle(sim::PluginSession& session) {
+  if (!adopted(session)) {
+    return "the companion was not adopted";
+  }
+  session.game().runFrames(30);
+  return distanceToPlayer(session, cast.dog) > 100.0f ? "" : "the dog came into whistle range";
+}
+
+// Tracking a deer that keeps 30 units ahead of it, the player 10 behind: a
+// new scent leg is planned whenever the last one is walked.
+void trackingWorld(sim::PluginSession& session) {
+  companionAt(session, 0.0f, -2.0f);
+  cast.deer =
+      session.world().entities.addPed(sim::Ped().model(kDeer).animal(kDeerType).at(0.0f, 28.0f));
+}
+std::string trackingSettle(sim::PluginSession& session) {
+  if (!adopted(session)) {
+    return "the companion was not adopted";
+  }
+  sim::World& world = session.world();
+  std::vector<int32_t> slots(10, 0);
+  slots[0] = 34;
+  slots[2] = cast.deer;
+  world.events.post(sim::kGameEventQueue, world.frame + 1,
+                    sim::gameEvent(sim::joaat("EVENT_PLAYER_PROMPT_TRIGGERED"), slots));
+  session.game().runFrames(5);
+  world.events.frames[sim::kGameEventQueue].clear();
+  session.game().runFrames(60);
+  return world.activity.sequencesOpened > 0 ? "" : "no scent leg was planned";
+}
+void keepDeerAhead(sim::PluginSession& session) {
+  sim::World& world = session.world();
+  const sim::Position dog = world.entities.get(cast.dog).position;
+  world.entities.get(cast.deer).position = sim::Position{dog.x, dog.y + 30.0f, dog.z};
+  world.entities.player().position = sim::Position{dog.x, dog.y - 10.0f, dog.z};
+}
+
+// Idle 2 units from the player with an empty satchel: every tick searches
+// the provisions for food and shows the near prompts.
+void idleNearWorld(sim::PluginSession& session) {
+  companionAt(session, 2.0f, 0.0f);
+}
+std::string idleNearSettle(sim::PluginSession& session) {
+  if (!adopted(session)) {
+    return "the companion was not adopted";
+  }
+  session.game().runFrames(30);
+  return distanceToPlayer(session, cast.dog) < 3.0f ? "" : "the dog is not within reach";
+}
+
 const std::array kScenarios = {
-    Scenario{"no_companion", "no companion, nothing around the player", &shippedFolder, &runOn},
+    Scenario{"no_companion", "no companion, nothing around the player", &noCompanion, &runOn,
+             nullptr},
+    Scenario{"following_near", "following 4 behind, prompts shown, HUD meter drawn",
+             &followingNearWorld, &followingNearSettle, &keepPlayerAhead},
+    Scenario{"following_far", "150 away, out of whistle range, retrieve offered",
+             &followingFarWorld, &followingFarSettle, nullptr},
+    Scenario{"tracking", "tracking a deer that keeps 30 ahead", &trackingWorld, &trackingSettle,
+             &keepDeerAhead},
+    Scenario{"idle_near", "idle 2 from the player, the feed search on every tick", &idleNearWorld,
+             &idleNearSettle, nullptr},
 };
 
 }  // namespace
@@ -35,6 +178,17 @@ std::string setUp(const Scenario& scenario, sim::PluginSession& session) {
     failure = "sim fault: " + session.game().fault();
   }
   return failure;
+}
+
+void runTicks(const Scenario& scenario, sim::PluginSession& session, int ticks) {
+  if (scenario.everyTick == nullptr) {
+    session.game().runFrames(ticks);
+    return;
+  }
+  for (int i = 0; i < ticks; ++i) {
+    scenario.everyTick(session);
+    session.game().runFrames(1);
+  }
 }
 
 }  // namespace bm::bench

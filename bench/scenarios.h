@@ -16,11 +16,16 @@ struct Scenario {
   void (*prepare)(sim::PluginSession& session);
   // After start-up, runs to the steady state; the reason when it cannot.
   std::string (*settle)(sim::PluginSession& session);
+  // Before each measured tick, what keeps the state steady (null: nothing).
+  void (*everyTick)(sim::PluginSession& session);
 };
 
 std::span<const Scenario> scenarios();
 
 // Prepares, starts and settles; the reason when it failed.
 std::string setUp(const Scenario& scenario, sim::PluginSession& session);
+
+// Runs `ticks` frames with the scenario's per-tick upkeep between them.
+void runTicks(const Scenario& scenario, sim::PluginSession& session, int ticks);
 
 }  // namespace bm::bench

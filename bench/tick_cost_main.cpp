@@ -6,10 +6,12 @@
 //                            --collect-atstart=no: for each scenario three
 //                            dumps, "<name>/plugin" (the plug-in's own
 //                            instructions over the measured ticks, the host
-//                            left out), "<name>/replay" (the same ticks'
-//                            calls replayed through the null host) and
-//                            "<name>/calibration" (the collection toggles a
-//                            host call costs); scripts/tick-cost.sh reads them
+//                            left out) and "<name>/replay" (the same
+//                            ticks' calls replayed through the null host);
+//                            scripts/tick-cost.sh reads them
+//
+// The toggles at the edges of each host call still count a few of the
+// host's instructions in "/plugin": the script takes them out by function.
 //
 // Options: --scenario NAME (one only), --ticks N.
 #include <algorithm>
@@ -92,23 +94,40 @@ std::map<std::string, std::string> folderContents(const fs::path& root) {
   return contents;
 }
 
-int filesChanged(const std::map<std::string, std::string>& before,
-                 const std::map<std::string, std::string>& after) {
-  int changed = 0;
+// The files written or removed, as "name,name"; "-" when none.
+std::string filesChanged(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after) {
+  std::string changed;
+  auto note = [&changed](const std::string& path) {
+    if (!changed.empty()) {
+      changed += ',';
+    }
+    changed += fs::path(path).filename().string();
+  };
   for (const auto& [path, content] : after) {
     const auto old = before.find(path);
-    changed += (old == before.end() || old->second != content) ? 1 : 0;
+    if (old == before.end() || old->second != content) {
+      note(path);
+    }
   }
   for (const auto& [path, content] : before) {
-    changed += after.count(path) == 0 ? 1 : 0;
+    if (after.count(path) == 0) {
+      note(path);
+    }
   }
-  return changed;
+  return changed.empty() ? "-" : changed;
 }
 
 sim::GameOptions quietGame() {
   sim::GameOptions options;
   options.trace = false;
   return options;
+}
+
+std::uintmax_t logSize(sim::PluginSession& session) {
+  std::error_code ignored;
+  const std::uintmax_t size = fs::file_size(session.folder().root() / "Brindlemoor.log", ignored);
+  return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
 }
 
 bool measureNative(const Scenario& scenario, int ticks) {
@@ -120,25 +139,52 @@ bool measureNative(const Scenario& scenario, int ticks) {
   }
   sim::Game& game = session.game();
   const auto filesBefore = folderContents(session.folder().root());
-  const uint64_t allocationsBefore = pluginAllocations.load();
+
+  // Time, native calls and writes over the whole run.
   const int resumesBefore = game.scriptResumes();
-  bm::bench::CallCounter natives(game);
+  uint64_t natives = 0;
   const auto start = std::chrono::steady_clock::now();
-  game.runFrames(ticks);
+  {
+    const bm::bench::CallCounter counter(game);
+    bm::bench::runTicks(scenario, session, ticks);
+    natives = counter.count();
+  }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const double measured = game.scriptResumes() - resumesBefore;
-  const int changed = filesChanged(filesBefore, folderContents(session.folder().root()));
+  const std::string changed = filesChanged(filesBefore, folderContents(session.folder().root()));
+
+  // Allocations tick by tick, told apart by whether the tick logged (a
+  // save, a hint: an event) or was a steady one.
+  uint64_t steadyTicks = 0;
+  uint64_t steadyAllocations = 0;
+  uint64_t eventTicks = 0;
+  uint64_t eventAllocations = 0;
+  for (int i = 0; i < ticks; ++i) {
+    const uint64_t allocationsBefore = pluginAllocations.load();
+    const std::uintmax_t logBefore = logSize(session);
+    bm::bench::runTicks(scenario, session, 1);
+    const uint64_t allocations = pluginAllocations.load() - allocationsBefore;
+    if (logSize(session) != logBefore) {
+      ++eventTicks;
+      eventAllocations += allocations;
+    } else {
+      ++steadyTicks;
+      steadyAllocations += allocations;
+    }
+  }
   if (measured == 0 || !game.fault().empty()) {
     std::printf("scenario %s FAILED: %s\n", scenario.name,
                 game.fault().empty() ? "no tick ran" : game.fault().c_str());
     return false;
   }
   std::printf(
-      "scenario %s ticks %.0f wall_ns_per_tick %.0f allocs_per_tick %.3f natives_per_tick %.1f "
-      "files_written %d\n",
+      "scenario %s ticks %.0f wall_ns_per_tick %.0f allocs_per_steady_tick %.3f natives_per_tick "
+      "%.1f files_written %s event_ticks %llu allocs_per_event_tick %.1f\n",
       scenario.name, measured, std::chrono::duration<double, std::nano>(elapsed).count() / measured,
-      static_cast<double>(pluginAllocations.load() - allocationsBefore) / measured,
-      static_cast<double>(natives.count()) / measured, changed);
+      steadyTicks == 0 ? 0.0 : static_cast<double>(steadyAllocations) / steadyTicks,
+      static_cast<double>(natives) / measured, changed.c_str(),
+      static_cast<unsigned long long>(eventTicks),
+      eventTicks == 0 ? 0.0 : static_cast<double>(eventAllocations) / eventTicks);
   return true;
 }
 
@@ -175,20 +221,19 @@ bool measureCallgrind(const Scenario& scenario, int ticks) {
   const std::string name = scenario.name;
   const std::string pluginDump = name + "/plugin";
   const std::string replayDump = name + "/replay";
-  const std::string calibrationDump = name + "/calibration";
 
   // The plug-in's own work over the measured ticks, with their calls kept.
-  auto recorder = std::make_unique<bm::bench::CallRecorder>(game, 1u << 16);
+  auto recorder = std::make_unique<bm::bench::CallRecorder>(game, 1u << 18);
   const int resumesBefore = game.scriptResumes();
   const unsigned long long hostCallsBefore = sim::measurement::hostCalls();
   CALLGRIND_ZERO_STATS;
   sim::measurement::countScriptInstructions(true);
-  game.runFrames(ticks);
+  bm::bench::runTicks(scenario, session, ticks);
   sim::measurement::countScriptInstructions(false);
   CALLGRIND_DUMP_STATS_AT(pluginDump.c_str());
   const unsigned long long hostCalls = sim::measurement::hostCalls() - hostCallsBefore;
   const int measured = game.scriptResumes() - resumesBefore;
-  std::vector<bm::bench::RecordedCall> calls = std::move(recorder->calls());
+  bm::bench::Recording calls = std::move(recorder->recording());
   const bool overflowed = recorder->overflowed();
   recorder.reset();
   if (overflowed || measured == 0 || !game.fault().empty()) {
@@ -204,15 +249,8 @@ bool measureCallgrind(const Scenario& scenario, int ticks) {
   sim::measurement::collectAll(false);
   CALLGRIND_DUMP_STATS_AT(replayDump.c_str());
 
-  // What each host call's two toggles add to the plug-in's count.
-  constexpr int kCalibrationCalls = 10000;
-  CALLGRIND_ZERO_STATS;
-  sim::measurement::countEmptyHostCalls(kCalibrationCalls);
-  CALLGRIND_DUMP_STATS_AT(calibrationDump.c_str());
-
-  std::printf("cost %s ticks %d natives %zu host_calls %llu calibration_calls %d check %llu\n",
-              scenario.name, measured, calls.size(), hostCalls, kCalibrationCalls,
-              static_cast<unsigned long long>(seen % 10));
+  std::printf("cost %s ticks %d natives %zu host_calls %llu check %llu\n", scenario.name, measured,
+              calls.calls.size(), hostCalls, static_cast<unsigned long long>(seen % 10));
   return true;
 }
 
@@ -235,7 +273,7 @@ int main(int argc, char** argv) {
     }
   }
   if (ticks <= 0) {
-    ticks = callgrind ? 16 : 20000;
+    ticks = callgrind ? 300 : 20000;
   }
   bool ok = true;
   bool any = false;

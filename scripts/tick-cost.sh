@@ -23,48 +23,52 @@ if command -v valgrind >/dev/null 2>&1; then
     cat "$out/valgrind.log" >&2; echo "tick-cost: the callgrind run failed" >&2; exit 1; }
 fi
 
-# Total and null-host self cost (instructions) of the dump triggered as $1.
+# Figures of the dump triggered as $1: its total, the self cost of the
+# null host's functions, and that of the sim's (the edges of host calls that
+# the collection toggles still catch), in instructions.
 dump_figures() {
   local file
   file=$(grep -l "^desc: Trigger: Client Request: $1\$" "$out"/cost.out.* | head -n 1)
   awk '
-    /^fn=/ {
-      spec = substr($0, 4)
+    function name_of(spec,    id, rest) {
       if (match(spec, /^\([0-9]+\)/)) {
         id = substr(spec, 1, RLENGTH); rest = substr(spec, RLENGTH + 2)
         if (rest != "") names[id] = rest
-        current = names[id]
-      } else current = spec
-      next
+        return names[id]
+      }
+      return spec
     }
+    /^fn=/ { current = name_of(substr($0, 4)); next }
+    /^cfn=/ { name_of(substr($0, 5)); next }
     /^calls=/ { skip = 1; next }
     /^[0-9+*-]/ {
       if (skip) { skip = 0; next }
       if (current ~ /^null(NativeInit|NativePush64|NativeCall)$/) host += $2
+      if (current ~ /^sim::/ || current ~ /^sim[A-Z]/) sim += $2
       next
     }
     /^totals:/ { total = $2 }
-    END { printf "%d %d\n", total, host }
+    END { printf "%d %d %d\n", total, host, sim }
   ' "$file"
 }
 
-printf '\n%-14s %12s %12s %12s %8s %14s %14s %7s\n' \
-  scenario "ns/tick" "allocs/tick" "natives/tick" "writes" "plug-in Ir" "replay Ir" ratio
-while read -r _ name _ ticks _ ns _ allocs _ natives _ writes; do
+printf '\n%-15s %9s %13s %13s %12s %-22s %11s %10s %6s\n' \
+  scenario "ns/tick" "allocs/steady" "natives/tick" "plug-in Ir" "files written (ticks)" \
+  "replay Ir" "allocs/ev" ratio
+while read -r _ name _ ticks _ ns _ allocs _ natives _ writes _ event_ticks _ event_allocs; do
   plugin="-"; floor="-"; ratio="-"
   if [ "$have_callgrind" = 1 ]; then
-    read -r cticks calls host_calls cal_calls < <(echo "$costs" |
-      awk -v n="$name" '$1 == "cost" && $2 == n { print $4, $6, $8, $10 }')
-    read -r plugin_total _ < <(dump_figures "$name/plugin")
-    read -r replay_total null_host < <(dump_figures "$name/replay")
-    read -r cal_total _ < <(dump_figures "$name/calibration")
-    read -r plugin floor ratio < <(awk -v p="$plugin_total" -v h="$host_calls" -v c="$cal_total" \
-      -v k="$cal_calls" -v r="$replay_total" -v nh="$null_host" -v t="$cticks" 'BEGIN {
-        own = p - h * (c / k); plug = (own + nh) / t; fl = r / t
+    read -r cticks < <(echo "$costs" | awk -v n="$name" '$1 == "cost" && $2 == n { print $4 }')
+    read -r plugin_total _ plugin_sim < <(dump_figures "$name/plugin")
+    read -r replay_total null_host _ < <(dump_figures "$name/replay")
+    read -r plugin floor ratio < <(awk -v p="$plugin_total" -v s="$plugin_sim" \
+      -v r="$replay_total" -v nh="$null_host" -v t="$cticks" 'BEGIN {
+        plug = (p - s + nh) / t; fl = r / t
         printf "%.0f %.0f %.2f\n", plug, fl, (fl > 0 ? plug / fl : 0) }')
   fi
-  printf '%-14s %12s %12s %12s %8s %14s %14s %7s\n' \
-    "$name" "$ns" "$allocs" "$natives" "$writes" "$plugin" "$floor" "$ratio"
+  printf '%-15s %9s %13s %13s %12s %-22s %11s %10s %6s\n' \
+    "$name" "$ns" "$allocs" "$natives" "$plugin" "$writes ($event_ticks)" "$floor" \
+    "$event_allocs" "$ratio"
 done < <(echo "$native" | grep '^scenario ')
 
 if echo "$native" | grep -q 'FAILED'; then
@@ -81,5 +85,10 @@ else
   echo "Brindlemoor.asi: not built (needs g++-mingw-w64-x86-64)"
 fi
 [ "$have_callgrind" = 1 ] || echo "instructions: valgrind is not installed (apt-get install valgrind)"
-echo "Ir: instructions per tick under callgrind; plug-in: its own (host left out) plus the null host's share"
-echo "for the same calls; replay: the same calls through the null host; ratio: plug-in / replay"
+cat <<'NOTE'
+ns/tick: wall time of a tick, the sim's natives included; allocs/steady: the plug-in's heap
+allocations per tick that wrote nothing; files written (ticks): what the run wrote and in how
+many ticks (allocs/ev: allocations in each of those); Ir: instructions per tick under callgrind,
+plug-in = its own (the host left out) plus the null host's share for the same calls, replay = the
+same calls through a null host that only hands back the recorded results; ratio = plug-in / replay
+NOTE

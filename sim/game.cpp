@@ -214,11 +214,12 @@ void Game::runFrames(int count) {
     }
     if (fiber_ == nullptr) {
       fiber_ = std::make_unique<ScriptFiber>(scriptMain_);
+      scriptHostDepth_ = 0;
     }
     ++resumes_;
-    measurement::scriptResumed();
+    measurement::scriptResumed(scriptHostDepth_);
     fiber_->resume();
-    measurement::scriptSuspended();
+    scriptHostDepth_ = measurement::scriptSuspended();
   }
 }
 

@@ -120,6 +120,8 @@ class Game {
   uint64_t wakeFrame_ = 0;
   uint64_t wakeTimeMs_ = 0;
   int resumes_ = 0;
+  // Host calls the suspended script is inside (its wait).
+  int scriptHostDepth_ = 0;
 
   Hash pendingHash_ = 0;
   bool callOpen_ = false;

@@ -54,18 +54,22 @@ void collectAll(bool on) {
   update();
 }
 
-void scriptResumed() {
+void scriptResumed(int hostDepthInside) {
   scriptRunning = true;
+  hostDepth = hostDepthInside;
   if (countingScript) {
     update();
   }
 }
 
-void scriptSuspended() {
+int scriptSuspended() {
+  const int inside = hostDepth;
   scriptRunning = false;
+  hostDepth = 0;
   if (countingScript) {
     update();
   }
+  return inside;
 }
 
 HostCall::HostCall() {
@@ -88,18 +92,13 @@ HostCall::~HostCall() {
 namespace sim::measurement {
 
 void countEmptyHostCalls(int count) {
-  // The script is suspended inside its wait, a host call itself.
-  const int depth = hostDepth;
-  const bool running = scriptRunning;
-  hostDepth = 0;
-  scriptRunning = true;
+  scriptResumed(0);
   countScriptInstructions(true);
   for (int i = 0; i < count; ++i) {
     const HostCall host;
   }
   countScriptInstructions(false);
-  hostDepth = depth;
-  scriptRunning = running;
+  scriptSuspended();
 }
 
 }  // namespace sim::measurement

@@ -30,9 +30,12 @@ void collectAll(bool on);
 // host call's toggles add to the script's count.
 void countEmptyHostCalls(int count);
 
-// Called by the game around each resumption of the script.
-void scriptResumed();
-void scriptSuspended();
+// Called by the game around each resumption of its script. A suspended
+// script is inside its wait, a host call that has not returned: the game
+// keeps that depth with the script (a dropped script takes it along) and
+// hands it back on resumption.
+void scriptResumed(int hostDepthInside);
+int scriptSuspended();
 
 // Marks a host function for the time it runs.
 class HostCall {

@@ -111,6 +111,7 @@ bool DictDataFile::parseLine(const std::string& line) {
   // "a==" cuts into "a" and an empty value. Stored, it would be saved as
   // "a=", which stops the next load; taken like an empty setValue instead,
   // it leaves the key absent.
+  changed();
   if (pieces.value.empty()) {
     auto emptied = entries_.find(pieces.key);
     if (emptied != entries_.end()) {
@@ -160,21 +161,38 @@ std::string DictDataFile::getText(std::string_view key) const {
 }
 
 int DictDataFile::getInt(std::string_view key) const {
-  const std::string* value = find(key);
-  return value == nullptr ? kMissingInt : toInt(*value);
+  const ParsedNumber* kept = parsed_.find(key, NumberKind::Int, generation_);
+  if (kept == nullptr) {
+    const std::string* value = find(key);
+    ParsedNumber number;
+    if (value != nullptr) {
+      number.present = true;
+      number.intValue = toInt(*value);
+    }
+    parsed_.store(key, NumberKind::Int, generation_, value, number);
+    return number.present ? number.intValue : kMissingInt;
+  }
+  return kept->present ? kept->intValue : kMissingInt;
 }
 
 float DictDataFile::getFloat(std::string_view key) const {
-  const std::string* value = find(key);
-  return value == nullptr ? kMissingFloat : toFloat(*value);
+  const ParsedNumber* kept = parsed_.find(key, NumberKind::Float, generation_);
+  if (kept == nullptr) {
+    const std::string* value = find(key);
+    ParsedNumber number;
+    if (value != nullptr) {
+      number.present = true;
+      number.floatValue = toFloat(*value);
+    }
+    parsed_.store(key, NumberKind::Float, generation_, value, number);
+    return number.present ? number.floatValue : kMissingFloat;
+  }
+  return kept->present ? kept->floatValue : kMissingFloat;
 }
 
 bool DictDataFile::getBool(std::string_view key) const {
-  const std::string* value = find(key);
-  if (value == nullptr) {
-    return false;
-  }
-  const int number = toInt(*value);
+  // An absent key reads as -999, which is false like 0.
+  const int number = getInt(key);
   return number != 0 && number != kMissingInt;
 }
 
@@ -190,10 +208,12 @@ void DictDataFile::setValue(std::string_view key, std::string_view value) {
   if (kept.empty()) {
     if (found != entries_.end()) {
       entries_.erase(found);
+      changed();
       markDirty();
     }
     return;
   }
+  changed();
   if (found != entries_.end()) {
     found->second = std::move(kept);
   } else {

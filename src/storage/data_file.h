@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/parsed_cache.h"
+
 namespace bm {
 
 // Absent keys read as these; the companion code takes them as real values.
@@ -50,9 +52,9 @@ class DictDataFile final : public BaseDataFile {
 
   // The value, or the empty text when absent.
   std::string getText(std::string_view key) const;
-  // Converted with toInt / toFloat at every read; their exceptions
-  // ("invalid stoi argument", "stof argument out of range", ...) propagate
-  // to the caller.
+  // Converted with toInt / toFloat; their exceptions ("invalid stoi
+  // argument", "stof argument out of range", ...) propagate to the caller
+  // at every read. A converted number is kept until the entries change.
   int getInt(std::string_view key) const;
   float getFloat(std::string_view key) const;
   // False when absent, else the integer is neither 0 nor -999.
@@ -68,8 +70,11 @@ class DictDataFile final : public BaseDataFile {
 
  private:
   const std::string* find(std::string_view key) const;
+  void changed() { ++generation_; }
 
   Entries entries_;
+  uint64_t generation_ = 1;
+  mutable ParsedCache parsed_;
 };
 
 // How a line falls apart at its "=" signs: a leading "=" gives an empty

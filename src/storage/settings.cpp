@@ -5,12 +5,23 @@
 #include "storage/conversions.h"
 #include "storage/data_file.h"
 #include "storage/log.h"
+#include "storage/parsed_cache.h"
 
 namespace bm {
 
 Settings settings;
 
+namespace {
+
+// Changed by loading and by every line taken; a value assigned in place
+// elsewhere is caught by the cache's comparison of the value text.
+uint64_t generation = 1;
+ParsedCache parsed;
+
+}  // namespace
+
 void loadSettings(std::string_view path, std::span<const SettingDefault> defaults) {
+  ++generation;
   settings.clear();
   for (const auto& [name, value] : defaults) {
     settings.insert_or_assign(std::string(name), std::string(value));
@@ -50,6 +61,7 @@ void parseSettingLine(std::string_view line) {
     writeLog(cannotParseLineMessage(line));
     return;
   }
+  ++generation;
   auto found = settings.find(pieces.key);
   if (found != settings.end()) {
     found->second.assign(pieces.value);
@@ -68,11 +80,18 @@ std::string settingText(std::string_view name) {
 }
 
 bool settingBool(std::string_view name) {
-  const auto found = settings.find(name);
-  if (found == settings.end() || found->second.empty()) {
-    return false;
+  int number = 0;
+  if (const ParsedNumber* kept = parsed.find(name, NumberKind::Int, generation, true)) {
+    number = kept->intValue;
+  } else {
+    const auto found = settings.find(name);
+    if (found == settings.end() || found->second.empty()) {
+      return false;
+    }
+    number = toInt(found->second);
+    parsed.store(name, NumberKind::Int, generation, &found->second,
+                 ParsedNumber{true, number, 0.0f});
   }
-  const int number = toInt(found->second);
   return number != 0 && number != -1;
 }
 
