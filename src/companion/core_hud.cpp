@@ -1,7 +1,6 @@
 #include "companion/core_hud.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
@@ -21,6 +20,31 @@ constexpr float kBaseWidth = 0.0242f;
 // Square on a 16:9 screen.
 constexpr float kAspect = 16.0f * (1.0f / 9.0f);
 constexpr float kBaseHeight = kBaseWidth * kAspect;
+
+// prefix + the number in decimal, into `out`. Drawn every frame, so not
+// through the general formatter, which costs more than the draw itself.
+void numberedName(char (&out)[24], const char* prefix, int number) {
+  std::size_t length = 0;
+  while (prefix[length] != '\0' && length < sizeof out - 12) {
+    out[length] = prefix[length];
+    ++length;
+  }
+  unsigned magnitude =
+      number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  if (number < 0) {
+    out[length++] = '-';
+  }
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) {
+    out[length++] = digits[--count];
+  }
+  out[length] = '\0';
+}
 
 // The scale products are formed in double and rounded once to single.
 float scaled(float value, double factor) {
@@ -92,13 +116,12 @@ void HealthCoreHud::draw() {
   char texture[24];
   drawSprite("rpg_textures", "rpg_background", layout.background, 0.0f, kHudBackgroundColour);
   drawSprite("rpg_meter_track", "rpg_meter_track_9", layout.track, 0.0f, kHudTrackColour);
-  std::snprintf(texture, sizeof texture, "rpg_meter_%d", static_cast<int>(meter));
+  numberedName(texture, "rpg_meter_", static_cast<int>(meter));
   drawSprite("rpg_meter", texture, layout.meter, 0.0f, kHudLightColour);
   if (agitated_ == 1) {
     drawSprite("rpg_textures", "rpg_agitation", layout.agitation, 0.0f, kHudRedColour);
   } else {
-    std::snprintf(texture, sizeof texture, "core_state_%d",
-                  static_cast<int>(coreStateIndex(coreFraction)));
+    numberedName(texture, "core_state_", static_cast<int>(coreStateIndex(coreFraction)));
     const bool low = static_cast<double>(coreFraction) < 0.3;
     drawSprite("rpg_core_health", texture, layout.coreState, 0.0f,
                low ? kHudRedColour : kHudLightColour);
