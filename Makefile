@@ -3,7 +3,10 @@
 #   make test     build both targets and run every test (Wine end-to-end included)
 #   make package  build Brindlemoor.asi and lay out the folder players install
 #   make bench    run the tick benchmarks and print the cost table
-.PHONY: demo test test-linux test-sanitize test-windows fuzz package bench format clean
+#   make soak     a million ticks of a seeded random world under ASan and UBSan
+#                 (SOAK_TICKS, SOAK_SEED to change; the seed is printed)
+#   make fuzz-long  every fuzz target for 10 minutes
+.PHONY: demo test test-linux test-sanitize test-windows fuzz fuzz-long soak package bench format clean
 
 JOBS ?= $(shell nproc)
 
@@ -38,7 +41,7 @@ test-windows:
 # Each fuzz target runs FUZZ_SECONDS in build/fuzz; its full output goes to
 # build/fuzz/<target>.log and only its final stats are shown (the whole log
 # when it fails). Crash inputs land in build/fuzz/artifacts/<target>/.
-FUZZ_TARGETS = data_file_fuzz settings_fuzz
+FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz
 FUZZ_SECONDS ?= 30
 
 fuzz:
@@ -63,6 +66,19 @@ fuzz:
 	    echo "fuzz: $$target FAILED (log: build/fuzz/$$target.log)"; exit 1; \
 	  fi; \
 	done
+
+SOAK_TICKS ?= 1000000
+SOAK_SEED ?=
+
+soak:
+	@bash scripts/install-deps.sh test
+	cmake --preset linux-sanitize
+	cmake --build --preset linux-sanitize --target bm_soak -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ./build/linux-sanitize/bm_soak --ticks $(SOAK_TICKS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
 
 package:
 	@bash scripts/install-deps.sh package

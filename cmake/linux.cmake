@@ -21,14 +21,22 @@ if(BM_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB_RECURSE BM_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
-  # Programs of their own, run under Wine by the Windows build.
-  list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/wine/")
+  # Programs of their own: run under Wine by the Windows build, and the soak.
+  list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/(wine|soak)/")
   add_executable(bm_tests ${BM_TEST_SOURCES})
   target_include_directories(bm_tests PRIVATE tests)
   target_link_libraries(bm_tests PRIVATE bm_harness GTest::gtest GTest::gmock bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+  # A seeded random world played for a bounded count here; make soak runs
+  # it for a million ticks under the sanitizers.
+  add_executable(bm_soak tests/soak/soak_main.cpp)
+  target_link_libraries(bm_soak PRIVATE bm_harness bm_warnings)
+  target_compile_definitions(bm_soak PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
+  add_test(NAME soak_bounded COMMAND bm_soak --ticks 20000)
+  set_tests_properties(soak_bounded PROPERTIES TIMEOUT 600)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)
@@ -45,7 +53,7 @@ if(BM_BUILD_BENCH)
   target_compile_definitions(bm_tick_cost PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 endif()
 
-# libFuzzer targets over the file loaders (clang only; see the fuzz preset,
+# libFuzzer targets over every reader of outside data (clang only; see the fuzz preset,
 # which instruments everything else with -fsanitize=fuzzer-no-link).
 option(BM_BUILD_FUZZ "Build the fuzz targets" OFF)
 if(BM_BUILD_FUZZ)
@@ -54,6 +62,7 @@ if(BM_BUILD_FUZZ)
     get_filename_component(target ${source} NAME_WE)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE bm_harness bm_warnings)
+    target_compile_definitions(${target} PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
