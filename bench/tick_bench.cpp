@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "behavior/async_tasks.h"
+#include "host/entry.h"
+#include "host/host_api.h"
 #include "sim/linux/plugin_session.h"
 
 namespace {
@@ -65,6 +68,72 @@ void BM_QuietTick(benchmark::State& state) {
   state.counters["ticks"] = benchmark::Counter(ticks);
 }
 BENCHMARK(BM_QuietTick);
+
+// The companion tracks a deer that keeps 30 units ahead of it, with the
+// player 10 behind: the task never ends, a new leg is planned whenever the
+// last one is walked, and every tick drives the task as the manager does.
+std::unique_ptr<bm::AsyncCompanionTask> trackingTask;
+int32_t trackingDog = 0;
+int32_t trackingDeer = 0;
+int trackingStarts = 0;
+
+void trackingScript() {
+  for (;;) {
+    if (trackingTask == nullptr) {
+      trackingTask = std::make_unique<bm::TrackEntityAsyncTask>(trackingDog, trackingDeer, 50.0f);
+      ++trackingStarts;
+    }
+    bm::driveCompanionTask(trackingTask);
+    bm::host::scriptWait(0);
+  }
+}
+
+void BM_TrackingTick(benchmark::State& state) {
+  sim::GameOptions options;
+  options.trace = false;
+  sim::Game game(options);
+  sim::World& world = game.world();
+  bm::playerPed = sim::kPlayerPedHandle;
+  trackingDog = world.entities.addPed(sim::Ped().animal(0xBD2169A5).at(0.0f, 0.0f));
+  trackingDeer = world.entities.addPed(sim::Ped().animal(0x5B3C1F3A).at(0.0f, 30.0f));
+  trackingStarts = 0;
+  game.registerScript(reinterpret_cast<void*>(0xBE7C), &trackingScript);
+  game.runFrames(2);
+
+  uint64_t steadyTicks = 0;
+  uint64_t steadyAllocations = 0;
+  uint64_t legTicks = 0;
+  uint64_t legAllocations = 0;
+  for (auto _ : state) {
+    sim::Entity& dog = world.entities.get(trackingDog);
+    world.entities.get(trackingDeer).position =
+        sim::Position{dog.position.x, dog.position.y + 30.0f, 0.0f};
+    world.entities.player().position = sim::Position{dog.position.x, dog.position.y - 10.0f, 0.0f};
+    const int legsBefore = world.activity.sequencesOpened;
+    const uint64_t allocationsBefore = allocationCount.load();
+    game.runFrames(1);
+    const uint64_t allocations = allocationCount.load() - allocationsBefore;
+    if (world.activity.sequencesOpened == legsBefore) {
+      ++steadyTicks;
+      steadyAllocations += allocations;
+    } else {
+      ++legTicks;
+      legAllocations += allocations;
+    }
+  }
+  game.unregisterScript(reinterpret_cast<void*>(0xBE7C));
+  trackingTask.reset();
+  const double ticks = static_cast<double>(steadyTicks + legTicks);
+  state.counters["allocs_per_tick"] =
+      benchmark::Counter(static_cast<double>(steadyAllocations + legAllocations) / ticks);
+  state.counters["allocs_per_steady_tick"] = benchmark::Counter(
+      steadyTicks == 0 ? 0.0 : static_cast<double>(steadyAllocations) / steadyTicks);
+  state.counters["allocs_per_leg_tick"] =
+      benchmark::Counter(legTicks == 0 ? 0.0 : static_cast<double>(legAllocations) / legTicks);
+  state.counters["legs"] = benchmark::Counter(static_cast<double>(legTicks));
+  state.counters["task_starts"] = benchmark::Counter(trackingStarts);
+}
+BENCHMARK(BM_TrackingTick);
 
 }  // namespace
 
