@@ -301,15 +301,22 @@ TEST_F(CompanionBehaviorTest, FollowOrderOfAGroupMemberOnlyEndsItsTasks) {
 
 TEST_F(CompanionBehaviorTest, StayKeepsTheDogSittingUntilAnotherOrder) {
   bool sitting = false;
+  bool busy = false;
   script.run([&] { behavior.stay(); });
   game.runFrames(2000);
-  script.run([&] { sitting = behavior.isSitting(); });
+  script.run([&] {
+    sitting = behavior.isSitting();
+    busy = behavior.isBusyWithTask();
+  });
   EXPECT_TRUE(sitting);
+  EXPECT_TRUE(busy) << "the scenario task runs";
   script.run([&] {
     behavior.followPlayer();
     sitting = behavior.isSitting();
+    busy = behavior.isBusyWithTask();
   });
   EXPECT_FALSE(sitting);
+  EXPECT_FALSE(busy);
 }
 
 TEST_F(CompanionBehaviorTest, MarkAnimalWalksToItSniffsAndBarks) {
