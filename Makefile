@@ -7,13 +7,15 @@
 
 JOBS ?= $(shell nproc)
 
+# The demo has its own build folder: the tests' folder keeps its settings.
 demo:
 	@bash scripts/install-deps.sh demo
-	@cmake --preset linux -DBM_BUILD_TESTS=OFF >/dev/null
-	@cmake --build --preset linux --target brindlemoor_demo -j $(JOBS)
-	@./build/linux/brindlemoor_demo
+	@cmake --preset linux-demo >/dev/null
+	@cmake --build --preset linux-demo --target brindlemoor_demo -j $(JOBS)
+	@./build/linux-demo/brindlemoor_demo
 
 test: test-linux test-sanitize test-windows fuzz
+	@echo "make test: passed (linux, linux-sanitize, windows with Wine, fuzz)"
 
 test-linux:
 	@bash scripts/install-deps.sh test
@@ -33,8 +35,9 @@ test-windows:
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows
 
-# Each fuzz target runs FUZZ_SECONDS in build/fuzz (its log and any crash
-# input land there); a finding fails the target.
+# Each fuzz target runs FUZZ_SECONDS in build/fuzz; its full output goes to
+# build/fuzz/<target>.log and only its final stats are shown (the whole log
+# when it fails). Crash inputs land in build/fuzz/artifacts/<target>/.
 FUZZ_TARGETS = data_file_fuzz settings_fuzz
 FUZZ_SECONDS ?= 30
 
@@ -50,8 +53,15 @@ fuzz:
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$target build/fuzz/artifacts/$$target; \
 	  echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
-	  (cd build/fuzz && ./$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=artifacts/$$target/ corpus/$$target ../../fuzz/corpus/$$target); \
+	  if (cd build/fuzz && ./$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=artifacts/$$target/ corpus/$$target ../../fuzz/corpus/$$target \
+	      >$$target.log 2>&1); then \
+	    grep '^stat::' build/fuzz/$$target.log | sed 's/^/  /'; \
+	    echo "fuzz: $$target passed (log: build/fuzz/$$target.log)"; \
+	  else \
+	    tail -n 60 build/fuzz/$$target.log; \
+	    echo "fuzz: $$target FAILED (log: build/fuzz/$$target.log)"; exit 1; \
+	  fi; \
 	done
 
 package:

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "behavior/async_tasks.h"
-#include "host/entry.h"
 #include "host/host_api.h"
+#include "host/player_ped.h"
 #include "sim/linux/plugin_session.h"
 
 namespace {

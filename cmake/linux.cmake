@@ -21,12 +21,14 @@ if(BM_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB_RECURSE BM_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
+  # Programs of their own, run under Wine by the Windows build.
+  list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/wine/")
   add_executable(bm_tests ${BM_TEST_SOURCES})
   target_include_directories(bm_tests PRIVATE tests)
   target_link_libraries(bm_tests PRIVATE bm_harness GTest::gtest GTest::gmock bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(bm_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)

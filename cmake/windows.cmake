@@ -41,6 +41,14 @@ target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
 # The runner loads both DLLs itself, from its own folder.
 add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2)
 
+# A test program, not shipped: the plug-in's own code linked with the sim,
+# so a data value can be read by the real getter under the MinGW runtime.
+add_executable(bm_bad_value_check tests/wine/bad_value_check.cpp src/host/host_binding_sim.cpp
+                                  sim/linux/plugin_session.cpp)
+target_include_directories(bm_bad_value_check PRIVATE src ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(bm_bad_value_check PRIVATE brindlemoor_core bm_sim bm_warnings)
+target_link_options(bm_bad_value_check PRIVATE ${BM_STATIC_RUNTIME})
+
 enable_testing()
 
 add_test(NAME asi_imports
@@ -104,6 +112,16 @@ if(BM_WINE)
                    --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"
                    --expect-notification "Failed to load Brindlemoor, please check the logs for more info.")
   set_tests_properties(wine_settings_comments_and_bad_line wine_malformed_dog_file PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # A bad Dog.dat or DogMeta.dat number reads as the standard texts under the
+  # MinGW runtime too, in the log and in the notification.
+  add_test(NAME wine_bad_data_value
+           COMMAND ${BM_WINE} $<TARGET_FILE:bm_bad_value_check> Z:${BM_DATA_DIR})
+  set_tests_properties(wine_bad_data_value PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"

@@ -193,7 +193,11 @@ struct KeyboardState {
   std::optional<uint64_t> closedFrame;
   int32_t closedStatus = 0;
   int resultReads = 0;
-  // The game's result buffer: valid only in the frame the keyboard closed.
+  // Set by the closing poll; the script must yield before it calls anything
+  // but the keyboard's own natives.
+  bool awaitingYield = false;
+  // The game's result buffer: it holds what the player typed, confirmed or
+  // not, and is valid only in the frame the keyboard closed.
   std::array<char, 256> result{};
 };
 

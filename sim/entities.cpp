@@ -17,7 +17,7 @@ bool ModelState::loaded(uint32_t model, uint64_t frame) const {
     return false;
   }
   const ModelInfo& modelInfo = info(model);
-  if (modelInfo.neverLoads) {
+  if (!known(model) || modelInfo.neverLoads) {
     return false;
   }
   return frame >= requestedAt->second + static_cast<uint64_t>(modelInfo.loadFrames);

@@ -87,6 +87,7 @@ struct ModelInfo {
   bool neverLoads = false;
 };
 
+// Only models a test defines exist: a hash that names no model never loads.
 class ModelState {
  public:
   ModelInfo& define(uint32_t model, ModelInfo info) { return models_[model] = info; }
@@ -97,6 +98,7 @@ class ModelState {
   bool loaded(uint32_t model, uint64_t frame) const;
   bool requested(uint32_t model) const { return requestFrames_.count(model) != 0; }
   const ModelInfo& info(uint32_t model) const;
+  bool known(uint32_t model) const { return models_.count(model) != 0; }
 
  private:
   std::map<uint32_t, ModelInfo> models_;

@@ -21,6 +21,7 @@ std::string hexHash(Hash hash) {
 
 Game::Game(GameOptions options) : options_(options), previous_(currentGame) {
   currentGame = this;
+  world_.frameMs = options_.frameMs;
   faultHandler_ = [](const std::string& message) {
     std::fprintf(stderr, "sim fault: %s\n", message.c_str());
     std::fflush(stderr);
@@ -131,6 +132,10 @@ uint64_t* Game::nativeCall() {
     haltFaultedScript();
     return result_.slots;
   }
+  if (!directCalls_ && !onScriptFiber()) {
+    raiseFault("native " + hexHash(hash) + " (" + entry->name + ") called off the script fiber");
+    return result_.slots;
+  }
   if (argCount_ < entry->argCount || argCount_ > entry->maxArgCount) {
     const std::string takes =
         entry->argCount == entry->maxArgCount
@@ -141,8 +146,34 @@ uint64_t* Game::nativeCall() {
     haltFaultedScript();
     return result_.slots;
   }
-  entry->handler(NativeArgs(args_, argCount_), result_);
+  if (!yieldedAfterKeyboard(hash)) {
+    return result_.slots;
+  }
+  std::string rejected;
+  try {
+    entry->handler(NativeArgs(args_, argCount_), result_);
+  } catch (const NativeFault& fault) {
+    rejected = fault.what();
+  }
+  if (!rejected.empty()) {
+    result_ = NativeResult{};
+    raiseFault("native " + hexHash(hash) + " (" + entry->name + "): " + rejected);
+    haltFaultedScript();
+  }
   return result_.slots;
+}
+
+bool Game::yieldedAfterKeyboard(Hash hash) {
+  constexpr Hash kKeyboardStatus = 0x37DF360F235A3893;
+  constexpr Hash kKeyboardResult = 0xAFB4CF58A4A292B1;
+  if (!world_.keyboard.awaitingYield || hash == kKeyboardStatus || hash == kKeyboardResult) {
+    return true;
+  }
+  world_.keyboard.awaitingYield = false;
+  raiseFault("native " + hexHash(hash) +
+             " called after the on-screen keyboard closed, before the script yielded");
+  haltFaultedScript();
+  return false;
 }
 
 void Game::scriptWait(uint32_t ms) {
@@ -153,6 +184,7 @@ void Game::scriptWait(uint32_t ms) {
   }
   wakeFrame_ = world_.frame + 1;
   wakeTimeMs_ = world_.gameTimeMs + ms;
+  world_.keyboard.awaitingYield = false;
   fiber_->yield();
 }
 
@@ -169,6 +201,8 @@ void Game::runFrames(int count) {
   for (int i = 0; i < count && !scriptFaulted_; ++i) {
     world_.frame += 1;
     world_.gameTimeMs += options_.frameMs;
+    world_.keyboard.awaitingYield = false;
+    world_.ui.texts.newFrame();
     advanceWorld(world_, options_.frameMs);
     if (!scriptDue()) {
       continue;

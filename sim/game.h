@@ -77,9 +77,16 @@ class Game {
   std::size_t callCount(Hash hash) const;
   void clearTrace() { trace_.clear(); }
 
-  // A fault is a native the sim does not know or a wrong argument count. The
-  // handler (by default: print and abort) is told at once; a script that
-  // caused it is never resumed again.
+  // A unit test that stands in for the script may call natives itself, from
+  // the driver. Off by default: then every native must come from the script
+  // fiber, as in the game (not from the keyboard handler or the library
+  // entry).
+  void acceptDirectCalls(bool accept) { directCalls_ = accept; }
+
+  // A fault is a native the sim does not know, a wrong argument count, a
+  // native called off the script fiber, or a call in a form the game
+  // rejects. The handler (by default: print and abort) is told at once; a
+  // script that caused it is never resumed again.
   void setFaultHandler(std::function<void(const std::string&)> handler);
   const std::string& fault() const { return fault_; }
 
@@ -87,6 +94,10 @@ class Game {
   void raiseFault(std::string message);
   void haltFaultedScript();
   bool scriptDue() const;
+  bool onScriptFiber() const { return fiber_ != nullptr && fiber_->inside(); }
+  // The keyboard's closing poll must be followed by a yield before the
+  // script calls anything but the keyboard's own natives.
+  bool yieldedAfterKeyboard(Hash hash);
 
   GameOptions options_;
   World world_;
@@ -108,6 +119,7 @@ class Game {
   std::size_t argCount_ = 0;
   NativeResult result_;
 
+  bool directCalls_ = false;
   std::string fault_;
   bool scriptFaulted_ = false;
   std::function<void(const std::string&)> faultHandler_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -53,6 +54,14 @@ struct NativeResult {
 };
 
 using NativeHandler = std::function<void(const NativeArgs&, NativeResult&)>;
+
+// Thrown by a handler that is called in a form the game rejects (a wrong
+// argument value, an order in the wrong state). The host catches it before
+// it can reach the plug-in and raises a fault naming the native.
+class NativeFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct NativeEntry {
   std::string name;

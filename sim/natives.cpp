@@ -2,7 +2,20 @@
 
 #include "sim/game.h"
 
+#include <string>
+
 namespace sim {
+
+Entity* orderedPed(World& world, int32_t handle) {
+  if (handle == 0) {
+    return nullptr;
+  }
+  Entity* entity = world.entities.find(handle);
+  if (entity == nullptr) {
+    throw NativeFault("ped " + std::to_string(handle) + " was never issued");
+  }
+  return entity->exists && entity->kind == EntityKind::Ped ? entity : nullptr;
+}
 
 void registerWorldNatives(NativeTable& natives, World& world) {
   registerCoreNatives(natives, world);

@@ -14,4 +14,10 @@ void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
 void registerBehaviorNatives(NativeTable& natives, World& world);
 
+// The ped that an order or query names, for the handlers of ped natives.
+// Null for 0 and for a ped that no longer exists: the game then does
+// nothing and its queries answer 0. A nonzero handle the game never issued
+// is a fault (NativeFault).
+Entity* orderedPed(World& world, int32_t handle);
+
 }  // namespace sim

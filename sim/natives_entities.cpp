@@ -9,6 +9,11 @@
 namespace sim {
 namespace {
 
+// What a failing native leaves in an out-parameter: not zero, so a caller
+// that ignores the result uses it.
+constexpr float kJunkOffset = 517.25f;
+constexpr uint64_t kJunkHandle = 0x00007A5Cu;
+
 // The entity behind a handle, while it exists.
 Entity* living(World& world, int32_t handle) {
   Entity* entity = world.entities.find(handle);
@@ -157,12 +162,18 @@ void registerSpawning(NativeTable& natives, World& world) {
       [&world](const NativeArgs& args, NativeResult& result) {
         const Position point{args.f32(0), args.f32(1), args.f32(2)};
         world.placement.queries.push_back(PlacementState::Query{point, args.flag(3), args.i32(5)});
+        // The out record is three floats in 8-byte slots.
+        auto* out = args.pointer<uint64_t>(4);
         if (world.placement.noPlaceFound) {
+          // The game promises nothing about the record when it finds no
+          // place: leave a plausible-looking spot that only the result
+          // tells apart.
+          out[0] = std::bit_cast<uint32_t>(point.x + kJunkOffset);
+          out[1] = std::bit_cast<uint32_t>(point.y - kJunkOffset);
+          out[2] = std::bit_cast<uint32_t>(-kJunkOffset);
           result.setBool(false);
           return;
         }
-        // The out record is three floats in 8-byte slots.
-        auto* out = args.pointer<uint64_t>(4);
         const Position spot{point.x, point.y, world.placement.groundZ};
         out[0] = std::bit_cast<uint32_t>(spot.x);
         out[1] = std::bit_cast<uint32_t>(spot.y);
@@ -182,6 +193,8 @@ void registerPlayerQueries(NativeTable& natives, World& world) {
               [&world](const NativeArgs& args, NativeResult& result) {
                 const int32_t target = world.player.targetEntity;
                 if (args.i32(0) != world.player.index || living(world, target) == nullptr) {
+                  // Nothing is promised about the out variable on failure.
+                  *args.pointer<uint64_t>(1) = kJunkHandle;
                   result.setBool(false);
                   return;
                 }
@@ -234,7 +247,7 @@ void registerBlips(NativeTable& natives, World& world) {
                 if (blip == nullptr || !blip->exists) {
                   return;
                 }
-                blip->name = world.ui.texts.find(args.raw(1)).value_or("<invalid text value>");
+                blip->name = world.ui.texts.text(args.raw(1));
               });
 }
 

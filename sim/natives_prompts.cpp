@@ -16,6 +16,28 @@ void onPrompt(World& world, int32_t handle, Change&& change) {
   }
 }
 
+// Control, label, mode and attributes are fixed when the registration ends.
+template <class Change>
+void whileRegistering(World& world, int32_t handle, Change&& change) {
+  onPrompt(world, handle, [&](SimPrompt& p) {
+    if (p.registrationEnded) {
+      throw NativeFault("prompt " + std::to_string(handle) + " has ended its registration");
+    }
+    change(p);
+  });
+}
+
+// Showing, enabling and completion need a finished registration.
+template <class Change>
+void onRegistered(World& world, int32_t handle, Change&& change) {
+  onPrompt(world, handle, [&](SimPrompt& p) {
+    if (!p.registrationEnded) {
+      throw NativeFault("prompt " + std::to_string(handle) + " has not ended its registration");
+    }
+    change(p);
+  });
+}
+
 }  // namespace
 
 void registerPromptNatives(NativeTable& natives, World& world) {
@@ -28,13 +50,13 @@ void registerPromptNatives(NativeTable& natives, World& world) {
               });
   natives.add(0xB5352B7494A08258, "PROMPT_SET_CONTROL_ACTION", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) { p.control = args.u32(1); });
+                whileRegistering(world, args.i32(0),
+                                 [&](SimPrompt& p) { p.control = args.u32(1); });
               });
   natives.add(0x5DD02A8318420DD7, "PROMPT_SET_TEXT", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) {
-                  p.label = world.ui.texts.find(args.raw(1)).value_or("<invalid text value>");
-                });
+                whileRegistering(world, args.i32(0),
+                                 [&](SimPrompt& p) { p.label = world.ui.texts.text(args.raw(1)); });
               });
   natives.add(0x2F11D3A254169EA4, "PROMPT_SET_GROUP", 3,
               [&world](const NativeArgs& args, NativeResult&) {
@@ -45,40 +67,43 @@ void registerPromptNatives(NativeTable& natives, World& world) {
               });
   natives.add(0xCC6656799977741B, "PROMPT_SET_STANDARD_MODE", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0),
-                         [&](SimPrompt& p) { p.registration = PromptRegistration::Standard; });
+                whileRegistering(world, args.i32(0), [&](SimPrompt& p) {
+                  p.registration = PromptRegistration::Standard;
+                });
               });
   natives.add(0x94073D5CA3F16B7B, "PROMPT_SET_HOLD_MODE", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) {
+                whileRegistering(world, args.i32(0), [&](SimPrompt& p) {
                   p.registration = PromptRegistration::Hold;
                   p.holdTimeMs = args.i32(1);
                 });
               });
   natives.add(0x32DF729D8BD3C1C6, "PROMPT_SET_MODE_THREE", 5,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0),
-                         [&](SimPrompt& p) { p.registration = PromptRegistration::ModeThree; });
+                whileRegistering(world, args.i32(0), [&](SimPrompt& p) {
+                  p.registration = PromptRegistration::ModeThree;
+                });
               });
   natives.add(0x560E76D5E2E1803F, "PROMPT_SET_ATTRIBUTE", 3,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0),
-                         [&](SimPrompt& p) { p.attributes[args.i32(1)] = args.i32(2); });
+                whileRegistering(world, args.i32(0),
+                                 [&](SimPrompt& p) { p.attributes[args.i32(1)] = args.i32(2); });
               });
   natives.add(0xF7AA2696A22AD8B9, "PROMPT_REGISTER_END", 1,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) { p.registrationEnded = true; });
+                whileRegistering(world, args.i32(0),
+                                 [&](SimPrompt& p) { p.registrationEnded = true; });
               });
   natives.add(0x8A0FB4D03A630D21, "PROMPT_SET_ENABLED", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) {
+                onRegistered(world, args.i32(0), [&](SimPrompt& p) {
                   p.enabled = args.flag(1);
                   ++p.statePushes;
                 });
               });
   natives.add(0x71215ACCFDE075EE, "PROMPT_SET_VISIBLE", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) {
+                onRegistered(world, args.i32(0), [&](SimPrompt& p) {
                   p.visible = args.flag(1);
                   ++p.statePushes;
                 });
@@ -91,24 +116,28 @@ void registerPromptNatives(NativeTable& natives, World& world) {
 
   // A completion query answers only for the registration it belongs to; the
   // third one is also asked of hold prompts while their hold is incomplete.
-  natives.add(0xC92AC953F0A982AE, "PROMPT_HAS_STANDARD_MODE_COMPLETED", 2,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) {
-                  result.setBool(p.registration == PromptRegistration::Standard &&
-                                 (p.pressed || p.pressWindow.contains(world.frame)));
-                });
-              });
+  natives.add(
+      0xC92AC953F0A982AE, "PROMPT_HAS_STANDARD_MODE_COMPLETED", 2,
+      [&world](const NativeArgs& args, NativeResult& result) {
+        if (args.i32(1) != 0) {
+          throw NativeFault("the second argument must be 0, got " + std::to_string(args.i32(1)));
+        }
+        onRegistered(world, args.i32(0), [&](SimPrompt& p) {
+          result.setBool(p.registration == PromptRegistration::Standard &&
+                         (p.pressed || p.pressWindow.contains(world.frame)));
+        });
+      });
   natives.add(0xE0F65F0640EF0617, "PROMPT_HAS_HOLD_MODE_COMPLETED", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                onPrompt(world, args.i32(0), [&](SimPrompt& p) {
+                onRegistered(world, args.i32(0), [&](SimPrompt& p) {
                   result.setBool(p.registration == PromptRegistration::Hold &&
-                                 (p.holdCompleted || p.holdWindow.contains(world.frame)));
+                                 p.holdCompletedAt(world.frame, world.frameMs));
                 });
               });
   natives.add(0x845CE958416DC473, "PROMPT_HAS_MODE_THREE_COMPLETED", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                onPrompt(world, args.i32(0),
-                         [&](SimPrompt& p) { result.setBool(p.modeThreeCompleted); });
+                onRegistered(world, args.i32(0),
+                             [&](SimPrompt& p) { result.setBool(p.modeThreeCompleted); });
               });
 }
 

@@ -40,12 +40,18 @@ void fillResult(KeyboardState& keyboard, const std::string& text) {
 void registerSpeechNatives(NativeTable& natives, World& world) {
   natives.add(0xEE066C7006C49C0A, "PLAY_ANIMAL_VOCALIZATION", 3,
               [&world](const NativeArgs& args, NativeResult&) {
+                if (orderedPed(world, args.i32(0)) == nullptr) {
+                  return;
+                }
                 world.activity.sounds.push_back(
                     VocalizedSound{args.i32(0), textOr(args.text(1)), world.frame});
               });
 
   natives.add(0x8E04FEDD28D42462, "PLAY_PED_AMBIENT_SPEECH_NATIVE", 2,
               [&world](const NativeArgs& args, NativeResult&) {
+                if (orderedPed(world, args.i32(0)) == nullptr) {
+                  return;
+                }
                 SpokenLine spoken;
                 spoken.speaker = args.i32(0);
                 std::memcpy(spoken.block.data(), args.pointer<const uint64_t>(1),
@@ -65,9 +71,8 @@ void registerSpeechNatives(NativeTable& natives, World& world) {
                 keyboard.open = true;
                 ++keyboard.opens;
                 keyboard.kind = args.i32(0);
-                keyboard.title = world.ui.texts.find(args.raw(1)).value_or("<invalid text value>");
-                keyboard.description =
-                    world.ui.texts.find(args.raw(2)).value_or("<invalid text value>");
+                keyboard.title = world.ui.texts.text(args.raw(1));
+                keyboard.description = world.ui.texts.text(args.raw(2));
                 keyboard.initialText = textOr(args.text(3));
                 for (std::size_t i = 0; i < keyboard.extraTexts.size(); ++i) {
                   keyboard.extraTexts[i] = textOr(args.text(4 + i));
@@ -99,22 +104,22 @@ void registerSpeechNatives(NativeTable& natives, World& world) {
                 keyboard.open = false;
                 keyboard.closedFrame = world.frame;
                 keyboard.closedStatus = answer->confirm ? kKeyboardConfirmed : kKeyboardCancelled;
-                if (answer->confirm) {
-                  const std::size_t limit =
-                      static_cast<std::size_t>(std::max(keyboard.maxLength, 0));
-                  fillResult(keyboard, answer->text.substr(0, limit));
-                }
+                keyboard.awaitingYield = true;
+                // A cancel leaves the typed text in the buffer too: only the
+                // status tells the two apart.
+                const std::size_t limit = static_cast<std::size_t>(std::max(keyboard.maxLength, 0));
+                fillResult(keyboard, answer->text.substr(0, limit));
                 result.setInt(keyboard.closedStatus);
               });
 
   // The result is the game's buffer, valid only in the frame in which the
-  // keyboard reported the confirmation; later it holds something else.
+  // keyboard closed; later it holds something else. After a cancel it still
+  // holds the typed text.
   natives.add(0xAFB4CF58A4A292B1, "GET_ONSCREEN_KEYBOARD_RESULT", 0,
               [&world](const NativeArgs&, NativeResult& result) {
                 KeyboardState& keyboard = world.keyboard;
                 ++keyboard.resultReads;
-                if (!keyboard.closedFrame || keyboard.closedStatus != kKeyboardConfirmed ||
-                    (keyboard.answer && keyboard.answer->nullResult)) {
+                if (!keyboard.closedFrame || (keyboard.answer && keyboard.answer->nullResult)) {
                   result.set64(0);
                   return;
                 }

@@ -20,6 +20,15 @@ std::string textOr(const char* text) {
   return text == nullptr ? std::string() : text;
 }
 
+// Ped 0 adds the task to the sequence being built; an order to a ped that is
+// gone does nothing.
+void giveTask(World& world, int32_t ped, PedTask task) {
+  if (ped != 0 && orderedPed(world, ped) == nullptr) {
+    return;
+  }
+  world.activity.give(ped, std::move(task), world.gameTimeMs);
+}
+
 }  // namespace
 
 void registerTaskNatives(NativeTable& natives, World& world) {
@@ -32,10 +41,14 @@ void registerTaskNatives(NativeTable& natives, World& world) {
                 task.durationMs = args.i32(2);
                 task.stepMs = task.durationMs;
                 task.args = argsOf(args);
-                world.activity.give(args.i32(0), std::move(task), world.gameTimeMs);
+                giveTask(world, args.i32(0), std::move(task));
               });
   natives.add(0x34D6AC1157C8226C, "IS_PED_USING_SCENARIO_HASH", 2,
               [&world](const NativeArgs& args, NativeResult& result) {
+                if (orderedPed(world, args.i32(0)) == nullptr) {
+                  result.setBool(false);
+                  return;
+                }
                 const uint32_t scenario =
                     world.activity.scenarioInUse(args.i32(0), world.gameTimeMs);
                 result.setBool(scenario != 0 && scenario == args.u32(1));
@@ -48,16 +61,23 @@ void registerTaskNatives(NativeTable& natives, World& world) {
                 task.durationMs = args.i32(2);
                 task.stepMs = 0;
                 task.args = argsOf(args);
-                world.activity.give(args.i32(0), std::move(task), world.gameTimeMs);
+                giveTask(world, args.i32(0), std::move(task));
               });
   natives.add(
       0x77F1BEB8863288D5, "GET_SCRIPT_TASK_STATUS", 3,
       [&world](const NativeArgs& args, NativeResult& result) {
+        if (orderedPed(world, args.i32(0)) == nullptr) {
+          result.setInt(0);
+          return;
+        }
         result.setInt(world.activity.taskStatus(args.i32(0), args.u32(1), world.gameTimeMs));
       });
-  natives.add(
-      0xE1EF3C1216AFF2CD, "CLEAR_PED_TASKS", 3,
-      [&world](const NativeArgs& args, NativeResult&) { world.activity.endTasks(args.i32(0)); });
+  natives.add(0xE1EF3C1216AFF2CD, "CLEAR_PED_TASKS", 3,
+              [&world](const NativeArgs& args, NativeResult&) {
+                if (orderedPed(world, args.i32(0)) != nullptr) {
+                  world.activity.endTasks(args.i32(0));
+                }
+              });
 
   natives.add(0xE8854A4326B9E12B, "OPEN_SEQUENCE_TASK", 1,
               [&world](const NativeArgs& args, NativeResult&) {
@@ -86,7 +106,9 @@ void registerTaskNatives(NativeTable& natives, World& world) {
               });
   natives.add(0x5ABA3986D90D8A3B, "TASK_PERFORM_SEQUENCE", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                world.activity.perform(args.i32(0), args.i32(1), world.gameTimeMs);
+                if (orderedPed(world, args.i32(0)) != nullptr) {
+                  world.activity.perform(args.i32(0), args.i32(1), world.gameTimeMs);
+                }
               });
   // Releasing returns the sequence to the pool; a ped performing it goes on.
   natives.add(0x3841422E9C488D8C, "CLEAR_SEQUENCE_TASK", 1,
@@ -102,7 +124,10 @@ void registerTaskNatives(NativeTable& natives, World& world) {
               });
   natives.add(0x00A9010CFE1E3533, "GET_SEQUENCE_PROGRESS", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                result.setInt(world.activity.sequenceProgress(args.i32(0), world.gameTimeMs));
+                // A ped that is gone performs no sequence.
+                result.setInt(orderedPed(world, args.i32(0)) == nullptr
+                                  ? -1
+                                  : world.activity.sequenceProgress(args.i32(0), world.gameTimeMs));
               });
 
   natives.add(0x27FF6FE8009B40CA, "HAS_ANIM_DICT_LOADED", 1,
@@ -115,6 +140,9 @@ void registerTaskNatives(NativeTable& natives, World& world) {
               });
   natives.add(0xEA47FE3719165B94, "TASK_PLAY_ANIM", 13,
               [&world](const NativeArgs& args, NativeResult&) {
+                if (orderedPed(world, args.i32(0)) == nullptr) {
+                  return;
+                }
                 ClipPlay play;
                 play.ped = args.i32(0);
                 play.dictionary = textOr(args.text(1));

@@ -40,15 +40,14 @@ void registerUiNatives(NativeTable& natives, World& world) {
                 std::memcpy(text, args.pointer<const void>(1), sizeof text);
                 ShownHelpText shown;
                 shown.durationMs = static_cast<int32_t>(static_cast<uint32_t>(display[0]));
-                shown.text = world.ui.texts.find(text[1]).value_or("<invalid text value>");
+                shown.text = world.ui.texts.text(text[1]);
                 shown.frame = world.frame;
                 world.ui.helpTexts.push_back(std::move(shown));
               });
 
   natives.add(0xFA233F8FE190514C, "POST_NOTIFICATION_TEXT", 1,
               [&world](const NativeArgs& args, NativeResult&) {
-                world.ui.stagedNotification =
-                    world.ui.texts.find(args.raw(0)).value_or("<invalid text value>");
+                world.ui.stagedNotification = world.ui.texts.text(args.raw(0));
                 world.ui.notificationStep = 1;
               });
   natives.add(0xE9990552DEC71600, "NOTIFICATION_SECOND_STEP", 0,

@@ -36,13 +36,19 @@ struct SimPrompt {
 
   // The player's input, set by a test. The game keeps answering completed
   // for as long as the input lasts, whether or not the prompt is shown: the
-  // plug-in's own rule keeps hidden prompts from firing.
+  // plug-in's own rule keeps hidden prompts from firing. A hold completes
+  // only once the control has been down for the registered hold time, so a
+  // tap (one frame) never completes a hold prompt.
   bool pressed = false;
-  bool holdCompleted = false;
   bool modeThreeCompleted = false;
   FrameWindow pressWindow;
-  FrameWindow holdWindow;
+  FrameWindow holdWindow;  // the frames in which the control is held down
+
+  bool holdCompletedAt(uint64_t frame, uint32_t frameMs) const;
 };
+
+// Frames the control must be held for the hold time to pass.
+uint64_t framesToHold(int32_t holdTimeMs, uint32_t frameMs);
 
 struct PromptState {
   std::vector<SimPrompt> prompts;
@@ -56,8 +62,8 @@ struct PromptState {
   const SimPrompt* find(int32_t handle) const;
   SimPrompt* withLabel(const std::string& label);
 
-  // The player presses the prompt in the given frames, or holds it to
-  // completion and keeps it held over them.
+  // The player presses the prompt in the given frames, or holds its control
+  // down over them (completing a hold prompt once the hold time has passed).
   void pressOver(int32_t handle, uint64_t firstFrame, uint64_t frameCount);
   void holdOver(int32_t handle, uint64_t firstFrame, uint64_t frameCount);
 };

@@ -17,15 +17,23 @@
 
 namespace sim {
 
-// Game text values handed out by the literal-string native.
+// Game text values handed out by the literal-string native. A value lives
+// until the next frame starts, so a HUD that makes its texts every frame
+// keeps the pool at one frame's worth; a value kept past its frame no
+// longer names a text.
 class TextPool {
  public:
   uint64_t add(std::string text);
   std::optional<std::string> find(uint64_t value) const;
+  // The text a value names; throws NativeFault for a stale or made-up value.
+  const std::string& text(uint64_t value) const;
+  void newFrame();
+  std::size_t size() const { return texts_.size(); }
 
  private:
   static constexpr uint64_t kTag = 0x7E47000000000000ull;
   std::deque<std::string> texts_;
+  uint64_t generation_ = 1;
 };
 
 struct ShownHelpText {
@@ -68,7 +76,8 @@ struct EntityValueRegistry {
 };
 
 // The game's random source, seeded so runs are reproducible. A test can
-// queue the next draws to pin a random choice.
+// queue the next draws to pin a random choice; a queued draw outside the
+// range asked for is a test error (NativeFault).
 struct RandomSource {
   std::mt19937 engine{20261218u};
   std::deque<int32_t> scripted;
@@ -78,6 +87,7 @@ struct RandomSource {
 struct World {
   uint64_t frame = 0;
   uint64_t gameTimeMs = 0;
+  uint32_t frameMs = 33;
   PlayerState player;
   UiState ui;
   EntityValueRegistry entityValues;

@@ -20,8 +20,14 @@ void printNew(sim::PluginSession& session, Printed& printed) {
   const auto frame = static_cast<unsigned long long>(session.game().frame());
   const auto timeMs = static_cast<unsigned long long>(session.game().gameTimeMs());
   for (; printed.logLines < log.size(); ++printed.logLines) {
-    std::printf("[frame %4llu, %6llu ms] log:          %s\n", frame, timeMs,
-                log[printed.logLines].c_str());
+    const std::string& line = log[printed.logLines];
+    std::printf("[frame %4llu, %6llu ms] log:          %s\n", frame, timeMs, line.c_str());
+    if (line == "TutorialFlags didn't load properly, continuing anyway.") {
+      std::printf(
+          "%26s(normal on a first start: TutorialFlags.dat is written when the first\n"
+          "%26s hint has been shown)\n",
+          "", "");
+    }
   }
   for (; printed.helpTexts < ui.helpTexts.size(); ++printed.helpTexts) {
     const auto& shown = ui.helpTexts[printed.helpTexts];

@@ -98,6 +98,10 @@ std::vector<std::string> PluginSession::logMessages() const {
   std::istringstream content(folder_.readFile(bm::kLogFileName));
   std::string line;
   while (std::getline(content, line)) {
+    // Built for Windows, the log is written in text mode: CR LF line ends.
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
     messages.push_back(withoutTimeStamp(line));
   }
   return messages;

@@ -10,8 +10,6 @@
 
 namespace bm {
 
-int32_t playerPed = 0;
-
 void onProcessAttach(void* module) {
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);

@@ -6,18 +6,15 @@
 #include <exception>
 
 #include "host/native.h"
+#include "host/player_ped.h"
 
 namespace bm {
 
-inline constexpr NativeHash kPlayerPedNative = 0x096275889B8E0EE0;
 inline constexpr NativeHash kRegisterEntityValueNameNative = 0x0B253D644E3C36B3;
 
 inline constexpr const char* kBanner = "Brindlemoor 1.0.1 starting";
 inline constexpr const char* kStartUpFailedText =
     "Failed to load Brindlemoor, please check the logs for more info.";
-
-// The player's ped, refreshed at start-up and at the top of every tick.
-extern int32_t playerPed;
 
 void onProcessAttach(void* module);
 void onProcessDetach(void* module);

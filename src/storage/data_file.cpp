@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "storage/conversions.h"
 #include "storage/log.h"
 
 #ifdef _WIN32
@@ -160,12 +161,12 @@ std::string DictDataFile::getText(std::string_view key) const {
 
 int DictDataFile::getInt(std::string_view key) const {
   const std::string* value = find(key);
-  return value == nullptr ? kMissingInt : std::stoi(*value);
+  return value == nullptr ? kMissingInt : toInt(*value);
 }
 
 float DictDataFile::getFloat(std::string_view key) const {
   const std::string* value = find(key);
-  return value == nullptr ? kMissingFloat : std::stof(*value);
+  return value == nullptr ? kMissingFloat : toFloat(*value);
 }
 
 bool DictDataFile::getBool(std::string_view key) const {
@@ -173,7 +174,7 @@ bool DictDataFile::getBool(std::string_view key) const {
   if (value == nullptr) {
     return false;
   }
-  const int number = std::stoi(*value);
+  const int number = toInt(*value);
   return number != 0 && number != kMissingInt;
 }
 

@@ -50,8 +50,9 @@ class DictDataFile final : public BaseDataFile {
 
   // The value, or the empty text when absent.
   std::string getText(std::string_view key) const;
-  // Converted with std::stoi / std::stof at every read; their exceptions
-  // propagate to the caller.
+  // Converted with toInt / toFloat at every read; their exceptions
+  // ("invalid stoi argument", "stof argument out of range", ...) propagate
+  // to the caller.
   int getInt(std::string_view key) const;
   float getFloat(std::string_view key) const;
   // False when absent, else the integer is neither 0 nor -999.

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "storage/conversions.h"
 #include "storage/data_file.h"
 #include "storage/log.h"
 
@@ -57,9 +58,13 @@ void parseSettingLine(std::string_view line) {
   }
 }
 
-std::string settingText(std::string_view name) {
+std::string_view settingView(std::string_view name) {
   const auto found = settings.find(name);
-  return found == settings.end() ? std::string() : found->second;
+  return found == settings.end() ? std::string_view() : std::string_view(found->second);
+}
+
+std::string settingText(std::string_view name) {
+  return std::string(settingView(name));
 }
 
 bool settingBool(std::string_view name) {
@@ -67,7 +72,7 @@ bool settingBool(std::string_view name) {
   if (found == settings.end() || found->second.empty()) {
     return false;
   }
-  const int number = std::stoi(found->second);
+  const int number = toInt(found->second);
   return number != 0 && number != -1;
 }
 

@@ -44,9 +44,13 @@ void parseSettingLine(std::string_view line);
 
 // A copy of the value, or the empty text when the setting is absent.
 std::string settingText(std::string_view name);
+// The value without a copy, for readers on every tick: it stays valid
+// until the settings are loaded again, and its data() ends in a NUL, so it
+// can be handed on as a C text. Empty when the setting is absent.
+std::string_view settingView(std::string_view name);
 
-// False when absent or empty; else std::stoi of the value is neither 0 nor
-// -1. The conversion's exceptions propagate.
+// False when absent or empty; else toInt of the value is neither 0 nor -1.
+// The conversion's exceptions propagate.
 bool settingBool(std::string_view name);
 
 }  // namespace bm

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "host/entry.h"
 #include "host/host_api.h"
 #include "host/messages.h"
+#include "host/player_ped.h"
 #include "storage/log.h"
 #include "world/stopwatch.h"
 #include "world/vector_math.h"

@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "host/messages.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "support/plugin_test.h"
+#include "world/game_names.h"
 
 namespace bm {
 namespace {
 
 constexpr int32_t kPlayer = 0x1001;
-constexpr int32_t kDog = 0x4001;
+constexpr int32_t kDog = 0x2001;  // the first ped the world issues
 constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
 constexpr uint32_t kSniffing = sim::joaat("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
 constexpr uint32_t kBarkingUp = sim::joaat("WORLD_ANIMAL_DOG_BARKING_UP");
@@ -35,7 +37,11 @@ void runScriptBody() {
 
 class SpeechTest : public ::testing::Test {
  protected:
-  SpeechTest() { testing::failOnSimFault(game); }
+  SpeechTest() {
+    testing::failOnSimFault(game);
+    game.acceptDirectCalls(true);
+    EXPECT_EQ(world.entities.addPed(sim::Ped().animal(0xBD2169A5)), kDog);
+  }
 
   void runOnScript(std::function<void()> body, int frames) {
     scriptBody = std::move(body);
@@ -189,12 +195,22 @@ class ReadTextInputTest : public SpeechTest, public ::testing::WithParamInterfac
 TEST_P(ReadTextInputTest, WaitsForThePlayerAndCopiesTheConfirmedText) {
   world.keyboard.answer = GetParam().answer;
   static std::optional<std::optional<std::string>> entered;
+  static uint64_t returnedFrame;
   entered.reset();
-  runOnScript([] { entered = readTextInput("Enter Name", "Enter your dog's new name", "Dog", 20); },
-              12);
+  runOnScript(
+      [] {
+        entered = readTextInput("Enter Name", "Enter your dog's new name", "Dog", 20);
+        returnedFrame = sim::Game::current()->frame();
+        // The tick goes on with other natives; the sim rejects them until
+        // the script has yielded after the closing poll.
+        hashOfName("WORLD_ANIMAL_DOG_SITTING");
+      },
+      12);
 
   ASSERT_TRUE(entered.has_value()) << "still inside the keyboard";
   EXPECT_EQ(*entered, GetParam().expected);
+  ASSERT_TRUE(world.keyboard.closedFrame.has_value());
+  EXPECT_EQ(returnedFrame, *world.keyboard.closedFrame + 1) << "one yield after the closing poll";
   EXPECT_EQ(world.keyboard.opens, 1);
   EXPECT_EQ(world.keyboard.title, "Enter Name");
   EXPECT_EQ(world.keyboard.description, "Enter your dog's new name");
@@ -224,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpeechTest, KeyboardResultIsStaleAfterTheConfirmingFrame) {
   // The sim's side of the rule readTextInput relies on.
   world.keyboard.answer = sim::KeyboardAnswer{true, "Rex", 0, false};
-  invoke(kOpenKeyboardNative, 1, GameText{}, GameText{}, "Dog", "", "", "", 20);
+  invoke(kOpenKeyboardNative, 1, literalText("Enter Name"),
+         literalText("Enter your dog's new name"), "Dog", "", "", "", 20);
   ASSERT_EQ(invoke<int32_t>(kKeyboardStatusNative), kKeyboardConfirmed);
   EXPECT_STREQ(invoke<const char*>(kKeyboardResultNative), "Rex");
   game.runFrames(1);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/native.h"
 #include "storage/data_folder.h"
 #include "support/plugin_test.h"
@@ -25,6 +27,8 @@ class TutorialTest : public testing::PluginTest {
                                "tutorial.bond_2=Hold the prompt to bond.\n");
     session.folder().writeFile("Brindlemoor/TutorialFlags.dat", "fetch=1\n");
     session.start();
+    // The test calls showTutorial itself, standing in for the tick.
+    session.game().acceptDirectCalls(true);
     session.game().clearTrace();
   }
 
@@ -51,6 +55,10 @@ struct RepeatCase {
   int draw;
   bool shown;
 };
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+  *os << "draw " << c.draw;
+}
 
 class TutorialRepeatTest : public TutorialTest, public ::testing::WithParamInterface<RepeatCase> {};
 
@@ -83,6 +91,13 @@ TEST_F(TutorialTest, AForcedHintShowsEveryTimeWithoutADraw) {
     EXPECT_EQ(shownAfterNextTick().size(), static_cast<std::size_t>(i + 1));
   }
   EXPECT_EQ(session.game().callCount(kRandomNative), 0u);
+}
+
+TEST_F(TutorialTest, AForcedHintIsRememberedToo) {
+  showTutorial("bond_2", true);
+  EXPECT_EQ(session.folder().readFile("Brindlemoor/TutorialFlags.dat"), "bond_2=1\nfetch=1\n");
+  EXPECT_THAT(session.logMessages(), Contains("tutorial seen: bond_2"));
+  EXPECT_EQ(shownAfterNextTick(), std::vector<std::string>{"Hold the prompt to bond. / 8000"});
 }
 
 TEST_F(TutorialTest, OfTwoHintsInOneTickOnlyTheLaterShowsButBothAreSeen) {

@@ -14,6 +14,7 @@ class NativeEncodingTest : public ::testing::Test {
  protected:
   NativeEncodingTest() {
     testing::failOnSimFault(game);
+    game.acceptDirectCalls(true);
     game.natives().add(kProbe, "PROBE", 1, [](const sim::NativeArgs&, sim::NativeResult&) {});
   }
   uint64_t pushed() const { return game.trace().back().args.at(0); }

@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 #include "host/entry.h"
+#include "host/host_api.h"
 #include "host/messages.h"
+#include "storage/data_folder.h"
 #include "storage/log.h"
 #include "support/plugin_test.h"
 
@@ -75,6 +79,7 @@ TEST_F(SpineTest, AnExceptionLeavingStartUpIsReportedAndStopsThePlugin) {
 
 TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
   session.start();
+  session.game().acceptDirectCalls(true);
   resetLog();
   runGuarded([] { throw std::invalid_argument("invalid stoi argument"); });
   runGuarded([] { throw 42; });
@@ -86,6 +91,79 @@ TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
   ASSERT_EQ(world.ui.notifications.size(), 1u);
   EXPECT_EQ(world.ui.notifications[0].text, fatal);
 }
+
+TEST_F(SpineTest, TheKeyboardHandlerCallsNoNative) {
+  session.start();
+  const std::size_t calls = session.game().trace().size();
+  // As the host calls it, between two frames, off the script fiber.
+  session.game().keyboardHandler()('A', 1, 0, 0, 0, 0, 0);
+  session.game().keyboardHandler()('A', 1, 0, 0, 0, 1, 1);
+  EXPECT_EQ(session.game().trace().size(), calls);
+  session.game().runFrames(2);
+  EXPECT_FALSE(session.game().scriptEnded());
+}
+
+// A bad number in a data file, read by a real getter on the script fiber,
+// reaches the tick guard with the standard library's description.
+struct BadValueCase {
+  const char* name;
+  const char* file;
+  const char* content;
+  float (*read)();
+  const char* description;
+};
+
+const BadValueCase* badValue = nullptr;
+
+void readBadValueScript() {
+  if (startUp()) {
+    runGuarded([] { badValue->read(); });
+  }
+  for (;;) {
+    host::scriptWait(0);
+  }
+}
+
+void PrintTo(const BadValueCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadValueTest : public SpineTest, public ::testing::WithParamInterface<BadValueCase> {};
+
+TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
+  badValue = &GetParam();
+  session.folder().writeFile(std::string("Brindlemoor/") + GetParam().file, GetParam().content);
+  session.game().registerScript(sim::pluginModuleHandle(), &readBadValueScript);
+  session.game().runFrames(2);
+  const std::string fatal = std::string("[Brindlemoor] Fatal: ") + GetParam().description +
+                            ", check the logs for more info.";
+  const auto log = session.logMessages();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "Something wrong happened");
+  EXPECT_EQ(log.back(), fatal);
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text, fatal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadValueTest,
+    ::testing::Values(
+        BadValueCase{"ModelThatIsNoNumber", "Dog.dat", "model=abc\n",
+                     [] { return static_cast<float>(companionData->getInt("model")); },
+                     "invalid stoi argument"},
+        BadValueCase{"ModelOutOfRange", "Dog.dat", "model=99999999999\n",
+                     [] { return static_cast<float>(companionData->getInt("model")); },
+                     "stoi argument out of range"},
+        BadValueCase{"FlagThatIsNoNumber", "Dog.dat", "will_attack_predators=yes\n",
+                     [] { return companionData->getBool("will_attack_predators") ? 1.0f : 0.0f; },
+                     "invalid stoi argument"},
+        BadValueCase{"ThresholdThatIsNoNumber", "DogMeta.dat", "low_health_threshold=low\n",
+                     [] { return metaData->getFloat("low_health_threshold"); },
+                     "invalid stof argument"},
+        BadValueCase{"ThresholdOutOfRange", "DogMeta.dat", "low_health_threshold=1e999\n",
+                     [] { return metaData->getFloat("low_health_threshold"); },
+                     "stof argument out of range"}),
+    [](const ::testing::TestParamInfo<BadValueCase>& param) { return param.param.name; });
 
 class HelpTextTest : public testing::PluginTest {
  protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "host/host_api.h"
@@ -33,6 +35,10 @@ struct WaitCase {
   uint32_t waitMs;
   std::vector<uint64_t> expectedWakes;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << c.frameMs << " ms frames, wait " << c.waitMs << " ms";
+}
 
 class ScriptWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
@@ -86,6 +92,7 @@ TEST(GameTest, WrongArgumentCountFailsNamingTheHash) {
   Game game;
   std::vector<std::string> faults;
   game.setFaultHandler([&](const std::string& message) { faults.push_back(message); });
+  game.acceptDirectCalls(true);
   bm::invoke(0x096275889B8E0EE0, 7);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("0x096275889B8E0EE0"), std::string::npos) << faults[0];
@@ -95,6 +102,7 @@ TEST(GameTest, WrongArgumentCountFailsNamingTheHash) {
 TEST(GameTest, NameHashIsTheGamesOwn) {
   Game game;
   bm::testing::failOnSimFault(game);
+  game.acceptDirectCalls(true);
   EXPECT_EQ(bm::invoke<uint32_t>(0xFD340785ADF8CFB7, "BLIP_STYLE_COMPANION"), 422991367u);
   EXPECT_EQ(bm::invoke<uint32_t>(0xFD340785ADF8CFB7, "blip_style_companion"), 422991367u);
 }
@@ -113,6 +121,7 @@ TEST(GameTest, CalendarClockFollowsTheGameClock) {
 TEST(GameTest, TracesEveryCall) {
   Game game;
   bm::testing::failOnSimFault(game);
+  game.acceptDirectCalls(true);
   bm::invoke<int32_t>(0x096275889B8E0EE0);
   bm::invoke<uint32_t>(0xFD340785ADF8CFB7, "a");
   ASSERT_EQ(game.trace().size(), 2u);

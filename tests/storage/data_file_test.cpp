@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,6 +49,11 @@ struct LoadCase {
   const char* lastLog;
   Entries entries;
 };
+
+// Failed cases print their name, not their bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DataFileLoadTest : public testing::StorageTest,
                          public ::testing::WithParamInterface<LoadCase> {};
@@ -178,10 +185,30 @@ TEST_F(DataFileTest, TypedGettersConvertAtEveryReadWithTheStandardConversions) {
   EXPECT_THROW(file->getFloat("text"), std::invalid_argument);
   EXPECT_THROW(file->getInt("huge"), std::out_of_range);
   EXPECT_THROW(file->getFloat("fhuge"), std::out_of_range);
-  try {
-    file->getInt("text");
-  } catch (const std::invalid_argument& error) {
-    EXPECT_STREQ(error.what(), "stoi");
+  // Described alike on every platform (MinGW's own runtime says only "stoi").
+  struct ErrorCase {
+    const char* key;
+    char getter;  // 'i'nt, 'b'ool, 'f'loat
+    const char* what;
+  };
+  const ErrorCase errors[] = {
+      {"text", 'i', "invalid stoi argument"},      {"text", 'b', "invalid stoi argument"},
+      {"huge", 'i', "stoi argument out of range"}, {"huge", 'b', "stoi argument out of range"},
+      {"text", 'f', "invalid stof argument"},      {"fhuge", 'f', "stof argument out of range"}};
+  for (const ErrorCase& c : errors) {
+    SCOPED_TRACE(std::string(1, c.getter) + " " + c.key);
+    try {
+      if (c.getter == 'i') {
+        file->getInt(c.key);
+      } else if (c.getter == 'b') {
+        file->getBool(c.key);
+      } else {
+        file->getFloat(c.key);
+      }
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& error) {
+      EXPECT_STREQ(error.what(), c.what);
+    }
   }
 }
 
@@ -234,6 +261,10 @@ struct SaveFault {
   void (*inject)(sim::GameFolder&);
   bool oldFileRemains;
 };
+
+void PrintTo(const SaveFault& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SaveFaultTest : public testing::StorageTest,
                       public ::testing::WithParamInterface<SaveFault> {};

@@ -97,6 +97,23 @@ TEST_F(SettingsTest, ABooleanThatIsNoNumberRaisesAtEveryRead) {
   EXPECT_THROW(settingBool("AllowEnteringInteriors"), std::invalid_argument);
   EXPECT_THROW(settingBool("AllowEnteringInteriors"), std::invalid_argument);
   EXPECT_THROW(settingBool("ShowCores"), std::out_of_range);
+  for (const auto& [name, what] : {std::pair{"AllowEnteringInteriors", "invalid stoi argument"},
+                                   std::pair{"ShowCores", "stoi argument out of range"}}) {
+    try {
+      settingBool(name);
+    } catch (const std::exception& error) {
+      EXPECT_STREQ(error.what(), what) << name;
+    }
+  }
+}
+
+TEST_F(SettingsTest, AViewOfASettingIsItsTextWithoutACopy) {
+  loadFrom("AttackPromptControlName=INPUT_CONTEXT_Y\n");
+  const std::string_view control = settingView("AttackPromptControlName");
+  EXPECT_EQ(control, "INPUT_CONTEXT_Y");
+  EXPECT_EQ(control.data()[control.size()], '\0') << "usable as a C text";
+  EXPECT_EQ(control.data(), settingView("AttackPromptControlName").data());
+  EXPECT_TRUE(settingView("absent").empty());
 }
 
 }  // namespace

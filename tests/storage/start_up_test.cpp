@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
@@ -70,6 +72,10 @@ struct BrokenFile {
   const char* content;  // null: the file is missing
   const char* lastLog;
 };
+
+void PrintTo(const BrokenFile& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenDataFileTest : public StartUpTest, public ::testing::WithParamInterface<BrokenFile> {};
 

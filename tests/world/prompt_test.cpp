@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@ constexpr uint32_t kControl = sim::joaat("INPUT_CONTEXT_X");
 
 class PromptTest : public ::testing::Test {
  protected:
-  PromptTest() { testing::failOnSimFault(game); }
+  PromptTest() {
+    testing::failOnSimFault(game);
+    game.acceptDirectCalls(true);
+  }
 
   sim::SimPrompt& inGame(const Prompt& prompt) {
     sim::SimPrompt* found = game.world().prompts.find(prompt.handle());
@@ -99,15 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
       return "mode" + std::to_string(param.param.mode);
     });
 
-// The player's input that completes a prompt of each mode.
+// The player's input that completes a prompt of each mode, given in the
+// frame the prompt is polled.
 struct CompletionCase {
   const char* name;
   int32_t mode;
-  void (*complete)(sim::SimPrompt&);
+  void (*complete)(sim::Game&, sim::SimPrompt&);
 };
 
 void PrintTo(const CompletionCase& c, std::ostream* os) {
   *os << c.name;
+}
+
+// Holds the control down from now on and lets the hold time pass.
+void holdThroughHoldTime(sim::Game& game, sim::SimPrompt& p) {
+  p.holdWindow = sim::FrameWindow{game.frame(), UINT64_MAX};
+  game.runFrames(static_cast<int>(sim::framesToHold(p.holdTimeMs, game.frameMs())));
 }
 
 class PromptCompletionTest : public PromptTest,
@@ -115,7 +126,7 @@ class PromptCompletionTest : public PromptTest,
 
 TEST_P(PromptCompletionTest, CompletesOnlyWhileShownAndEnabled) {
   Prompt prompt("Follow", kControl, GetParam().mode);
-  GetParam().complete(inGame(prompt));
+  GetParam().complete(game, inGame(prompt));
 
   EXPECT_FALSE(prompt.isCompleted()) << "a new prompt is not shown";
   EXPECT_EQ(completionQueries(), 0u);
@@ -131,13 +142,51 @@ TEST_P(PromptCompletionTest, CompletesOnlyWhileShownAndEnabled) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, PromptCompletionTest,
     ::testing::Values(
-        CompletionCase{"pressed", 0, [](sim::SimPrompt& p) { p.pressed = true; }},
-        CompletionCase{"hold", 1, [](sim::SimPrompt& p) { p.holdCompleted = true; }},
-        CompletionCase{"onceHold", 2, [](sim::SimPrompt& p) { p.holdCompleted = true; }},
+        CompletionCase{"pressed", 0, [](sim::Game&, sim::SimPrompt& p) { p.pressed = true; }},
+        CompletionCase{"hold", 1, holdThroughHoldTime},
+        CompletionCase{"onceHold", 2, holdThroughHoldTime},
         CompletionCase{"onceHoldBeforeItCompletes", 2,
-                       [](sim::SimPrompt& p) { p.modeThreeCompleted = true; }},
-        CompletionCase{"modeThree", 3, [](sim::SimPrompt& p) { p.modeThreeCompleted = true; }}),
+                       [](sim::Game&, sim::SimPrompt& p) { p.modeThreeCompleted = true; }},
+        CompletionCase{"modeThree", 3,
+                       [](sim::Game&, sim::SimPrompt& p) { p.modeThreeCompleted = true; }}),
     [](const ::testing::TestParamInfo<CompletionCase>& param) { return param.param.name; });
+
+TEST_F(PromptTest, PressCompletionAsksTheGameWithTheHandleAndZero) {
+  Prompt prompt("Stay", kControl);
+  prompt.show();
+  game.clearTrace();
+  prompt.isCompleted();
+  ASSERT_EQ(game.trace().size(), 1u);
+  EXPECT_EQ(game.trace()[0].hash, kPromptStandardCompletedNative);
+  EXPECT_EQ(game.trace()[0].args,
+            (std::vector<uint64_t>{static_cast<uint32_t>(prompt.handle()), 0}));
+}
+
+// A hold prompt (dismiss erases the companion) must not fire on a tap or a
+// hold cut short.
+TEST_F(PromptTest, AHoldPromptCompletesOnlyOnceHeldForItsHoldTime) {
+  const uint64_t full = sim::framesToHold(kPromptHoldTimeMs, game.frameMs());
+  struct Case {
+    const char* name;
+    uint64_t heldFrames;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"tap", 1, false}, {"one frame short", full - 1, false}, {"full hold time", full, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prompt prompt("Dismiss", kControl, 2);
+    prompt.show();
+    sim::PromptState& prompts = game.world().prompts;
+    prompts.holdOver(prompt.handle(), game.frame(), c.heldFrames);
+    bool completed = false;
+    for (uint64_t i = 0; i < full + 2; ++i) {
+      completed = prompt.isCompleted() || completed;
+      game.runFrames(1);
+    }
+    EXPECT_EQ(completed, c.completes);
+  }
+}
 
 enum class Op { Show, Hide, Enable, Disable };
 
@@ -194,7 +243,10 @@ TEST_F(PromptTest, LongHoldIsReportedOnceAndRearmedByOneReleasedPoll) {
   Prompt prompt("Dismiss", kControl, 2);
   prompt.show();
   sim::PromptState& prompts = game.world().prompts;
-  prompts.holdOver(prompt.handle(), game.frame(), 5);
+  const uint64_t full = sim::framesToHold(kPromptHoldTimeMs, game.frameMs());
+  // Completed in the last five frames of the hold.
+  prompts.holdOver(prompt.handle(), game.frame(), full + 4);
+  game.runFrames(static_cast<int>(full - 1));
 
   std::vector<bool> answers;
   for (int i = 0; i < 7; ++i) {
@@ -203,13 +255,14 @@ TEST_F(PromptTest, LongHoldIsReportedOnceAndRearmedByOneReleasedPoll) {
   }
   EXPECT_EQ(answers, (std::vector<bool>{true, false, false, false, false, false, false}));
 
-  prompts.holdOver(prompt.handle(), game.frame(), 2);
+  // Holds that began long enough ago to be complete now.
+  prompts.holdOver(prompt.handle(), game.frame() - (full - 1), full + 1);
   EXPECT_TRUE(prompt.isCompleted()) << "released polls re-arm the prompt";
   game.runFrames(1);
   EXPECT_FALSE(prompt.isCompleted());
   game.runFrames(1);
   EXPECT_FALSE(prompt.isCompleted());
-  prompts.holdOver(prompt.handle(), game.frame(), 1);
+  prompts.holdOver(prompt.handle(), game.frame() - (full - 1), full);
   EXPECT_TRUE(prompt.isCompleted()) << "one released poll is enough";
 }
 

@@ -31,6 +31,7 @@ class SpawnPedTest : public ::testing::Test {
  protected:
   SpawnPedTest() {
     testing::failOnSimFault(game);
+    game.acceptDirectCalls(true);  // the checks after the spawn ask the game
     spawned = -1;
     finishedAtFrame = 0;
     sim::ModelInfo husky;

@@ -37,6 +37,7 @@ TEST(VectorMathTest, IsZeroComparesEachComponent) {
 TEST(VectorMathTest, DistanceIsTheGamesThreeDimensionalOne) {
   sim::Game game;
   testing::failOnSimFault(game);
+  game.acceptDirectCalls(true);
   EXPECT_FLOAT_EQ(distanceTo(makeVector3(1, 1, 1), makeVector3(4, 5, 13)), 13.0f);
   ASSERT_EQ(game.callCount(kDistanceBetweenPointsNative), 1u);
   EXPECT_EQ(game.trace().back().args.back(), 1u) << "height counts";

@@ -24,6 +24,7 @@ class WorldQueriesTest : public ::testing::Test {
  protected:
   WorldQueriesTest() {
     testing::failOnSimFault(game);
+    game.acceptDirectCalls(true);
     playerPed = world.player.ped;
   }
 

@@ -1,0 +1,7 @@
+#include "host/player_ped.h"
+
+namespace bm {
+
+int32_t playerPed = 0;
+
+}  // namespace bm

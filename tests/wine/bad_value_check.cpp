@@ -1,0 +1,90 @@
+// Built with MinGW and run under Wine: a bad number in a data file, read by
+// the real getter on the script fiber, is reported by the real tick guard in
+// the log and as a notification with the standard library's description,
+// not with the MinGW runtime's bare "stoi".
+//
+//   bm_bad_value_check.exe DATA_FOLDER
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/entry.h"
+#include "host/host_api.h"
+#include "sim/linux/plugin_session.h"
+#include "storage/data_folder.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* file;
+  const char* content;
+  float (*read)();
+  const char* description;
+};
+
+const Case cases[] = {
+    {"model that is no number", "Dog.dat", "model=abc\r\n",
+     [] { return static_cast<float>(bm::companionData->getInt("model")); },
+     "invalid stoi argument"},
+    {"model out of range", "Dog.dat", "model=99999999999\r\n",
+     [] { return static_cast<float>(bm::companionData->getInt("model")); },
+     "stoi argument out of range"},
+    {"threshold that is no number", "DogMeta.dat", "low_health_threshold=low\r\n",
+     [] { return bm::metaData->getFloat("low_health_threshold"); }, "invalid stof argument"},
+    {"threshold out of range", "DogMeta.dat", "low_health_threshold=1e999\r\n",
+     [] { return bm::metaData->getFloat("low_health_threshold"); }, "stof argument out of range"},
+};
+
+const Case* current = nullptr;
+
+void script() {
+  if (bm::startUp()) {
+    bm::runGuarded([] { current->read(); });
+  }
+  for (;;) {
+    bm::host::scriptWait(0);
+  }
+}
+
+bool check(const std::string& dataFolder, const Case& c) {
+  sim::PluginSession session;
+  std::string fault;
+  session.game().setFaultHandler([&fault](const std::string& message) { fault = message; });
+  session.folder().installDataFolder(dataFolder);
+  session.folder().writeFile(std::string("Brindlemoor/") + c.file, c.content);
+  current = &c;
+  session.game().registerScript(sim::pluginModuleHandle(), &script);
+  session.game().runFrames(2);
+
+  const std::string fatal =
+      std::string("[Brindlemoor] Fatal: ") + c.description + ", check the logs for more info.";
+  const std::vector<std::string> log = session.logMessages();
+  const auto& notifications = session.world().ui.notifications;
+  const bool logged =
+      log.size() >= 2 && log[log.size() - 2] == "Something wrong happened" && log.back() == fatal;
+  const bool shown = notifications.size() == 1 && notifications[0].text == fatal;
+  std::printf("%s %s: %s\n", logged && shown && fault.empty() ? "ok  " : "FAIL", c.file, c.name);
+  std::printf("     log:          %s\n", log.empty() ? "(empty)" : log.back().c_str());
+  std::printf("     notification: %s\n",
+              notifications.empty() ? "(none)" : notifications.back().text.c_str());
+  if (!fault.empty()) {
+    std::printf("     sim fault: %s\n", fault.c_str());
+  }
+  return logged && shown && fault.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bm_bad_value_check DATA_FOLDER\n");
+    return 2;
+  }
+  int failed = 0;
+  for (const Case& c : cases) {
+    failed += check(argv[1], c) ? 0 : 1;
+  }
+  std::printf("%s: %d case(s) failed\n", failed == 0 ? "PASS" : "FAIL", failed);
+  return failed == 0 ? 0 : 1;
+}
