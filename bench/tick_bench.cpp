@@ -8,17 +8,24 @@
 #include <new>
 
 #include "behavior/async_tasks.h"
+#include "behavior/companion_behavior.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
+#include "sim/game.h"
 #include "sim/linux/plugin_session.h"
 
 namespace {
 std::atomic<uint64_t> allocationCount{0};
+// Those made by the plug-in, outside the sim's native handlers.
+std::atomic<uint64_t> pluginAllocationCount{0};
 }  // namespace
 
 namespace {
 void* countedAllocation(std::size_t size) {
   allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (!sim::insideNativeHandler()) {
+    pluginAllocationCount.fetch_add(1, std::memory_order_relaxed);
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
     return p;
   }
@@ -71,19 +78,28 @@ BENCHMARK(BM_QuietTick);
 
 // The companion tracks a deer that keeps 30 units ahead of it, with the
 // player 10 behind: the task never ends, a new leg is planned whenever the
-// last one is walked, and every tick drives the task as the manager does.
+// last one is walked, and every tick drives the task as the manager does and
+// asks the behaviour's per-tick queries.
 std::unique_ptr<bm::AsyncCompanionTask> trackingTask;
 int32_t trackingDog = 0;
 int32_t trackingDeer = 0;
 int trackingStarts = 0;
 
+int trackingBusyTicks = 0;
+
 void trackingScript() {
+  bm::CompanionBehavior behavior(trackingDog);
   for (;;) {
     if (trackingTask == nullptr) {
-      trackingTask = std::make_unique<bm::TrackEntityAsyncTask>(trackingDog, trackingDeer, 50.0f);
+      trackingTask = behavior.startTracking(trackingDeer);
       ++trackingStarts;
     }
     bm::driveCompanionTask(trackingTask);
+    // The queries the other steps of a tick ask.
+    const bool busy = behavior.isSitting() || behavior.isAlerted() || behavior.isInCombat() ||
+                      behavior.isBegging() || behavior.isBusyWithTask() ||
+                      bm::healthFraction(behavior) < 0.3f;
+    trackingBusyTicks += busy ? 1 : 0;
     bm::host::scriptWait(0);
   }
 }
@@ -104,6 +120,7 @@ void BM_TrackingTick(benchmark::State& state) {
   uint64_t steadyAllocations = 0;
   uint64_t legTicks = 0;
   uint64_t legAllocations = 0;
+  uint64_t pluginAllocations = 0;
   for (auto _ : state) {
     sim::Entity& dog = world.entities.get(trackingDog);
     world.entities.get(trackingDeer).position =
@@ -111,7 +128,9 @@ void BM_TrackingTick(benchmark::State& state) {
     world.entities.player().position = sim::Position{dog.position.x, dog.position.y - 10.0f, 0.0f};
     const int legsBefore = world.activity.sequencesOpened;
     const uint64_t allocationsBefore = allocationCount.load();
+    const uint64_t pluginBefore = pluginAllocationCount.load();
     game.runFrames(1);
+    pluginAllocations += pluginAllocationCount.load() - pluginBefore;
     const uint64_t allocations = allocationCount.load() - allocationsBefore;
     if (world.activity.sequencesOpened == legsBefore) {
       ++steadyTicks;
@@ -130,6 +149,8 @@ void BM_TrackingTick(benchmark::State& state) {
       steadyTicks == 0 ? 0.0 : static_cast<double>(steadyAllocations) / steadyTicks);
   state.counters["allocs_per_leg_tick"] =
       benchmark::Counter(legTicks == 0 ? 0.0 : static_cast<double>(legAllocations) / legTicks);
+  state.counters["plugin_allocs_per_tick"] =
+      benchmark::Counter(static_cast<double>(pluginAllocations) / ticks);
   state.counters["legs"] = benchmark::Counter(static_cast<double>(legTicks));
   state.counters["task_starts"] = benchmark::Counter(trackingStarts);
 }
