@@ -207,6 +207,10 @@ TEST_P(PraiseTest, SpeaksTheLineForTheDogsSexThenBarksOrCelebrates) {
     EXPECT_EQ(activity(dog).sequenceSteps[0].durationMs, 2000);
     EXPECT_EQ(activity(dog).sequenceSteps[1].durationMs, 2500);
     EXPECT_EQ(scenarioOf(dog), kBarkingUp);
+    EXPECT_EQ(world.activity.lookTarget(dog, game.gameTimeMs()), sim::kPlayerPedHandle);
+    game.runFrames(64);
+    EXPECT_EQ(world.activity.lookTarget(dog, game.gameTimeMs()), 0) << "a look of 2000 ms";
+    EXPECT_EQ(scenarioOf(dog), kBarkingUp);
   }
 }
 
