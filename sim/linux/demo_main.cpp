@@ -1,9 +1,12 @@
 // Runs the plug-in in the simulated game with the shipped data folder and
-// prints, frame by frame, what it writes to its log and shows on screen.
+// prints, frame by frame, what it writes to its log and shows on screen:
+// start-up, then a husky the player looks at, pats and takes along, and a
+// whistle from too far away.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "sim/joaat.h"
 #include "sim/linux/plugin_session.h"
 
 namespace {
@@ -62,6 +65,50 @@ int main(int argc, char** argv) {
   for (int frame = 0; frame < startUpFrames + ticks; ++frame) {
     session.game().runFrames(1);
     printNew(session, printed);
+  }
+
+  if (!session.game().scriptEnded()) {
+    sim::World& world = session.world();
+    auto runPrinting = [&](int frames) {
+      for (int frame = 0; frame < frames; ++frame) {
+        session.game().runFrames(1);
+        printNew(session, printed);
+      }
+    };
+    auto say = [](const char* what) { std::printf("\n-- %s\n", what); };
+    constexpr uint32_t kHusky = 0x8D9A9A3C;
+    sim::ModelInfo husky;
+    husky.animal = true;
+    husky.animalType = 0xBD2169A5;
+    world.models.define(kHusky, husky);
+    const int32_t dog =
+        world.entities.addPed(sim::Ped().model(kHusky).animal(husky.animalType).at(0, 2));
+
+    say("a husky stands 2 m ahead; the player looks at it");
+    world.player.targetEntity = dog;
+    runPrinting(2);
+    say("the player pats it");
+    world.events.post(
+        sim::kGameEventQueue, world.frame + 1,
+        sim::gameEvent(
+            sim::joaat("EVENT_PED_ANIMAL_INTERACTION"),
+            {world.player.ped, dog, static_cast<int32_t>(sim::joaat("Interaction_Dog_Patting"))}));
+    runPrinting(2);
+    say("the player accepts the \"Bring Along\" prompt");
+    for (auto it = world.prompts.prompts.rbegin(); it != world.prompts.prompts.rend(); ++it) {
+      if (it->label == "Bring Along") {
+        world.prompts.pressOver(it->handle, world.frame + 1, 1);
+        break;
+      }
+    }
+    runPrinting(3);
+    say("the dog is 150 m away when the player whistles");
+    world.player.targetEntity = 0;
+    world.entities.get(dog).position = sim::Position{0.0f, 150.0f, 0.0f};
+    runPrinting(1);
+    world.events.post(sim::kGameEventQueue, world.frame + 1,
+                      sim::gameEvent(sim::joaat("EVENT_PED_WHISTLE"), {world.player.ped, 0}));
+    runPrinting(3);
   }
 
   std::printf("\n%d script resumes in %llu frames; script %s\n", session.game().scriptResumes(),
