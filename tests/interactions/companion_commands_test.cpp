@@ -210,6 +210,28 @@ TEST_F(CompanionCommandsTest, HoldingTheAttackPromptSendsTheDog) {
   EXPECT_FALSE(usable(label::kAttack)) << "not while the dog fights";
 }
 
+// The attack drops the running task: a scent the dog was following does not
+// pull it out of the fight.
+TEST_F(CompanionCommandsTest, AnAttackEndsTheTrackingTask) {
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, -80.0f, 0.0f);
+  const int32_t man = addMan(10.0f, 0.0f);
+  start();
+  world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
+                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
+                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+  tick(2);
+  complete(label::kTrack);
+  tick();
+  ASSERT_FALSE(usable(label::kTrack)) << "the dog tracks";
+  aimAt(man);
+  tick();
+  complete(label::kAttack);
+  tick();
+  ASSERT_EQ(attackedBy(dog), man);
+  tick(150);
+  EXPECT_EQ(attackedBy(dog), man);
+}
+
 TEST_F(CompanionCommandsTest, TheRetrievePromptIsOnTheHorseWhileTheDogIsOutOfRange) {
   const int32_t horse = world.entities.addPed(sim::Ped()
                                                   .model(sim::joaat("A_C_HORSE_ARABIAN_WHITE"))
