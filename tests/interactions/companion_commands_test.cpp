@@ -210,9 +210,20 @@ TEST_F(CompanionCommandsTest, HoldingTheAttackPromptSendsTheDog) {
   EXPECT_FALSE(usable(label::kAttack)) << "not while the dog fights";
 }
 
-// The attack drops the running task: a scent the dog was following does not
-// pull it out of the fight.
-TEST_F(CompanionCommandsTest, AnAttackEndsTheTrackingTask) {
+// A new order drops the running task: a scent the dog was following does
+// not pull it out of a fight or up from sitting.
+struct OrderCase {
+  const char* name;
+  bool attack;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NewOrderTest : public CompanionCommandsTest,
+                     public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(NewOrderTest, ANewOrderEndsTheTrackingTask) {
   const int32_t quarry = addAnimal(kDeerModel, kDeerType, -80.0f, 0.0f);
   const int32_t man = addMan(10.0f, 0.0f);
   start();
@@ -223,14 +234,26 @@ TEST_F(CompanionCommandsTest, AnAttackEndsTheTrackingTask) {
   complete(label::kTrack);
   tick();
   ASSERT_FALSE(usable(label::kTrack)) << "the dog tracks";
-  aimAt(man);
+  if (GetParam().attack) {
+    aimAt(man);
+    tick();
+    complete(label::kAttack);
+  } else {
+    complete(label::kStay);
+  }
   tick();
-  complete(label::kAttack);
-  tick();
-  ASSERT_EQ(attackedBy(dog), man);
+  const auto obeys = [&] {
+    return GetParam().attack ? attackedBy(dog) == man
+                             : scenarioOf(dog) == sim::joaat("WORLD_ANIMAL_DOG_SITTING");
+  };
+  ASSERT_TRUE(obeys());
   tick(150);
-  EXPECT_EQ(attackedBy(dog), man);
+  EXPECT_TRUE(obeys());
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, NewOrderTest,
+                         ::testing::Values(OrderCase{"attack", true}, OrderCase{"stay", false}),
+                         CaseName());
 
 TEST_F(CompanionCommandsTest, TheRetrievePromptIsOnTheHorseWhileTheDogIsOutOfRange) {
   const int32_t horse = world.entities.addPed(sim::Ped()
