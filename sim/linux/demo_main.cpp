@@ -109,6 +109,34 @@ int main(int argc, char** argv) {
     world.events.post(sim::kGameEventQueue, world.frame + 1,
                       sim::gameEvent(sim::joaat("EVENT_PED_WHISTLE"), {world.player.ped, 0}));
     runPrinting(3);
+
+    // The newest prompt with the label is completed over the next frames.
+    auto completePrompt = [&](const char* label) {
+      for (auto it = world.prompts.prompts.rbegin(); it != world.prompts.prompts.rend(); ++it) {
+        if (it->label == label) {
+          const uint64_t frames = sim::framesToHold(it->holdTimeMs, session.game().frameMs());
+          world.prompts.pressOver(it->handle, world.frame + 1, 1);
+          world.prompts.holdOver(it->handle, world.frame + 1, frames);
+          runPrinting(static_cast<int>(frames) + 2);
+          return;
+        }
+      }
+    };
+    say("the dog is back beside the player, who holds \"Rename\" and types \"Rex\"");
+    world.entities.get(dog).position = sim::Position{0.0f, 2.0f, 0.0f};
+    world.keyboard.answer = sim::KeyboardAnswer{true, "Rex"};
+    runPrinting(1);
+    completePrompt("Rename");
+    say("with game meat in the satchel, the player presses \"Feed\"");
+    world.entities.player().inventory = sim::kPlayerInventory;
+    world.inventories.give(sim::kPlayerInventory, sim::joaat("PROVISION_GAME_MEAT"), 1);
+    runPrinting(1);
+    completePrompt("Feed");
+    runPrinting(3000 / static_cast<int>(session.game().frameMs()) + 2);
+    say("a cougar prowls 25 m away");
+    world.entities.addPed(
+        sim::Ped().model(0x056154F7).animal(0x1B2D3C4E).dangerous().at(25.0f, 0.0f));
+    runPrinting(3200 / static_cast<int>(session.game().frameMs()));
   }
 
   std::printf("\n%d script resumes in %llu frames; script %s\n", session.game().scriptResumes(),
