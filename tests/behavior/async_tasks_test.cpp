@@ -191,6 +191,30 @@ INSTANTIATE_TEST_SUITE_P(Distances, LeashTest,
                            return param.param.name;
                          });
 
+TEST_F(TrackTest, PlayerWalkingAwayEndsTheTrackingAtTheLeash) {
+  // The deer walks east, the player south: the dog is dropped as soon as it
+  // is 50 from the player.
+  const int32_t deer = world.entities.addPed(sim::Ped()
+                                                 .model(testing::kDeerModel)
+                                                 .animal(testing::kDeerType)
+                                                 .at(0.0f, 60.0f)
+                                                 .walking(1.0f, 0.0f));
+  entity(sim::kPlayerPedHandle).velocity = sim::Position{0.0f, -1.0f, 0.0f};
+  start(deer);
+  float atDrop = 0.0f;
+  script.eachTick([&] {
+    driveCompanionTask(task);
+    if (task == nullptr && atDrop == 0.0f) {
+      atDrop = distance(dog, sim::kPlayerPedHandle);
+    }
+  });
+  ASSERT_TRUE(script.runUntil([&] { return task == nullptr; }, 3000));
+  EXPECT_GE(atDrop, 50.0f);
+  EXPECT_LT(atDrop, 50.2f) << "in the first tick at the leash";
+  EXPECT_EQ(clears(), 1);
+  EXPECT_GT(distance(dog, deer), 15.0f);
+}
+
 TEST_F(TrackTest, TargetThatDiesFailsTheTask) {
   const int32_t deer = addDeer(0.0f, 40.0f);
   start(deer);

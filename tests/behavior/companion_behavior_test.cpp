@@ -399,6 +399,23 @@ TEST_F(CompanionBehaviorTest, AttackPutsTheDogInCombatUntilTheTargetDies) {
   EXPECT_FALSE(fighting);
 }
 
+TEST_F(CompanionBehaviorTest, NewOrdersEndAFight) {
+  const int32_t wolf = addDeer(5.0f, 5.0f);
+  bool fighting = true;
+  script.run([&] {
+    behavior.attack(wolf);
+    behavior.followPlayer();
+    fighting = behavior.isInCombat();
+  });
+  EXPECT_FALSE(fighting) << "its tasks were cleared for the follow order";
+  script.run([&] {
+    behavior.attack(wolf);
+    behavior.whine();
+    fighting = behavior.isInCombat();
+  });
+  EXPECT_FALSE(fighting) << "its tasks were ended";
+}
+
 TEST_F(CompanionBehaviorTest, WhineAndSetName) {
   script.run([&] {
     behavior.whine();
