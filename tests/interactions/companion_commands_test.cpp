@@ -294,8 +294,14 @@ class DismissTest : public CompanionCommandsTest,
 // handle, so the companion mark and the invincibility come off the real dog.
 TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   settingChanges = {{"InvincibleDog", GetParam().invincible ? "1" : "0"}};
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, -60.0f, 0.0f);
   start();
   ASSERT_EQ(world.companion.setups[dog].invincible, GetParam().invincible);
+  world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
+                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
+                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+  tick(2);
+  ASSERT_TRUE(shown(label::kTrack));
   complete(label::kDismiss);
   tick();
   EXPECT_TRUE(logged("companion dismissed"));
@@ -317,7 +323,7 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
 
   tick(5);
   for (const char* gone : {label::kStay, label::kFollow, label::kPraise, label::kDismiss,
-                           label::kRename, label::kFeed}) {
+                           label::kRename, label::kFeed, label::kTrack}) {
     EXPECT_FALSE(shown(gone)) << gone << " stays on the released dog";
   }
 }
