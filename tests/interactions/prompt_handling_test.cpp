@@ -191,6 +191,18 @@ TEST_F(PromptHandlingTest, ABusyPlayerSeesTheCommandsButCannotUseThem) {
   EXPECT_FALSE(usable(label::kFollow));
 }
 
+// The commands are read before this tick's enabling: a stay completed in
+// the tick the player turns busy still counts, as the prompt was usable
+// when the player pressed it.
+TEST_F(PromptHandlingTest, CommandsAreReadBeforeTheTicksEnabling) {
+  start();
+  world.commands.busyPeds.insert(sim::kPlayerPedHandle);
+  complete(label::kStay);
+  tick();
+  EXPECT_EQ(scenarioOf(dog), kSitting);
+  EXPECT_FALSE(usable(label::kFollow)) << "from now on the busy player cannot use it";
+}
+
 struct AlertCase {
   const char* name;
   bool inCombat;
