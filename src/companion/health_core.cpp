@@ -50,9 +50,13 @@ void updateHealthCore(CompanionManager& manager) {
   const float coreFactor = static_cast<float>(core) * 0.01f;
 
   if (!manager.behavior->isAlerted() && manager.regenerationStopwatch.elapsedSeconds() >= 1.0) {
-    const auto candidate = static_cast<int32_t>(
-        static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
-        static_cast<float>(health));
+    // A step never takes health away: a missing or negative rate (a bad
+    // DogMeta.dat) would otherwise bleed the dog to death.
+    const auto candidate =
+        std::max(static_cast<int32_t>(
+                     static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
+                     static_cast<float>(health)),
+                 health);
     const int32_t maximum = invoke<int32_t>(kMaxHealthNative, ped, 1);
     invoke(kSetHealthNative, ped, maximum < candidate ? maximum : candidate, 0);
     manager.regenerationStopwatch.start();
@@ -62,7 +66,10 @@ void updateHealthCore(CompanionManager& manager) {
     invoke(kResetDrainTimerNative, 0);
     const float drained =
         static_cast<float>(core) - metaData->getFloat(metakey::kCoreDrainImpact) * 100.0f;
-    const auto newCore = static_cast<int32_t>(std::max(drained, 0.0f));
+    // A drain never raises the core (a missing or negative impact would
+    // send it past 100 and on without end).
+    const auto newCore =
+        static_cast<int32_t>(std::max(std::min(drained, static_cast<float>(core)), 0.0f));
     companionData->setInt(dogkey::kHealthCore, newCore);
     // Written even when unchanged at 0: the file always holds the last step.
     companionData->save(true);

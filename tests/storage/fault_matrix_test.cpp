@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "companion/companion_manager.h"
 #include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
@@ -28,7 +29,10 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A companion as bonding saves it, standing in for the player's record.
+// A companion as bonding saves it, standing in for the player's record: a
+// husky, which the game can load.
+constexpr uint32_t kSavedModel = 1495779564;
+constexpr uint32_t kSavedModelType = 0xBD2169A5;
 constexpr const char* kSavedRecord =
     "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=64\n"
     "max_health=300\nmodel=1495779564\nname=Brindle\npreset_index=1\n"
@@ -123,6 +127,7 @@ const FileFault kFileFaults[] = {
     {"LangCrOnly", kLangFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: 0"},
     {"LangHuge", kLangFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' loaded, lines red: "},
     {"DogMetaMissing", kMetaFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
+    // Every tuning value missing: the dog lives on and its record stays.
     {"DogMetaEmpty", kMetaFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: 1"},
     {"DogMetaMalformed", kMetaFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: "},
     {"DogMetaTruncated", kMetaFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: "},
@@ -153,6 +158,12 @@ class FileFaultTest : public testing::PluginTest, public ::testing::WithParamInt
     session.folder().installDataFolder(BM_DATA_DIR);
     session.folder().writeFile(kDogFile, kSavedRecord);
     session.folder().writeFile(kFlagsFile, kTutorialFlagsContent);
+    world.models.define(kSavedModel, sim::ModelInfo{kSavedModelType, true, false, 300});
+  }
+
+  bool companionInTheWorld() {
+    return companionManager != nullptr && companionManager->companionPed != 0 &&
+           world.entities.find(companionManager->companionPed) != nullptr;
   }
 
   bool startUpFailed() {
@@ -182,6 +193,9 @@ TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
   } else {
     EXPECT_FALSE(session.game().scriptEnded());
     EXPECT_THAT(world.ui.notifications, ::testing::IsEmpty());
+    // The saved companion is back, unless the damage emptied its record.
+    EXPECT_EQ(companionInTheWorld(),
+              !(c.file == std::string(kDogFile) && c.damage == Damage::Empty));
   }
   // The damage is not repaired behind the player's back, nor made worse.
   EXPECT_EQ(session.folder().readFile(kDogFile), record);
