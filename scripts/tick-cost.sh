@@ -30,13 +30,13 @@ dump_figures() {
   local file
   file=$(grep -l "^desc: Trigger: Client Request: $1\$" "$out"/cost.out.* | head -n 1)
   awk '
-    function name_of(spec,    id, rest) {
-      if (match(spec, /^\([0-9]+\)/)) {
-        id = substr(spec, 1, RLENGTH); rest = substr(spec, RLENGTH + 2)
+    function name_of(field,    id, rest) {
+      if (match(field, /^\([0-9]+\)/)) {
+        id = substr(field, 1, RLENGTH); rest = substr(field, RLENGTH + 2)
         if (rest != "") names[id] = rest
         return names[id]
       }
-      return spec
+      return field
     }
     /^fn=/ { current = name_of(substr($0, 4)); next }
     /^cfn=/ { name_of(substr($0, 5)); next }
