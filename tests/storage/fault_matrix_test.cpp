@@ -346,5 +346,32 @@ TEST(ReadOnlyDataFolder, StartUpSucceedsSavesFailAndTheRecordStays) {
   fs::permissions(root / "Brindlemoor", fs::perms::owner_all, fs::perm_options::add);
 }
 
+// The disk fills while the running plug-in saves the record (the health
+// core's drain step): the save is logged as failed, the plug-in runs on, the
+// record on disk is the previous one, and the next save after the disk has
+// room writes the change.
+TEST_F(FileFaultTest, AFullDiskWhileSavingKeepsThePreviousRecordAndTheNextSaveWrites) {
+  const std::filesystem::path temporary = session.folder().root() / "Brindlemoor/Dog.dat.tmp";
+  fs::create_symlink("/dev/full", temporary);
+  session.start();
+  session.game().runFrames(30);
+  ASSERT_TRUE(companionInTheWorld());
+  // Past one drain interval of the shipped DogMeta.dat (120 s).
+  session.game().runFrames(static_cast<int>(125000 / session.game().frameMs()));
+  const auto log = session.logMessages();
+  EXPECT_THAT(log, Contains("save failed in file: Brindlemoor/Dog.dat"));
+  EXPECT_THAT(log, Not(Contains("Something wrong happened")));
+  EXPECT_FALSE(session.game().scriptEnded());
+  EXPECT_EQ(session.folder().readFile(kDogFile), kSavedRecord);
+  EXPECT_TRUE(companionData->isDirty());
+
+  fs::remove(temporary);
+  session.game().runFrames(static_cast<int>(125000 / session.game().frameMs()));
+  bm::DictDataFile reloaded(kDogFile);
+  ASSERT_TRUE(reloaded.load());
+  EXPECT_LT(reloaded.getInt("health_core"), 64) << "the drained core was written";
+  EXPECT_EQ(reloaded.getText("name"), "Brindle");
+}
+
 }  // namespace
 }  // namespace bm
