@@ -13,7 +13,10 @@ namespace bm {
 
 using Settings = std::map<std::string, std::string, std::less<>>;
 
-// The process-wide settings, built by loadSettings.
+// The process-wide settings, built by loadSettings. Changed only by
+// loadSettings and parseSettingLine, or by assigning a value in place:
+// settingBool keeps converted numbers and relies on no entry being erased
+// any other way.
 extern Settings settings;
 
 struct SettingDefault {
