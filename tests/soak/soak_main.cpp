@@ -117,9 +117,10 @@ class Soak {
     }
     std::printf(
         "soak: %ld ticks clean; %ld events, %ld prompt inputs, %ld keyboard answers, "
-        "%ld animals added, %ld companions set up, one present at %ld of the checks; seed %llu\n",
+        "%ld animals added, %ld companions set up, one present at %ld of the checks, %ld saves "
+        "refused by the files; seed %llu\n",
         ticks_, events_, promptInputs_, keyboardAnswers_, spawned_, companions_,
-        ticksWithCompanion_, static_cast<unsigned long long>(seed_));
+        ticksWithCompanion_, failedSaves_, static_cast<unsigned long long>(seed_));
     return 0;
   }
 
@@ -560,6 +561,10 @@ class Soak {
       return fail("the tick guard caught an exception: " +
                   log.substr(from == std::string::npos ? 0 : from + 1, 300));
     }
+    for (std::size_t at = log.find("save failed in file", logOffset_); at != std::string::npos;
+         at = log.find("save failed in file", at + 1)) {
+      ++failedSaves_;
+    }
     logOffset_ = log.size();
 
     bm::DictDataFile dog((root / "Brindlemoor/Dog.dat").string());
@@ -597,6 +602,7 @@ class Soak {
   long spawned_ = 0;
   long ticksWithCompanion_ = 0;
   long companions_ = 0;
+  long failedSaves_ = 0;
   int32_t lastCompanion_ = 0;
 };
 
@@ -614,6 +620,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: bm_soak [--ticks N] [--seed S]\n");
       return 2;
     }
+  }
+  // For root, file modes bind nothing, and the soak makes files read-only.
+  if (geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      std::fprintf(stderr, "soak: cannot give up root\n");
+      return 2;
+    }
+    std::printf("soak: running as user %u, so that read-only files are read-only\n", kNobody);
   }
   std::printf("soak: %ld ticks, seed %llu\n", ticks, static_cast<unsigned long long>(seed));
   std::fflush(stdout);
