@@ -15,6 +15,10 @@ add_executable(brindlemoor_demo sim/linux/demo_main.cpp)
 target_link_libraries(brindlemoor_demo PRIVATE bm_harness bm_warnings)
 target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 
+# Starts the sim from an unpacked release archive (the archive tests).
+add_executable(brindlemoor_start_check sim/linux/start_check_main.cpp)
+target_link_libraries(brindlemoor_start_check PRIVATE bm_harness bm_warnings)
+
 option(BM_BUILD_TESTS "Build the tests" ON)
 if(BM_BUILD_TESTS)
   enable_testing()
@@ -29,6 +33,25 @@ if(BM_BUILD_TESTS)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+  # The release archive, laid out by the same script as `make package`. The
+  # Linux build has no Brindlemoor.asi, so a stand-in file takes its place:
+  # these tests check the layout and start the sim from the unpacked data
+  # folder; the Windows build runs the real DLL from its own archive.
+  set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
+  file(WRITE ${BM_PACKAGE_TEST}/Brindlemoor.asi "stand-in: the Linux build has no Brindlemoor.asi\n")
+  add_test(NAME package_archive
+           COMMAND ${CMAKE_COMMAND} -DASI=${BM_PACKAGE_TEST}/Brindlemoor.asi
+                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
+                   -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
+  add_test(NAME package_layout
+           COMMAND ${CMAKE_COMMAND} -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -DGAME=${BM_PACKAGE_TEST}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_package.cmake)
+  add_test(NAME package_sim_start COMMAND brindlemoor_start_check ${BM_PACKAGE_TEST}/game)
+  set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)
+  set_tests_properties(package_layout PROPERTIES FIXTURES_REQUIRED bm_package FIXTURES_SETUP bm_unpacked)
+  set_tests_properties(package_sim_start PROPERTIES FIXTURES_REQUIRED bm_unpacked)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)

@@ -128,6 +128,38 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
+  # The release archive as `make package` lays it out, unpacked into a fresh
+  # game folder; the real DLL starts from there with the archive's data.
+  set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
+  file(STRINGS ${BM_DATA_DIR}/Lang.dat bm_lang_lines)
+  file(STRINGS ${BM_DATA_DIR}/DogMeta.dat bm_meta_lines)
+  list(LENGTH bm_lang_lines bm_lang_count)
+  list(LENGTH bm_meta_lines bm_meta_count)
+  add_test(NAME package_archive
+           COMMAND ${CMAKE_COMMAND} -DASI=$<TARGET_FILE:Brindlemoor>
+                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
+                   -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
+  add_test(NAME package_layout
+           COMMAND ${CMAKE_COMMAND} -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -DGAME=${BM_PACKAGE_TEST}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_package.cmake)
+  add_test(NAME wine_package_start
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --asi Z:${BM_PACKAGE_TEST}/game/Brindlemoor.asi
+                   --data Z:${BM_PACKAGE_TEST}/game/Brindlemoor --ticks 30
+                   --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
+                   --expect-log "settings file loaded"
+                   --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 0"
+                   --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: ${bm_lang_count}"
+                   --expect-log "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: ${bm_meta_count}")
+  set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)
+  set_tests_properties(package_layout PROPERTIES FIXTURES_REQUIRED bm_package FIXTURES_SETUP bm_unpacked)
+  set_tests_properties(wine_package_start PROPERTIES
+    TIMEOUT 300
+    FIXTURES_REQUIRED bm_unpacked
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.
   add_test(NAME wine_runner_reports_mismatch

@@ -50,6 +50,12 @@ LinePieces cutAtEquals(std::string_view line) {
   return pieces;
 }
 
+void dropCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+}
+
 std::string cannotParseLineMessage(std::string_view line) {
   std::string message = "cannot parse line: ";
   message += line;
@@ -73,6 +79,7 @@ bool BaseDataFile::load() {
   // empty file) yields one more, empty, line that is counted.
   while (!file.eof()) {
     std::getline(file, line);
+    dropCarriageReturn(line);
     // A stream that failed short of the end would never reach it.
     const bool readFailed = file.fail() && !file.eof();
     if (readFailed || !parseLine(line)) {

@@ -82,6 +82,11 @@ struct LinePieces {
 };
 LinePieces cutAtEquals(std::string_view line);
 
+// Drops the carriage return of a CR LF line end. The Windows runtime does
+// this in text mode; elsewhere (the simulated game) the line would keep it,
+// and a blank CR LF line would read as a bad one.
+void dropCarriageReturn(std::string& line);
+
 // "cannot parse line: <line>, please make sure ..."
 std::string cannotParseLineMessage(std::string_view line);
 

@@ -27,6 +27,7 @@ void loadSettings(std::string_view path, std::span<const SettingDefault> default
     if (file.fail() && !file.eof()) {
       break;  // would never reach the end
     }
+    dropCarriageReturn(line);
     parseSettingLine(line);
   }
   writeLog("settings file loaded");

@@ -20,6 +20,17 @@ class DataFileTest : public testing::StorageTest {};
 
 constexpr const char* kPath = "Brindlemoor/Test.dat";
 
+// A file saved by a Windows editor: its CR LF line ends read as plain ones,
+// a trailing blank line included, so the values carry no carriage return.
+TEST_F(DataFileTest, WindowsLineEndsReadLikePlainOnes) {
+  for (const std::string end : {"\n", "\r\n"}) {
+    bool loaded = false;
+    auto file = loadFile(kPath, "name=Rex" + end + "max_health=300" + end + end, &loaded);
+    ASSERT_TRUE(loaded) << "line end " << (end.size() == 2 ? "CR LF" : "LF");
+    EXPECT_EQ(file->entries(), (Entries{{"max_health", "300"}, {"name", "Rex"}}));
+  }
+}
+
 TEST_F(DataFileTest, LoadsLinesCountingTheEmptyOneAfterTheLastLineEndAndSavesInKeyOrder) {
   bool loaded = false;
   auto file = loadFile(kPath, "b=2\na=1\n", &loaded);
