@@ -11,9 +11,18 @@ list(FILTER BM_HARNESS_SOURCES EXCLUDE REGEX "_main\\.cpp$")
 add_library(bm_harness STATIC ${BM_HARNESS_SOURCES})
 target_link_libraries(bm_harness PUBLIC brindlemoor_core bm_sim PRIVATE bm_warnings)
 
+# Session scripts: the runner that plays them and the demo's pictures.
+find_package(nlohmann_json 3 REQUIRED)
+file(GLOB BM_DEMO_SOURCES CONFIGURE_DEPENDS sim/demo/*.cpp)
+add_library(bm_demo STATIC ${BM_DEMO_SOURCES})
+target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
+set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
+
 add_executable(brindlemoor_demo sim/linux/demo_main.cpp)
-target_link_libraries(brindlemoor_demo PRIVATE bm_harness bm_warnings)
-target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
+target_link_libraries(brindlemoor_demo PRIVATE bm_demo bm_warnings)
+target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
+                           BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
+                           BM_DEMO_OUT="${CMAKE_CURRENT_SOURCE_DIR}/build/demo")
 
 # Starts the sim from an unpacked release archive (the archive tests).
 add_executable(brindlemoor_start_check sim/linux/start_check_main.cpp)
@@ -29,8 +38,9 @@ if(BM_BUILD_TESTS)
   list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/wine/")
   add_executable(bm_tests ${BM_TEST_SOURCES})
   target_include_directories(bm_tests PRIVATE tests)
-  target_link_libraries(bm_tests PRIVATE bm_harness GTest::gtest GTest::gmock bm_warnings)
+  target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
+                                              BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 

@@ -133,8 +133,11 @@ if(BM_WINE)
   set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
   file(STRINGS ${BM_DATA_DIR}/Lang.dat bm_lang_lines)
   file(STRINGS ${BM_DATA_DIR}/DogMeta.dat bm_meta_lines)
+  # The loader counts the empty line after the last line end too.
   list(LENGTH bm_lang_lines bm_lang_count)
   list(LENGTH bm_meta_lines bm_meta_count)
+  math(EXPR bm_lang_count "${bm_lang_count} + 1")
+  math(EXPR bm_meta_count "${bm_meta_count} + 1")
   add_test(NAME package_archive
            COMMAND ${CMAKE_COMMAND} -DASI=$<TARGET_FILE:Brindlemoor>
                    -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
@@ -148,7 +151,7 @@ if(BM_WINE)
                    --data Z:${BM_PACKAGE_TEST}/game/Brindlemoor --ticks 30
                    --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
                    --expect-log "settings file loaded"
-                   --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 0"
+                   --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
                    --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: ${bm_lang_count}"
                    --expect-log "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: ${bm_meta_count}")
   set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)

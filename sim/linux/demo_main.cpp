@@ -1,75 +1,97 @@
-// Runs the plug-in in the simulated game with the shipped data folder and
-// prints, frame by frame, what it writes to its log and shows on screen.
+// The demo: plays a session script in the simulated game with the shipped
+// data folder, prints its timeline and writes, into the output folder, the
+// timeline, the data files and log as they stand at the end, a map of the
+// session and the HUD meter at the moments the script names.
+//   brindlemoor_demo [--trace] [--script FILE] [--data DIR] [--out DIR]
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "sim/linux/plugin_session.h"
+#include "sim/demo/session_script.h"
 
 namespace {
 
-struct Printed {
-  std::size_t logLines = 0;
-  std::size_t helpTexts = 0;
-  std::size_t notifications = 0;
-};
+namespace fs = std::filesystem;
 
-void printNew(sim::PluginSession& session, Printed& printed) {
-  const auto log = session.logMessages();
-  const auto& ui = session.world().ui;
-  const auto frame = static_cast<unsigned long long>(session.game().frame());
-  const auto timeMs = static_cast<unsigned long long>(session.game().gameTimeMs());
-  for (; printed.logLines < log.size(); ++printed.logLines) {
-    const std::string& line = log[printed.logLines];
-    std::printf("[frame %4llu, %6llu ms] log:          %s\n", frame, timeMs, line.c_str());
-    if (line == "TutorialFlags didn't load properly, continuing anyway.") {
-      std::printf(
-          "%26s(normal on a first start: TutorialFlags.dat is written when the first\n"
-          "%26s hint has been shown)\n",
-          "", "");
-    }
-  }
-  for (; printed.helpTexts < ui.helpTexts.size(); ++printed.helpTexts) {
-    const auto& shown = ui.helpTexts[printed.helpTexts];
-    std::printf("[frame %4llu, %6llu ms] help text:    %s (%d ms)\n", frame, timeMs,
-                shown.text.c_str(), shown.durationMs);
-  }
-  for (; printed.notifications < ui.notifications.size(); ++printed.notifications) {
-    std::printf("[frame %4llu, %6llu ms] notification: %s\n", frame, timeMs,
-                ui.notifications[printed.notifications].text.c_str());
-  }
+void writeText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+std::string formatted(const sim::demo::TimelineLine& line) {
+  char head[48];
+  std::snprintf(head, sizeof head, "[%s] %-8s ", sim::demo::formatTime(line.timeMs).c_str(),
+                sim::demo::kindName(line.kind).c_str());
+  return head + line.text + "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dataFolder = argc > 1 ? argv[1] : BM_DATA_DIR;
-  const int ticks = argc > 2 ? std::atoi(argv[2]) : 10;
-
-  sim::PluginSession session;
-  session.folder().installDataFolder(dataFolder);
-  std::printf("Brindlemoor in the simulated game\n");
-  std::printf("game folder: %s\ndata folder: %s\n\n", session.folder().root().c_str(),
-              dataFolder.c_str());
-
-  session.attach();
-  std::printf("plug-in attached: script %s, keyboard handler %s\n",
-              session.game().scriptRegistered() ? "registered" : "NOT registered",
-              session.game().keyboardHandlerRegistered() ? "registered" : "NOT registered");
-
-  Printed printed;
-  const int startUpFrames = static_cast<int>(500 / session.game().frameMs()) + 2;
-  for (int frame = 0; frame < startUpFrames + ticks; ++frame) {
-    session.game().runFrames(1);
-    printNew(session, printed);
+  sim::demo::RunOptions options;
+  options.dataFolder = BM_DATA_DIR;
+  fs::path scriptFile = BM_DEMO_SCRIPT;
+  fs::path out = BM_DEMO_OUT;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--trace") {
+      options.trace = true;
+    } else if ((arg == "--script" || arg == "--data" || arg == "--out") && i + 1 < argc) {
+      const fs::path value = fs::absolute(argv[++i]);
+      (arg == "--script" ? scriptFile : arg == "--data" ? options.dataFolder : out) = value;
+    } else {
+      std::fprintf(stderr,
+                   "usage: brindlemoor_demo [--trace] [--script FILE] [--data DIR] [--out DIR]\n");
+      return 2;
+    }
   }
+  // The session makes its own game folder the current directory.
+  out = fs::absolute(out);
+  options.dataFolder = fs::absolute(options.dataFolder);
 
-  std::printf("\n%d script resumes in %llu frames; script %s\n", session.game().scriptResumes(),
-              static_cast<unsigned long long>(session.game().frame()),
-              session.game().scriptEnded() ? "ended (start-up failed)" : "running");
-  session.detach();
-  std::printf("plug-in detached: script %s, keyboard handler %s\n",
-              session.game().scriptRegistered() ? "still registered" : "unregistered",
-              session.game().keyboardHandlerRegistered() ? "still registered" : "unregistered");
-  return 0;
+  try {
+    const sim::demo::SessionScript script = sim::demo::loadScript(scriptFile);
+    std::printf("%s\nscript: %s\ndata folder: %s\n\n", script.title.c_str(), scriptFile.c_str(),
+                options.dataFolder.c_str());
+    std::string timeline;
+    options.onLine = [&timeline](const sim::demo::TimelineLine& line) {
+      const std::string text = formatted(line);
+      if (line.kind != sim::demo::LineKind::Native) {
+        timeline += text;
+      }
+      std::fputs(text.c_str(), stdout);
+    };
+    const sim::demo::SessionRecord record = sim::demo::playScript(script, options);
+
+    fs::remove_all(out);
+    writeText(out / "timeline.txt", timeline);
+    for (const auto& [name, content] : record.finalFiles) {
+      writeText(out / name, content);
+    }
+    writeText(out / "map.svg", sim::demo::mapSvg(script, record));
+    writeText(out / "hud.svg", sim::demo::hudSvg(record));
+
+    std::printf("\nWhat the session showed:\n");
+    int missed = 0;
+    for (const sim::demo::Fact& fact : sim::demo::sessionFacts(record)) {
+      std::printf("  %-22s %s (%s)\n", fact.name.c_str(), fact.held ? "yes" : "NO",
+                  fact.seen.c_str());
+      missed += fact.held ? 0 : 1;
+    }
+    std::printf(
+        "\nWritten to %s: timeline.txt, map.svg, hud.svg, Brindlemoor.log and the data "
+        "folder Brindlemoor/ as it stands at the end.\n",
+        out.c_str());
+    if (!record.fault.empty()) {
+      std::printf("The session stopped early: %s\n", record.fault.c_str());
+      return 1;
+    }
+    return missed == 0 ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "demo: %s\n", error.what());
+    return 2;
+  }
 }
