@@ -7,6 +7,8 @@ foreach(variable ZIP GAME)
     message(FATAL_ERROR "check_package: ${variable} is not set")
   endif()
 endforeach()
+get_filename_component(ZIP "${ZIP}" ABSOLUTE)
+get_filename_component(GAME "${GAME}" ABSOLUTE)
 
 file(REMOVE_RECURSE "${GAME}")
 file(MAKE_DIRECTORY "${GAME}")

@@ -27,6 +27,15 @@ target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB}
 target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols
                     $<$<CONFIG:Release>:-s>)
 
+# The modders' example of a tracking-target sender: built so it keeps
+# compiling against the host's interface, never shipped or run.
+add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp)
+set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
+target_include_directories(tracking_sender PRIVATE src)
+add_dependencies(tracking_sender bm_host_import_lib)
+target_link_libraries(tracking_sender PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
+target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+
 # The stand-in ScriptHookRDR2.dll: the sim behind the host's decorated
 # exports, plus the control functions the runner drives it with.
 add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/ScriptHookRDR2.def)
