@@ -147,14 +147,26 @@ int32_t PedActivityState::lookTarget(int32_t ped, uint64_t nowMs) const {
     return 0;
   }
   if (activity->sequence != 0) {
-    // The latest look among the steps reached so far.
-    const int32_t step = sequenceProgress(ped, nowMs);
-    const std::size_t reached =
-        step < 0 ? activity->sequenceSteps.size() : static_cast<std::size_t>(step) + 1;
-    for (std::size_t i = reached; i-- > 0;) {
-      if (activity->sequenceSteps[i].kind == "look") {
-        return activity->sequenceSteps[i].target;
+    // The latest look among the steps reached so far, for its duration from
+    // the moment it was reached; a later look replaces an earlier one.
+    const PedTask* latest = nullptr;
+    uint64_t latestStartMs = 0;
+    uint64_t begin = activity->sequenceStartMs;
+    for (const PedTask& step : activity->sequenceSteps) {
+      if (begin > nowMs) {
+        break;
       }
+      if (step.kind == "look") {
+        latest = &step;
+        latestStartMs = begin;
+      }
+      if (step.stepMs < 0) {
+        break;
+      }
+      begin += static_cast<uint64_t>(step.stepMs);
+    }
+    if (latest != nullptr && lasts(latest->durationMs, latestStartMs, nowMs)) {
+      return latest->target;
     }
   }
   if (activity->look && lasts(activity->look->durationMs, activity->lookStartMs, nowMs)) {

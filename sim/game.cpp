@@ -10,6 +10,7 @@ namespace sim {
 namespace {
 
 Game* currentGame = nullptr;
+int handlerDepth = 0;
 
 std::string hexHash(Hash hash) {
   char text[24];
@@ -35,6 +36,10 @@ Game::~Game() {
   // is never resumed, so nothing is thrown into the plug-in.
   fiber_.reset();
   currentGame = previous_;
+}
+
+bool insideNativeHandler() {
+  return handlerDepth > 0;
 }
 
 Game* Game::current() {
@@ -150,11 +155,13 @@ uint64_t* Game::nativeCall() {
     return result_.slots;
   }
   std::string rejected;
+  ++handlerDepth;
   try {
     entry->handler(NativeArgs(args_, argCount_), result_);
   } catch (const NativeFault& fault) {
     rejected = fault.what();
   }
+  --handlerDepth;
   if (!rejected.empty()) {
     result_ = NativeResult{};
     raiseFault("native " + hexHash(hash) + " (" + entry->name + "): " + rejected);
@@ -201,9 +208,9 @@ void Game::runFrames(int count) {
   for (int i = 0; i < count && !scriptFaulted_; ++i) {
     world_.frame += 1;
     world_.gameTimeMs += options_.frameMs;
-    advanceWorld(world_, options_.frameMs);
     world_.keyboard.awaitingYield = false;
     world_.ui.texts.newFrame();
+    advanceWorld(world_, options_.frameMs);
     if (!scriptDue()) {
       continue;
     }

@@ -132,6 +132,10 @@ class Game {
   Game* previous_ = nullptr;
 };
 
+// True while a native's handler runs: what is allocated then is the sim's
+// own bookkeeping, not the plug-in's (the benchmarks count them apart).
+bool insideNativeHandler();
+
 // Registers the handlers of every area of the world.
 void registerWorldNatives(NativeTable& natives, World& world);
 

@@ -35,10 +35,10 @@ bool alive(World& world, int32_t handle) {
   return entity != nullptr && !entity->dead;
 }
 
-// Ped 0 builds the open sequence; any other ped must exist, or the order
-// goes nowhere, as in the game.
+// Ped 0 builds the open sequence; an order to a ped that is gone goes
+// nowhere, as in the game.
 void order(World& world, int32_t ped, PedTask task) {
-  if (ped != 0 && living(world, ped) == nullptr) {
+  if (ped != 0 && orderedPed(world, ped) == nullptr) {
     return;
   }
   world.activity.give(ped, std::move(task), world.gameTimeMs);
@@ -49,7 +49,7 @@ Position pointAt(const NativeArgs& args, std::size_t first) {
 }
 
 bool inCombat(World& world, int32_t ped) {
-  const Entity* entity = living(world, ped);
+  const Entity* entity = orderedPed(world, ped);
   if (entity == nullptr || entity->dead) {
     return false;
   }
@@ -169,13 +169,13 @@ void registerOrders(NativeTable& natives, World& world) {
 
   natives.add(0xAAA34F8A7CB32098, "CLEAR_PED_TASKS_IMMEDIATELY", 3,
               [&world](const NativeArgs& args, NativeResult&) {
-                if (living(world, args.i32(0)) != nullptr) {
+                if (orderedPed(world, args.i32(0)) != nullptr) {
                   world.activity.clearTasks(args.i32(0));
                 }
               });
   natives.add(0x0F804F1DB19B9689, "TASK_CLEAR_LOOK_AT", 1,
               [&world](const NativeArgs& args, NativeResult&) {
-                if (living(world, args.i32(0)) != nullptr) {
+                if (orderedPed(world, args.i32(0)) != nullptr) {
                   world.activity.clearLook(args.i32(0));
                 }
               });
@@ -205,12 +205,12 @@ void registerPedState(NativeTable& natives, World& world) {
               });
   natives.add(0x6D9F5FAA7488BA46, "IS_PED_MALE", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = orderedPed(world, args.i32(0));
                 result.setBool(entity != nullptr && entity->male);
               });
   natives.add(0xDEB6D52126E7D640, "IS_PED_DOWN", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = orderedPed(world, args.i32(0));
                 result.setBool(entity != nullptr && entity->down);
               });
   natives.add(0x4E209B2C1EAD5159, "IS_PED_IN_COMBAT", 1,
@@ -219,29 +219,29 @@ void registerPedState(NativeTable& natives, World& world) {
               });
   natives.add(0xB417689857646F61, "IS_PED_IN_INTERIOR", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = orderedPed(world, args.i32(0));
                 result.setBool(entity != nullptr && entity->inInterior);
               });
   natives.add(0xF162E133B4E7A675, "GET_PED_GROUP_INDEX", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = orderedPed(world, args.i32(0));
                 result.setInt(entity != nullptr ? entity->group : 0);
               });
   natives.add(0x9BB01E3834671191, "IS_PED_GROUP_MEMBER", 3,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = orderedPed(world, args.i32(0));
                 const int32_t group = args.i32(1);
                 result.setBool(entity != nullptr && group != 0 && entity->group == group);
               });
   natives.add(0xCBDA22C87977244F, "SET_PED_CONFIG_FLOAT", 3,
               [&world](const NativeArgs& args, NativeResult&) {
-                if (Entity* entity = living(world, args.i32(0))) {
+                if (Entity* entity = orderedPed(world, args.i32(0))) {
                   entity->floatSettings[args.i32(1)] = args.f32(2);
                 }
               });
   natives.add(0x4A48B6E03BABB4AC, "SET_PED_PROMPT_NAME", 2,
               [&world](const NativeArgs& args, NativeResult&) {
-                if (Entity* entity = living(world, args.i32(0))) {
+                if (Entity* entity = orderedPed(world, args.i32(0))) {
                   entity->promptName = textOr(args.text(1));
                 }
               });
@@ -282,7 +282,7 @@ void registerFeeding(NativeTable& natives, World& world) {
                 interaction.startMs = world.gameTimeMs;
                 const Entity* target = living(world, interaction.target);
                 interaction.accepted = !world.interactions.refuseAll &&
-                                       living(world, interaction.ped) != nullptr &&
+                                       orderedPed(world, interaction.ped) != nullptr &&
                                        target != nullptr && !target->dead && target->animal;
                 world.interactions.started.push_back(interaction);
               });
@@ -290,6 +290,10 @@ void registerFeeding(NativeTable& natives, World& world) {
   // A boolean in the low half; the high half is not part of the answer.
   natives.add(0x7FC84E85D98F063D, "IS_ANIMAL_INTERACTION_DONE", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
+                if (orderedPed(world, args.i32(0)) == nullptr) {
+                  result.set64(0);
+                  return;
+                }
                 const Interaction* latest = world.interactions.latestOf(args.i32(0));
                 const uint64_t low = latest != nullptr && latest->accepted ? 1 : 0;
                 result.set64(static_cast<uint64_t>(world.interactions.resultHighHalf) << 32 | low);
@@ -297,7 +301,7 @@ void registerFeeding(NativeTable& natives, World& world) {
 
   natives.add(0x13D234A2A3F66E63, "GET_PED_INVENTORY", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = orderedPed(world, args.i32(0));
                 result.setInt(entity != nullptr ? entity->inventory : 0);
               });
 

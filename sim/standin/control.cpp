@@ -168,6 +168,41 @@ int32_t standinSpawnedPed(int32_t index) {
   return inRange(index, peds.size()) ? peds[static_cast<std::size_t>(index)] : 0;
 }
 
+uint32_t standinScenarioOf(int32_t ped) {
+  return game == nullptr ? 0 : game->world().activity.scenarioInUse(ped, game->gameTimeMs());
+}
+
+int32_t standinPromptVisible(const char* label) {
+  if (game == nullptr || label == nullptr) {
+    return 0;
+  }
+  const auto& prompts = game->world().prompts.prompts;
+  for (auto it = prompts.rbegin(); it != prompts.rend(); ++it) {
+    if (it->label == label) {
+      return it->visible ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+void standinAnswerKeyboard(const char* text, int32_t confirm) {
+  if (game == nullptr) {
+    return;
+  }
+  sim::KeyboardAnswer answer;
+  answer.confirm = confirm != 0;
+  answer.text = text == nullptr ? "" : text;
+  game->world().keyboard.answer = answer;
+}
+
+const char* standinPromptName(int32_t ped) {
+  if (game == nullptr) {
+    return kEmpty;
+  }
+  const sim::Entity* entity = game->world().entities.find(ped);
+  return entity == nullptr ? kEmpty : entity->promptName.c_str();
+}
+
 const char* standinFault() {
   return game == nullptr ? kEmpty : game->fault().c_str();
 }

@@ -12,9 +12,10 @@
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
 // message, in the given order among the log's messages. The bond-restore
-// scenario then has the player pat a husky and accept it, reloads the
-// plug-in so that it adopts the marked dog, and reloads it once more after
-// the dog vanished so that it spawns the saved one.
+// scenario then has the player pat a husky and accept it, tell it to stay
+// and to follow and rename it "Rex=1", reloads the plug-in so that it
+// adopts the marked dog under its saved name, and reloads it once more
+// after the dog vanished so that it spawns the saved one.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/joaat.h"
 #include "sim/standin/standin_api.h"
 
 namespace {
@@ -68,6 +70,10 @@ struct StandIn {
   decltype(&standinEntityValue) entityValue = nullptr;
   decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
   decltype(&standinSpawnedPed) spawnedPed = nullptr;
+  decltype(&standinScenarioOf) scenarioOf = nullptr;
+  decltype(&standinPromptVisible) promptVisible = nullptr;
+  decltype(&standinAnswerKeyboard) answerKeyboard = nullptr;
+  decltype(&standinPromptName) promptName = nullptr;
   decltype(&standinFault) fault = nullptr;
 };
 
@@ -109,6 +115,10 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinEntityValue", s.entityValue) &&
          bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
          bind(s.module, "standinSpawnedPed", s.spawnedPed) &&
+         bind(s.module, "standinScenarioOf", s.scenarioOf) &&
+         bind(s.module, "standinPromptVisible", s.promptVisible) &&
+         bind(s.module, "standinAnswerKeyboard", s.answerKeyboard) &&
+         bind(s.module, "standinPromptName", s.promptName) &&
          bind(s.module, "standinFault", s.fault);
 }
 
@@ -329,6 +339,8 @@ bool hasLine(const std::string& text, const std::string& line) {
 }
 
 constexpr uint32_t kHuskyModel = 0x8D9A9A3C;
+// How long the plug-in's hold prompts must be held.
+constexpr uint32_t kHoldTimeMs = 1000;
 constexpr uint32_t kHuskyAnimalType = 0xBD2169A5;
 
 // Unloads and loads the plug-in again and lets it start up; false when it
@@ -344,6 +356,34 @@ bool reload(const StandIn& host, HMODULE& plugin, const fs::path& asi, int frame
   }
   host.runFrames(frames);
   return true;
+}
+
+// The player's commands to the bonded dog: stay, follow, and a rename
+// whose "=" cannot go into Dog.dat.
+void runCommands(const StandIn& host, int32_t dog, const fs::path& root, Checks& checks) {
+  const uint32_t sitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
+  const int holdFrames = static_cast<int>(kHoldTimeMs / host.frameMs()) + 3;
+  checks.expect(host.promptVisible("Stay") != 0 && host.promptVisible("Follow") == 0,
+                "the standing dog offers Stay");
+  checks.expect(host.completePrompt("Stay") != 0, "the stay prompt exists");
+  host.runFrames(3);
+  checks.expect(host.scenarioOf(dog) == sitting, "stay makes the dog sit");
+  checks.expect(host.promptVisible("Follow") != 0 && host.promptVisible("Stay") == 0,
+                "the sitting dog offers Follow instead");
+  checks.expect(host.completePrompt("Follow") != 0, "the follow prompt exists");
+  host.runFrames(3);
+  checks.expect(host.scenarioOf(dog) != sitting, "follow makes the dog get up");
+  checks.expect(host.promptVisible("Stay") != 0, "and Stay is offered again");
+
+  host.answerKeyboard("Rex=1", 1);
+  checks.expect(host.completePrompt("Rename") != 0, "the rename prompt exists");
+  host.runFrames(holdFrames + 5);
+  const LogFile log = readLog(root / kLogFileName);
+  checks.expect(contains(log.messages, "companion renamed to: Rex1"),
+                "the rename is logged without the \"=\"");
+  checks.expect(hasLine(readText(root / "Brindlemoor" / "Dog.dat"), "name=Rex1"),
+                "Dog.dat holds the new name");
+  checks.expect(std::string(host.promptName(dog)) == "Rex1", "the dog carries the new name");
 }
 
 // Bonding with a patted husky, then two restarts: the marked dog still
@@ -367,10 +407,13 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
                     hasLine(record, "name=Dog"),
                 "Dog.dat holds the bonded dog's record");
   checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the dog is marked");
+  runCommands(host, dog, root, checks);
 
   if (!reload(host, plugin, asi, startUpFrames + 5, checks)) {
     return false;
   }
+  checks.expect(std::string(host.promptName(dog)) == "Rex1",
+                "the restart gives the adopted dog its saved name");
   log = readLog(logFile);
   checks.expect(!log.messages.empty() && log.messages.front() == kBanner,
                 "the restarted plug-in logs its banner");

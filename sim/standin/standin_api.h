@@ -44,6 +44,14 @@ int32_t standinEntityValue(int32_t entity, const char* name);
 int32_t standinSpawnedPedCount();
 int32_t standinSpawnedPed(int32_t index);
 
+// The player's commands: the scenario the ped plays now (0 when none);
+// whether the newest prompt with the label is visible; the player's answer
+// to the next on-screen keyboard; the name the ped's prompts show.
+uint32_t standinScenarioOf(int32_t ped);
+int32_t standinPromptVisible(const char* label);
+void standinAnswerKeyboard(const char* text, int32_t confirm);
+const char* standinPromptName(int32_t ped);
+
 // The first fault of the sim (unknown native, wrong argument count), empty
 // when there was none.
 const char* standinFault();

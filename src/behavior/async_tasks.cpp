@@ -4,7 +4,7 @@
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "world/game_names.h"
 #include "world/vector_math.h"
 #include "world/world_queries.h"

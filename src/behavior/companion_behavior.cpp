@@ -4,8 +4,8 @@
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
-#include "host/entry.h"
 #include "host/host_api.h"
+#include "host/player_ped.h"
 #include "interactions/inventory.h"
 #include "world/game_names.h"
 #include "world/vector_math.h"

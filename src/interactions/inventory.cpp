@@ -1,6 +1,6 @@
 #include "interactions/inventory.h"
 
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "world/game_names.h"
 
 namespace bm {

@@ -58,7 +58,9 @@ void runShownCommands(CompanionManager& manager) {
 }
 
 // False when the companion was dismissed: it is gone, so nothing else of
-// this tick may show a prompt on the dog just released.
+// this tick may show a prompt on the dog just released, and the track
+// prompt, which the clearing leaves, is taken off it too (no later tick
+// would hide it).
 bool updateNearPrompts(CompanionManager& manager) {
   if (distanceBetween(playerPed, manager.companionPed) >= kNearReach) {
     manager.dismissPrompt->hide();
@@ -75,6 +77,7 @@ bool updateNearPrompts(CompanionManager& manager) {
   manager.dismissPrompt->show();
   if (manager.dismissPrompt->isCompleted()) {
     dismissCompanion(manager);
+    manager.trackPrompt->hide();
     return false;
   }
   return true;

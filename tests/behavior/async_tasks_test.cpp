@@ -98,8 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrackTest, NearLegIsPlannedAgainUntilWithinFifteen) {
   // 16 away and coming slowly closer: only the turn-and-look leg, again
   // each time it has ended, until the distance drops below 15.
-  const int32_t deer = addDeer(0.0f, 16.0f);
-  entity(deer).velocity = sim::Position{0.0f, -0.1f, 0.0f};
+  const int32_t deer = world.entities.addPed(sim::Ped()
+                                                 .model(testing::kDeerModel)
+                                                 .animal(testing::kDeerType)
+                                                 .at(0.0f, 16.0f)
+                                                 .walking(0.0f, -0.1f));
   start(deer);
   driveEachTick();
   ASSERT_TRUE(script.runUntil([&] { return task == nullptr; }, 600));
@@ -115,8 +118,11 @@ TEST_F(TrackTest, NearLegIsPlannedAgainUntilWithinFifteen) {
 TEST_F(TrackTest, FollowsAMovingTargetLegByLegUntilDone) {
   // A deer far ahead that wanders toward the player's side; the dog closes
   // in on it leg by leg.
-  const int32_t deer = addDeer(40.0f, 60.0f);
-  entity(deer).velocity = sim::Position{-1.0f, -0.5f, 0.0f};
+  const int32_t deer = world.entities.addPed(sim::Ped()
+                                                 .model(testing::kDeerModel)
+                                                 .animal(testing::kDeerType)
+                                                 .at(40.0f, 60.0f)
+                                                 .walking(-1.0f, -0.5f));
   start(deer);
   driveEachTick();
   ASSERT_TRUE(script.runUntil([&] { return task == nullptr; }, 3000));
@@ -184,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(Distances, LeashTest,
                          [](const ::testing::TestParamInfo<LeashCase>& param) {
                            return param.param.name;
                          });
+
+TEST_F(TrackTest, PlayerWalkingAwayEndsTheTrackingAtTheLeash) {
+  // The deer walks east, the player south: the dog is dropped as soon as it
+  // is 50 from the player.
+  const int32_t deer = world.entities.addPed(sim::Ped()
+                                                 .model(testing::kDeerModel)
+                                                 .animal(testing::kDeerType)
+                                                 .at(0.0f, 60.0f)
+                                                 .walking(1.0f, 0.0f));
+  entity(sim::kPlayerPedHandle).velocity = sim::Position{0.0f, -1.0f, 0.0f};
+  start(deer);
+  float atDrop = 0.0f;
+  script.eachTick([&] {
+    driveCompanionTask(task);
+    if (task == nullptr && atDrop == 0.0f) {
+      atDrop = distance(dog, sim::kPlayerPedHandle);
+    }
+  });
+  ASSERT_TRUE(script.runUntil([&] { return task == nullptr; }, 3000));
+  EXPECT_GE(atDrop, 50.0f);
+  EXPECT_LT(atDrop, 50.2f) << "in the first tick at the leash";
+  EXPECT_EQ(clears(), 1);
+  EXPECT_GT(distance(dog, deer), 15.0f);
+}
 
 TEST_F(TrackTest, TargetThatDiesFailsTheTask) {
   const int32_t deer = addDeer(0.0f, 40.0f);

@@ -207,6 +207,10 @@ TEST_P(PraiseTest, SpeaksTheLineForTheDogsSexThenBarksOrCelebrates) {
     EXPECT_EQ(activity(dog).sequenceSteps[0].durationMs, 2000);
     EXPECT_EQ(activity(dog).sequenceSteps[1].durationMs, 2500);
     EXPECT_EQ(scenarioOf(dog), kBarkingUp);
+    EXPECT_EQ(world.activity.lookTarget(dog, game.gameTimeMs()), sim::kPlayerPedHandle);
+    game.runFrames(64);
+    EXPECT_EQ(world.activity.lookTarget(dog, game.gameTimeMs()), 0) << "a look of 2000 ms";
+    EXPECT_EQ(scenarioOf(dog), kBarkingUp);
   }
 }
 
@@ -301,15 +305,22 @@ TEST_F(CompanionBehaviorTest, FollowOrderOfAGroupMemberOnlyEndsItsTasks) {
 
 TEST_F(CompanionBehaviorTest, StayKeepsTheDogSittingUntilAnotherOrder) {
   bool sitting = false;
+  bool busy = false;
   script.run([&] { behavior.stay(); });
   game.runFrames(2000);
-  script.run([&] { sitting = behavior.isSitting(); });
+  script.run([&] {
+    sitting = behavior.isSitting();
+    busy = behavior.isBusyWithTask();
+  });
   EXPECT_TRUE(sitting);
+  EXPECT_TRUE(busy) << "the scenario task runs";
   script.run([&] {
     behavior.followPlayer();
     sitting = behavior.isSitting();
+    busy = behavior.isBusyWithTask();
   });
   EXPECT_FALSE(sitting);
+  EXPECT_FALSE(busy);
 }
 
 TEST_F(CompanionBehaviorTest, MarkAnimalWalksToItSniffsAndBarks) {
@@ -386,6 +397,23 @@ TEST_F(CompanionBehaviorTest, AttackPutsTheDogInCombatUntilTheTargetDies) {
   game.runFrames(1);
   script.run([&] { fighting = behavior.isInCombat(); });
   EXPECT_FALSE(fighting);
+}
+
+TEST_F(CompanionBehaviorTest, NewOrdersEndAFight) {
+  const int32_t wolf = addDeer(5.0f, 5.0f);
+  bool fighting = true;
+  script.run([&] {
+    behavior.attack(wolf);
+    behavior.followPlayer();
+    fighting = behavior.isInCombat();
+  });
+  EXPECT_FALSE(fighting) << "its tasks were cleared for the follow order";
+  script.run([&] {
+    behavior.attack(wolf);
+    behavior.whine();
+    fighting = behavior.isInCombat();
+  });
+  EXPECT_FALSE(fighting) << "its tasks were ended";
 }
 
 TEST_F(CompanionBehaviorTest, WhineAndSetName) {

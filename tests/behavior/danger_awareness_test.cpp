@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "sim/companion_state.h"
@@ -40,6 +41,9 @@ struct FightCase {
   int keepOut;  // 0: none, 1 or 2: which of the two checks keeps the enemy out
   bool joins;
 };
+void PrintTo(const FightCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class JoinFightTest : public DangerAwarenessTest,
                       public ::testing::WithParamInterface<FightCase> {};
@@ -81,6 +85,9 @@ struct InteriorCase {
   const char* allowed;
   bool waits;
 };
+void PrintTo(const InteriorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InteriorTest : public DangerAwarenessTest,
                      public ::testing::WithParamInterface<InteriorCase> {};
@@ -112,6 +119,9 @@ struct ScanCase {
   bool willAttackPredators = true;
   bool dogAlerted = false;
 };
+void PrintTo(const ScanCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DangerScanTest : public DangerAwarenessTest,
                        public ::testing::WithParamInterface<ScanCase> {};

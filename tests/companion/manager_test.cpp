@@ -254,6 +254,7 @@ TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
   EXPECT_EQ(teleport.ped, dog);
   EXPECT_NEAR(teleport.y, -10.0f, 1e-4f) << "ten units behind the player";
   EXPECT_TRUE(dropped);
+  EXPECT_EQ(calls(kFollowNative), 1u) << "and follows";
   EXPECT_EQ(count(log(), "automatically retrieving dog"), 1);
   EXPECT_EQ(count(log(), "retrieving lost dog"), 1);
 }
@@ -288,6 +289,7 @@ TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
   run();
   EXPECT_TRUE(world.companion.teleports.empty());
   EXPECT_FALSE(dropped);
+  EXPECT_EQ(calls(kFollowNative), 0u);
   EXPECT_THAT(log(), Contains("could not find proper spawn coords"));
 }
 

@@ -14,6 +14,16 @@ using testing::kHuskyModel;
 using ::testing::Not;
 using testing::savedHuskyRecord;
 
+// A task that never ends and tells when it is destroyed.
+struct EndlessTask final : AsyncCompanionTask {
+  EndlessTask(int32_t ped, bool* destroyed) : AsyncCompanionTask(ped), destroyed_(destroyed) {}
+  ~EndlessTask() override { *destroyed_ = true; }
+  bool isDone() override { return false; }
+
+ private:
+  bool* destroyed_;
+};
+
 class PresenceTest : public testing::CompanionTest {
  protected:
   int32_t markedDog(float x, float y, bool dead = false) {
@@ -117,12 +127,18 @@ TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
   start(savedHuskyRecord("Rex"));
   const int32_t first = manager().companionPed;
   const int32_t oldBlip = manager().companionBlip;
+  bool taskDestroyed = false;
+  manager().currentTask = std::make_unique<EndlessTask>(first, &taskDestroyed);
+  const CompanionBehavior* oldBehavior = manager().behavior.get();
   entity(first).dead = true;
   world.entities.remove(first);
   run();
   const int32_t second = manager().companionPed;
   ASSERT_NE(second, 0);
   EXPECT_NE(second, first);
+  EXPECT_TRUE(taskDestroyed) << "the old ped's task goes with it";
+  EXPECT_EQ(manager().behavior->ped(), second);
+  EXPECT_NE(manager().behavior.get(), oldBehavior);
   EXPECT_FALSE(world.blips.find(oldBlip)->exists);
   EXPECT_THAT(log(), Not(Contains("companion died")));
   EXPECT_EQ(dogDat(), savedHuskyRecord("Rex")) << "the record stays";

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct TargetCase {
   bool offered;
   std::map<std::string, std::string> settings = {};
 };
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AttackTargetTest : public CompanionCommandsTest,
                          public ::testing::WithParamInterface<TargetCase> {
@@ -206,6 +210,51 @@ TEST_F(CompanionCommandsTest, HoldingTheAttackPromptSendsTheDog) {
   EXPECT_FALSE(usable(label::kAttack)) << "not while the dog fights";
 }
 
+// A new order drops the running task: a scent the dog was following does
+// not pull it out of a fight or up from sitting.
+struct OrderCase {
+  const char* name;
+  bool attack;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NewOrderTest : public CompanionCommandsTest,
+                     public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(NewOrderTest, ANewOrderEndsTheTrackingTask) {
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, -80.0f, 0.0f);
+  const int32_t man = addMan(10.0f, 0.0f);
+  start();
+  world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
+                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
+                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+  tick(2);
+  complete(label::kTrack);
+  tick();
+  ASSERT_FALSE(usable(label::kTrack)) << "the dog tracks";
+  if (GetParam().attack) {
+    aimAt(man);
+    tick();
+    complete(label::kAttack);
+  } else {
+    complete(label::kStay);
+  }
+  tick();
+  const auto obeys = [&] {
+    return GetParam().attack ? attackedBy(dog) == man
+                             : scenarioOf(dog) == sim::joaat("WORLD_ANIMAL_DOG_SITTING");
+  };
+  ASSERT_TRUE(obeys());
+  tick(150);
+  EXPECT_TRUE(obeys());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NewOrderTest,
+                         ::testing::Values(OrderCase{"attack", true}, OrderCase{"stay", false}),
+                         CaseName());
+
 TEST_F(CompanionCommandsTest, TheRetrievePromptIsOnTheHorseWhileTheDogIsOutOfRange) {
   const int32_t horse = world.entities.addPed(sim::Ped()
                                                   .model(sim::joaat("A_C_HORSE_ARABIAN_WHITE"))
@@ -234,6 +283,9 @@ struct DismissCase {
   const char* name;
   bool invincible;
 };
+void PrintTo(const DismissCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DismissTest : public CompanionCommandsTest,
                     public ::testing::WithParamInterface<DismissCase> {};
@@ -242,8 +294,14 @@ class DismissTest : public CompanionCommandsTest,
 // handle, so the companion mark and the invincibility come off the real dog.
 TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   settingChanges = {{"InvincibleDog", GetParam().invincible ? "1" : "0"}};
+  const int32_t quarry = addAnimal(kDeerModel, kDeerType, -60.0f, 0.0f);
   start();
   ASSERT_EQ(world.companion.setups[dog].invincible, GetParam().invincible);
+  world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
+                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
+                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+  tick(2);
+  ASSERT_TRUE(shown(label::kTrack));
   complete(label::kDismiss);
   tick();
   EXPECT_TRUE(logged("companion dismissed"));
@@ -265,7 +323,7 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
 
   tick(5);
   for (const char* gone : {label::kStay, label::kFollow, label::kPraise, label::kDismiss,
-                           label::kRename, label::kFeed}) {
+                           label::kRename, label::kFeed, label::kTrack}) {
     EXPECT_FALSE(shown(gone)) << gone << " stays on the released dog";
   }
 }
@@ -281,6 +339,9 @@ struct RenameCase {
   std::string typed;
   std::optional<std::string> kept;  // none: the rename changes nothing
 };
+void PrintTo(const RenameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RenameTest : public CompanionCommandsTest,
                    public ::testing::WithParamInterface<RenameCase> {};

@@ -1,6 +1,7 @@
 // Feeding the companion from the satchel or with a carried carcass.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct SatchelCase {
   const char* fed;
   const char* icon;
 };
+void PrintTo(const SatchelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SatchelFeedTest : public FeedingTest, public ::testing::WithParamInterface<SatchelCase> {};
 
@@ -112,6 +116,9 @@ struct CarcassCase {
   const char* name;
   bool edible;
 };
+void PrintTo(const CarcassCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CarriedCarcassTest : public FeedingTest, public ::testing::WithParamInterface<CarcassCase> {
  protected:
@@ -181,6 +188,9 @@ struct MealCase {
   bool dogStuck;
   bool ate;
 };
+void PrintTo(const MealCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CarcassMealTest : public FeedingTest, public ::testing::WithParamInterface<MealCase> {};
 

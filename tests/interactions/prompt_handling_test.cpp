@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct ReviveCase {
   float distance;
   bool enabled;
 };
+void PrintTo(const ReviveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReviveReachTest : public PromptHandlingTest,
                         public ::testing::WithParamInterface<ReviveCase> {};
@@ -99,6 +103,9 @@ struct ReachCase {
   float distance;
   bool near;
 };
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NearReachTest : public PromptHandlingTest, public ::testing::WithParamInterface<ReachCase> {};
 
@@ -124,6 +131,9 @@ struct SexCase {
   const char* stayLine;
   const char* followLine;
 };
+void PrintTo(const SexCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StayFollowTest : public PromptHandlingTest, public ::testing::WithParamInterface<SexCase> {};
 
@@ -181,11 +191,26 @@ TEST_F(PromptHandlingTest, ABusyPlayerSeesTheCommandsButCannotUseThem) {
   EXPECT_FALSE(usable(label::kFollow));
 }
 
+// The commands are read before this tick's enabling: a stay completed in
+// the tick the player turns busy still counts, as the prompt was usable
+// when the player pressed it.
+TEST_F(PromptHandlingTest, CommandsAreReadBeforeTheTicksEnabling) {
+  start();
+  world.commands.busyPeds.insert(sim::kPlayerPedHandle);
+  complete(label::kStay);
+  tick();
+  EXPECT_EQ(scenarioOf(dog), kSitting);
+  EXPECT_FALSE(usable(label::kFollow)) << "from now on the busy player cannot use it";
+}
+
 struct AlertCase {
   const char* name;
   bool inCombat;
   const char* scenario;
 };
+void PrintTo(const AlertCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AlertedDogTest : public PromptHandlingTest,
                        public ::testing::WithParamInterface<AlertCase> {};
@@ -214,6 +239,9 @@ struct TrackCase {
   float distance;
   bool shown;
 };
+void PrintTo(const TrackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TrackReachTest : public PromptHandlingTest,
                        public ::testing::WithParamInterface<TrackCase> {};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "support/plugin_test.h"
