@@ -400,7 +400,7 @@ class Runner {
       addOrder(*activity.order);
       line(LineKind::Dog, orderText_);
     } else if (!afterSequence) {
-      line(LineKind::Dog, "no task: keeps with the player's group");
+      line(LineKind::Dog, "follows the player (tasks cleared, in the player's group)");
     }
   }
 
