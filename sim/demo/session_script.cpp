@@ -268,6 +268,12 @@ class Runner {
       if (message.rfind("saving ", 0) != 0 && message != "file saved.") {
         line(LineKind::Log, message);
       }
+      if (message == "TutorialFlags didn't load properly, continuing anyway." &&
+          record_.restarts == 0) {
+        line(LineKind::Note,
+             "(normal on a first start: TutorialFlags.dat is written once the first hint has "
+             "been shown)");
+      }
       if (message == "tracking task triggered") {
         tracking_ = true;
       }
