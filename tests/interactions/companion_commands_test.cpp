@@ -33,14 +33,6 @@ class CompanionCommandsTest : public AdoptedCompanionTest {
     }
     return false;
   }
-  bool anyLogStartingWith(const std::string& prefix) {
-    for (const std::string& line : session.logMessages()) {
-      if (line.rfind(prefix, 0) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
 };
 
 class AttackTargetTest;

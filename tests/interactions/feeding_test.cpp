@@ -22,14 +22,6 @@ class FeedingTest : public AdoptedCompanionTest {
   }
   void carry(int32_t entity) { world.entities.player().carrying = entity; }
   bool begging() { return scenarioOf(dog) == sim::joaat("WORLD_ANIMAL_DOG_BEGGING"); }
-  bool anyLogStartingWith(const std::string& prefix) {
-    for (const std::string& line : session.logMessages()) {
-      if (line.rfind(prefix, 0) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
 };
 
 struct SatchelCase {

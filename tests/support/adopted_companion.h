@@ -167,6 +167,14 @@ class AdoptedCompanionTest : public PluginTest {
     }
     return false;
   }
+  bool anyLogStartingWith(const std::string& prefix) {
+    for (const std::string& line : session.logMessages()) {
+      if (line.rfind(prefix, 0) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
   std::string dogFile() { return session.folder().readFile("Brindlemoor/Dog.dat"); }
   // The combat order the dog was last given, 0 when none.
   int32_t attackedBy(int32_t ped) {
