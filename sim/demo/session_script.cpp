@@ -228,6 +228,9 @@ class Runner {
         char hash[24];
         std::snprintf(hash, sizeof hash, "0x%016llX", static_cast<unsigned long long>(call.hash));
         text = hash;
+        if (const NativeEntry* entry = session_->game().natives().find(call.hash)) {
+          text += " " + entry->name;
+        }
         text += "(";
         for (std::size_t i = 0; i < call.args.size(); ++i) {
           char arg[24];
