@@ -64,6 +64,11 @@ std::string_view settingView(std::string_view name) {
   return found == settings.end() ? std::string_view() : std::string_view(found->second);
 }
 
+const char* settingCString(std::string_view name) {
+  const auto found = settings.find(name);
+  return found == settings.end() ? "" : found->second.c_str();
+}
+
 std::string settingText(std::string_view name) {
   return std::string(settingView(name));
 }
