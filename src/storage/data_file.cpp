@@ -51,7 +51,7 @@ LinePieces cutAtEquals(std::string_view line) {
 }
 
 void dropCarriageReturn(std::string& line) {
-  if (!line.empty() && line.back() == '\r') {
+  while (!line.empty() && line.back() == '\r') {
     line.pop_back();
   }
 }
@@ -110,10 +110,15 @@ bool DictDataFile::parseLine(const std::string& line) {
   if (line.empty()) {
     return true;
   }
-  const LinePieces pieces = cutAtEquals(line);
+  LinePieces pieces = cutAtEquals(line);
   if (pieces.count != 2) {
     writeLog(cannotParseLineMessage(line));
     return false;
+  }
+  // A CR that ends the value ("a=1\r=") is a line end's remnant: kept, a
+  // save would write it before the line end and the next load drop it.
+  while (!pieces.value.empty() && pieces.value.back() == '\r') {
+    pieces.value.remove_suffix(1);
   }
   // "a==" cuts into "a" and an empty value. Stored, it would be saved as
   // "a=", which stops the next load; taken like an empty setValue instead,
