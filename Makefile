@@ -1,7 +1,7 @@
 # Front door over the CMake presets.
 #   make demo     run the plug-in in the simulated game
 #   make test     build both targets and run every test (Wine end-to-end included)
-#   make package  build Brindlemoor.asi and lay out the folder players install
+#   make package  build Brindlemoor.asi and the release archive build/Brindlemoor-1.0.1.zip
 #   make bench    run the tick benchmarks and print the cost table
 #   make soak     a million ticks of a seeded random world under ASan and UBSan
 #                 (SOAK_TICKS, SOAK_SEED to change; the seed is printed)
@@ -80,15 +80,16 @@ soak:
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
 
+# The release archive, laid out like the game folder (text files with CR LF),
+# unpacked again into build/package-check and checked.
 package:
 	@bash scripts/install-deps.sh package
 	cmake --preset windows
 	cmake --build --preset windows --target Brindlemoor -j $(JOBS)
-	rm -rf build/package && mkdir -p build/package
-	cp build/windows/Brindlemoor.asi build/package/
-	cp -r data/Brindlemoor build/package/Brindlemoor
-	cd build/package && cmake -E tar cf ../Brindlemoor.zip --format=zip Brindlemoor.asi Brindlemoor
-	@echo "package: build/Brindlemoor.zip (Brindlemoor.asi and the Brindlemoor data folder)"
+	cmake -DASI=build/windows/Brindlemoor.asi -DSOURCE=. -DSTAGE=build/package \
+	  -DZIP=build/Brindlemoor-1.0.1.zip -P cmake/package.cmake
+	cmake -DZIP=build/Brindlemoor-1.0.1.zip -DGAME=build/package-check -P cmake/check_package.cmake
+	@echo "package: build/Brindlemoor-1.0.1.zip (unzip it into the game's folder)"
 
 # Google Benchmark's timings, then the cost table (scripts/tick-cost.sh):
 # per-tick figures of each steady scenario, instructions under callgrind

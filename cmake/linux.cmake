@@ -11,9 +11,22 @@ list(FILTER BM_HARNESS_SOURCES EXCLUDE REGEX "_main\\.cpp$")
 add_library(bm_harness STATIC ${BM_HARNESS_SOURCES})
 target_link_libraries(bm_harness PUBLIC brindlemoor_core bm_sim PRIVATE bm_warnings)
 
+# Session scripts: the runner that plays them and the demo's pictures.
+find_package(nlohmann_json 3 REQUIRED)
+file(GLOB BM_DEMO_SOURCES CONFIGURE_DEPENDS sim/demo/*.cpp)
+add_library(bm_demo STATIC ${BM_DEMO_SOURCES})
+target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
+set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
+
 add_executable(brindlemoor_demo sim/linux/demo_main.cpp)
-target_link_libraries(brindlemoor_demo PRIVATE bm_harness bm_warnings)
-target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
+target_link_libraries(brindlemoor_demo PRIVATE bm_demo bm_warnings)
+target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
+                           BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
+                           BM_DEMO_OUT="${CMAKE_CURRENT_SOURCE_DIR}/build/demo")
+
+# Starts the sim from an unpacked release archive (the archive tests).
+add_executable(brindlemoor_start_check sim/linux/start_check_main.cpp)
+target_link_libraries(brindlemoor_start_check PRIVATE bm_harness bm_warnings)
 
 option(BM_BUILD_TESTS "Build the tests" ON)
 if(BM_BUILD_TESTS)
@@ -25,8 +38,9 @@ if(BM_BUILD_TESTS)
   list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/(wine|soak)/")
   add_executable(bm_tests ${BM_TEST_SOURCES})
   target_include_directories(bm_tests PRIVATE tests)
-  target_link_libraries(bm_tests PRIVATE bm_harness GTest::gtest GTest::gmock bm_warnings)
+  target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
+                                              BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
@@ -37,6 +51,25 @@ if(BM_BUILD_TESTS)
   target_compile_definitions(bm_soak PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
   add_test(NAME soak_bounded COMMAND bm_soak --ticks 20000)
   set_tests_properties(soak_bounded PROPERTIES TIMEOUT 600)
+
+  # The release archive, laid out by the same script as `make package`. The
+  # Linux build has no Brindlemoor.asi, so a stand-in file takes its place:
+  # these tests check the layout and start the sim from the unpacked data
+  # folder; the Windows build runs the real DLL from its own archive.
+  set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
+  file(WRITE ${BM_PACKAGE_TEST}/Brindlemoor.asi "stand-in: the Linux build has no Brindlemoor.asi\n")
+  add_test(NAME package_archive
+           COMMAND ${CMAKE_COMMAND} -DASI=${BM_PACKAGE_TEST}/Brindlemoor.asi
+                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
+                   -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
+  add_test(NAME package_layout
+           COMMAND ${CMAKE_COMMAND} -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -DGAME=${BM_PACKAGE_TEST}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_package.cmake)
+  add_test(NAME package_sim_start COMMAND brindlemoor_start_check ${BM_PACKAGE_TEST}/game)
+  set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)
+  set_tests_properties(package_layout PROPERTIES FIXTURES_REQUIRED bm_package FIXTURES_SETUP bm_unpacked)
+  set_tests_properties(package_sim_start PROPERTIES FIXTURES_REQUIRED bm_unpacked)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)

@@ -27,6 +27,15 @@ target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB}
 target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols
                     $<$<CONFIG:Release>:-s>)
 
+# The modders' example of a tracking-target sender: built so it keeps
+# compiling against the host's interface, never shipped or run.
+add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp)
+set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
+target_include_directories(tracking_sender PRIVATE src)
+add_dependencies(tracking_sender bm_host_import_lib)
+target_link_libraries(tracking_sender PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
+target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+
 # The stand-in ScriptHookRDR2.dll: the sim behind the host's decorated
 # exports, plus the control functions the runner drives it with.
 add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/ScriptHookRDR2.def)
@@ -129,6 +138,41 @@ if(BM_WINE)
            COMMAND ${BM_WINE} $<TARGET_FILE:bm_bad_value_check> Z:${BM_DATA_DIR})
   set_tests_properties(wine_bad_data_value PROPERTIES
     TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # The release archive as `make package` lays it out, unpacked into a fresh
+  # game folder; the real DLL starts from there with the archive's data.
+  set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
+  file(STRINGS ${BM_DATA_DIR}/Lang.dat bm_lang_lines)
+  file(STRINGS ${BM_DATA_DIR}/DogMeta.dat bm_meta_lines)
+  # The loader counts the empty line after the last line end too.
+  list(LENGTH bm_lang_lines bm_lang_count)
+  list(LENGTH bm_meta_lines bm_meta_count)
+  math(EXPR bm_lang_count "${bm_lang_count} + 1")
+  math(EXPR bm_meta_count "${bm_meta_count} + 1")
+  add_test(NAME package_archive
+           COMMAND ${CMAKE_COMMAND} -DASI=$<TARGET_FILE:Brindlemoor>
+                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
+                   -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
+  add_test(NAME package_layout
+           COMMAND ${CMAKE_COMMAND} -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
+                   -DGAME=${BM_PACKAGE_TEST}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_package.cmake)
+  add_test(NAME wine_package_start
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --asi Z:${BM_PACKAGE_TEST}/game/Brindlemoor.asi
+                   --data Z:${BM_PACKAGE_TEST}/game/Brindlemoor --ticks 30
+                   --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
+                   --expect-log "settings file loaded"
+                   --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
+                   --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: ${bm_lang_count}"
+                   --expect-log "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: ${bm_meta_count}")
+  set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)
+  set_tests_properties(package_layout PROPERTIES FIXTURES_REQUIRED bm_package FIXTURES_SETUP bm_unpacked)
+  set_tests_properties(wine_package_start PROPERTIES
+    TIMEOUT 300
+    FIXTURES_REQUIRED bm_unpacked
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")

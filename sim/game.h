@@ -66,6 +66,12 @@ class Game {
   uint64_t frame() const { return world_.frame; }
   uint64_t gameTimeMs() const { return world_.gameTimeMs; }
   uint32_t frameMs() const { return options_.frameMs; }
+  // Frames may get longer or shorter between two frames, as the game's
+  // frame rate does; a long quiet stretch can be played in fewer frames.
+  void setFrameMs(uint32_t frameMs) {
+    options_.frameMs = frameMs;
+    world_.frameMs = frameMs;
+  }
 
   bool scriptRegistered() const { return scriptMain_ != nullptr; }
   bool keyboardHandlerRegistered() const { return keyboardHandler_ != nullptr; }

@@ -6,6 +6,7 @@
 #include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
+#include "storage/settings.h"
 #include "world/game_names.h"
 #include "world/world_queries.h"
 
@@ -36,8 +37,9 @@ void onAnimalInteraction(CompanionManager& manager, int32_t index) {
   manager.bondingDog = animal;
   // The earlier dog's prompt is given back to the game, not left registered.
   releasePrompt(manager.bondPrompt);
-  manager.bondPrompt = std::make_unique<Prompt>(
-      langData->getText(langkey::kAccompanyPrompt).c_str(), hashOfName("INPUT_WHISTLE"), 0);
+  manager.bondPrompt =
+      std::make_unique<Prompt>(langData->getText(langkey::kAccompanyPrompt).c_str(),
+                               hashOfName(settingCString("AccompanyPromptControlName")), 0);
   manager.bondPrompt->setGroup(manager.bondingDog);
   manager.bondPrompt->show();
   manager.bondPrompt->setEnabled(true);

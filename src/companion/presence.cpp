@@ -43,10 +43,11 @@ constexpr int32_t kRestoreSearchCapacity = 20;
 constexpr int32_t kFirstRespawnPauseSeconds = 10;
 constexpr int32_t kLongestRespawnPauseSeconds = 60;
 
-std::unique_ptr<Prompt> companionPrompt(const char* labelKey, const char* control, int32_t mode,
-                                        int32_t ped) {
-  auto prompt =
-      std::make_unique<Prompt>(langData->getText(labelKey).c_str(), hashOfName(control), mode);
+// The control comes from the prompt's setting (Stay: "StayPromptControlName").
+std::unique_ptr<Prompt> companionPrompt(const char* labelKey, const char* controlSetting,
+                                        int32_t mode, int32_t ped) {
+  auto prompt = std::make_unique<Prompt>(langData->getText(labelKey).c_str(),
+                                         hashOfName(settingCString(controlSetting)), mode);
   prompt->setGroup(ped);
   return prompt;
 }
@@ -127,28 +128,28 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
     releasePrompt(*old);
   }
   manager.stayPrompt =
-      companionPrompt(langkey::kStayPrompt, "INPUT_CONTEXT_X", 0, manager.companionPed);
+      companionPrompt(langkey::kStayPrompt, "StayPromptControlName", 0, manager.companionPed);
   manager.stayPrompt->show();
   manager.praisePrompt =
-      companionPrompt(langkey::kPraisePrompt, "INPUT_INTERACT_OPTION1", 0, manager.companionPed);
+      companionPrompt(langkey::kPraisePrompt, "PraisePromptControlName", 0, manager.companionPed);
   manager.praisePrompt->show();
   manager.feedPrompt =
-      companionPrompt(langkey::kFeedPrompt, "INPUT_INTERACT_OPTION1", 0, manager.companionPed);
+      companionPrompt(langkey::kFeedPrompt, "FeedPromptControlName", 0, manager.companionPed);
   manager.feedPrompt->hide();
   manager.dismissPrompt =
-      companionPrompt(langkey::kDismissPrompt, "INPUT_INTERACT_OPTION2", 2, manager.companionPed);
+      companionPrompt(langkey::kDismissPrompt, "DismissPromptControlName", 2, manager.companionPed);
   manager.dismissPrompt->hide();
   manager.followPrompt =
-      companionPrompt(langkey::kFollowPrompt, "INPUT_CONTEXT_X", 0, manager.companionPed);
+      companionPrompt(langkey::kFollowPrompt, "FollowPromptControlName", 0, manager.companionPed);
   manager.followPrompt->hide();
   manager.renamePrompt =
-      companionPrompt(langkey::kRenamePrompt, "INPUT_LOOK_BEHIND", 2, manager.companionPed);
+      companionPrompt(langkey::kRenamePrompt, "RenamePromptControlName", 2, manager.companionPed);
   manager.renamePrompt->hide();
   manager.trackPrompt =
-      companionPrompt(langkey::kTrackPrompt, "INPUT_INTERACT_OPTION2", 2, manager.companionPed);
+      companionPrompt(langkey::kTrackPrompt, "TrackPromptControlName", 2, manager.companionPed);
   manager.trackPrompt->hide();
   manager.revivePrompt =
-      companionPrompt(langkey::kRevivePrompt, "INPUT_CONTEXT_X", 2, manager.companionPed);
+      companionPrompt(langkey::kRevivePrompt, "RevivePromptControlName", 2, manager.companionPed);
   manager.revivePrompt->hide();
   manager.retrievePrompt = buildRetrievePrompt(companionData->getText(dogkey::kName).c_str());
   manager.retrievePrompt->hide();
@@ -161,7 +162,8 @@ std::unique_ptr<Prompt> buildRetrievePrompt(const char* name) {
   std::string label = langData->getText(langkey::kRetrieveDogPrompt);
   label += ' ';
   label += name;
-  return std::make_unique<Prompt>(label.c_str(), hashOfName("INPUT_LOOK_BEHIND"), 2);
+  return std::make_unique<Prompt>(label.c_str(),
+                                  hashOfName(settingCString("RetrievePromptControlName")), 2);
 }
 
 int32_t spawnSavedCompanion(CompanionManager&) {

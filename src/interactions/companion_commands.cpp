@@ -37,7 +37,7 @@ bool isControl(unsigned char c) {
 }  // namespace
 
 std::unique_ptr<Prompt> buildAttackPrompt(const char* name) {
-  const uint32_t control = hashOfName(settingView("AttackPromptControlName").data());
+  const uint32_t control = hashOfName(settingCString("AttackPromptControlName"));
   const std::string label = langData->getText(langkey::kAttackPrompt) + " " + name;
   return std::make_unique<Prompt>(label.c_str(), control, kHoldMode);
 }

@@ -50,6 +50,12 @@ LinePieces cutAtEquals(std::string_view line) {
   return pieces;
 }
 
+void dropCarriageReturn(std::string& line) {
+  while (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+}
+
 std::string cannotParseLineMessage(std::string_view line) {
   std::string message = "cannot parse line: ";
   message += line;
@@ -73,6 +79,7 @@ bool BaseDataFile::load() {
   // empty file) yields one more, empty, line that is counted.
   while (!file.eof()) {
     std::getline(file, line);
+    dropCarriageReturn(line);
     // A stream that failed short of the end would never reach it.
     const bool readFailed = file.fail() && !file.eof();
     if (readFailed || !parseLine(line)) {
@@ -103,10 +110,15 @@ bool DictDataFile::parseLine(const std::string& line) {
   if (line.empty()) {
     return true;
   }
-  const LinePieces pieces = cutAtEquals(line);
+  LinePieces pieces = cutAtEquals(line);
   if (pieces.count != 2) {
     writeLog(cannotParseLineMessage(line));
     return false;
+  }
+  // A CR that ends the value ("a=1\r=") is a line end's remnant: kept, a
+  // save would write it before the line end and the next load drop it.
+  while (!pieces.value.empty() && pieces.value.back() == '\r') {
+    pieces.value.remove_suffix(1);
   }
   // "a==" cuts into "a" and an empty value. Stored, it would be saved as
   // "a=", which stops the next load; taken like an empty setValue instead,

@@ -87,6 +87,12 @@ struct LinePieces {
 };
 LinePieces cutAtEquals(std::string_view line);
 
+// Drops the carriage returns at the end of a line read. The Windows runtime
+// turns CR LF into a plain line end in text mode; elsewhere (the simulated
+// game) the line would keep the CR, and a blank CR LF line would read as a
+// bad one.
+void dropCarriageReturn(std::string& line);
+
 // "cannot parse line: <line>, please make sure ..."
 std::string cannotParseLineMessage(std::string_view line);
 

@@ -38,6 +38,7 @@ void loadSettings(std::string_view path, std::span<const SettingDefault> default
     if (file.fail() && !file.eof()) {
       break;  // would never reach the end
     }
+    dropCarriageReturn(line);
     parseSettingLine(line);
   }
   writeLog("settings file loaded");
@@ -73,6 +74,11 @@ void parseSettingLine(std::string_view line) {
 std::string_view settingView(std::string_view name) {
   const auto found = settings.find(name);
   return found == settings.end() ? std::string_view() : std::string_view(found->second);
+}
+
+const char* settingCString(std::string_view name) {
+  const auto found = settings.find(name);
+  return found == settings.end() ? "" : found->second.c_str();
 }
 
 std::string settingText(std::string_view name) {

@@ -25,7 +25,9 @@ struct SettingDefault {
 };
 
 // "AttackPromptControlName" has no default: absent, it reads as the empty text.
-inline constexpr std::array<SettingDefault, 7> settingDefaults = {{
+// Every other prompt's control can be set too; its default is the control
+// the prompt has always had.
+inline constexpr std::array<SettingDefault, 17> settingDefaults = {{
     {"ShowCores", "1"},
     {"MarkHuntedAnimals", "1"},
     {"AllowAttackPrompt", "1"},
@@ -33,6 +35,16 @@ inline constexpr std::array<SettingDefault, 7> settingDefaults = {{
     {"IgnorePlayerCombatWhenSittingDown", "1"},
     {"AllowEnteringInteriors", "0"},
     {"InvincibleDog", "0"},
+    {"AccompanyPromptControlName", "INPUT_WHISTLE"},
+    {"StayPromptControlName", "INPUT_CONTEXT_X"},
+    {"FollowPromptControlName", "INPUT_CONTEXT_X"},
+    {"PraisePromptControlName", "INPUT_INTERACT_OPTION1"},
+    {"FeedPromptControlName", "INPUT_INTERACT_OPTION1"},
+    {"DismissPromptControlName", "INPUT_INTERACT_OPTION2"},
+    {"RenamePromptControlName", "INPUT_LOOK_BEHIND"},
+    {"TrackPromptControlName", "INPUT_INTERACT_OPTION2"},
+    {"RevivePromptControlName", "INPUT_CONTEXT_X"},
+    {"RetrievePromptControlName", "INPUT_LOOK_BEHIND"},
 }};
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";
@@ -51,6 +63,10 @@ std::string settingText(std::string_view name);
 // until the settings are loaded again, and its data() ends in a NUL, so it
 // can be handed on as a C text. Empty when the setting is absent.
 std::string_view settingView(std::string_view name);
+
+// The value as a C string for a native, "" when the setting is absent: the
+// game reads the text through the pointer, so it is never null.
+const char* settingCString(std::string_view name);
 
 // False when absent or empty; else toInt of the value is neither 0 nor -1.
 // The conversion's exceptions propagate.

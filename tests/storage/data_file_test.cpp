@@ -20,6 +20,23 @@ class DataFileTest : public testing::StorageTest {};
 
 constexpr const char* kPath = "Brindlemoor/Test.dat";
 
+// A file saved by a Windows editor: its CR LF line ends read as plain ones,
+// a trailing blank line included, so the values carry no carriage return
+// (not even from a doubled CR, which a save would not give back).
+TEST_F(DataFileTest, WindowsLineEndsReadLikePlainOnes) {
+  for (const std::string end : {"\n", "\r\n", "\r\r\n"}) {
+    bool loaded = false;
+    auto file = loadFile(kPath, "name=Rex" + end + "max_health=300" + end + end, &loaded);
+    ASSERT_TRUE(loaded) << "line end of " << end.size() << " characters";
+    EXPECT_EQ(file->entries(), (Entries{{"max_health", "300"}, {"name", "Rex"}}));
+  }
+  // A CR ending a value before a last "=" goes too, so a save gives it back.
+  bool loaded = false;
+  auto file = loadFile(kPath, "x=12\r=\r\n", &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(file->entries(), (Entries{{"x", "12"}}));
+}
+
 TEST_F(DataFileTest, LoadsLinesCountingTheEmptyOneAfterTheLastLineEndAndSavesInKeyOrder) {
   bool loaded = false;
   auto file = loadFile(kPath, "b=2\na=1\n", &loaded);

@@ -64,6 +64,20 @@ TEST_F(SettingsTest, TheFileOverridesDefaultsSkipsCommentsAndLogsBadLines) {
                                  "settings file loaded"));
 }
 
+// Players edit the file on Windows: CR LF line ends read as plain ones, so a
+// blank line is skipped and a value does not end in a carriage return.
+TEST_F(SettingsTest, WindowsLineEndsReadLikePlainOnes) {
+  for (const std::string end : {"\n", "\r\n"}) {
+    if (folder.exists(kLogFileName)) {
+      folder.remove(kLogFileName);
+    }
+    loadFrom("; comment" + end + end + "AttackPromptControlName=INPUT_CONTEXT_Y" + end + end);
+    EXPECT_EQ(settingText("AttackPromptControlName"), "INPUT_CONTEXT_Y");
+    EXPECT_THAT(log(), ElementsAre("loading settings file: Brindlemoor/Brindlemoor.ini",
+                                   "settings file loaded"));
+  }
+}
+
 TEST_F(SettingsTest, WithoutTheFileTheDefaultsHold) {
   loadFrom("ShowCores=0\nExtra=1\n");
   folder.remove(kPath);

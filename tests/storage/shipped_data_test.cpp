@@ -64,7 +64,9 @@ TEST_F(ShippedDataTest, TheSettingsFileNamesEverySettingAndAFreeAttackControl) {
   for (const auto& [name, value] : settingDefaults) {
     const std::string line = "\n" + std::string(name) + "=" + std::string(value) + "\n";
     EXPECT_NE(ini.find(line), std::string::npos) << "the file states the default of " << name;
-    EXPECT_NO_THROW(settingBool(name));
+    if (!name.ends_with("ControlName")) {
+      EXPECT_NO_THROW(settingBool(name));
+    }
   }
   const std::string control = settingText("AttackPromptControlName");
   EXPECT_THAT(control, ::testing::StartsWith("INPUT_"));

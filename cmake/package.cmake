@@ -1,0 +1,48 @@
+# Lays out the release archive the way the game folder looks and zips it.
+#   cmake -DASI=<Brindlemoor.asi> -DSOURCE=<repository> -DSTAGE=<folder> -DZIP=<archive> -P package.cmake
+# Text files get CR LF line ends, as players' editors on Windows expect; the
+# plug-in reads both kinds.
+foreach(variable ASI SOURCE STAGE ZIP)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "package: ${variable} is not set")
+  endif()
+endforeach()
+get_filename_component(ASI "${ASI}" ABSOLUTE)
+get_filename_component(SOURCE "${SOURCE}" ABSOLUTE)
+get_filename_component(STAGE "${STAGE}" ABSOLUTE)
+get_filename_component(ZIP "${ZIP}" ABSOLUTE)
+if(NOT EXISTS "${ASI}")
+  message(FATAL_ERROR "package: no plug-in at ${ASI}")
+endif()
+
+function(copy_with_crlf from to)
+  file(READ "${from}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${to}" "${text}")
+endfunction()
+
+file(REMOVE_RECURSE "${STAGE}")
+file(MAKE_DIRECTORY "${STAGE}/Brindlemoor")
+file(COPY_FILE "${ASI}" "${STAGE}/Brindlemoor.asi")
+# The shipped data folder; Dog.dat is empty, a player's own is never overwritten by a
+# file with a companion in it.
+foreach(name Brindlemoor.ini Lang.dat DogMeta.dat)
+  copy_with_crlf("${SOURCE}/data/Brindlemoor/${name}" "${STAGE}/Brindlemoor/${name}")
+endforeach()
+file(WRITE "${STAGE}/Brindlemoor/Dog.dat" "")
+copy_with_crlf("${SOURCE}/docs/Brindlemoor-README.txt" "${STAGE}/Brindlemoor-README.txt")
+copy_with_crlf("${SOURCE}/docs/Brindlemoor-CHANGELOG.txt" "${STAGE}/Brindlemoor-CHANGELOG.txt")
+
+get_filename_component(zip_folder "${ZIP}" DIRECTORY)
+file(MAKE_DIRECTORY "${zip_folder}")
+file(REMOVE "${ZIP}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E tar cf "${ZIP}" --format=zip --mtime=2026-12-18
+          Brindlemoor.asi Brindlemoor Brindlemoor-README.txt Brindlemoor-CHANGELOG.txt
+  WORKING_DIRECTORY "${STAGE}"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "package: zipping failed (${result})")
+endif()
+message(STATUS "package: ${ZIP}")

@@ -1,0 +1,68 @@
+// Each prompt's control comes from its setting; the shipped defaults are
+// the controls the prompts have always had.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "companion/companion_fixture.h"
+#include "sim/joaat.h"
+#include "support/adopted_companion.h"
+
+namespace bm {
+namespace {
+
+using commands_testing::AdoptedCompanionTest;
+namespace label = commands_testing::label;
+
+struct ExpectedControl {
+  const char* prompt;
+  const char* control;
+};
+
+class PromptControlTest : public AdoptedCompanionTest {
+ protected:
+  uint32_t controlOf(const std::string& text) {
+    const sim::SimPrompt* found = prompt(text);
+    return found == nullptr ? 0 : found->control;
+  }
+};
+
+// Two prompts get other controls; the rest keep theirs.
+TEST_F(PromptControlTest, TwoSetControlsAreRegisteredAndTheOthersKeepTheirs) {
+  settingChanges["StayPromptControlName"] = "INPUT_JUMP";
+  settingChanges["RetrievePromptControlName"] = "INPUT_FRONTEND_UP";
+  start();
+  const std::vector<ExpectedControl> expected = {
+      {label::kStay, "INPUT_JUMP"},
+      {label::kRetrieve, "INPUT_FRONTEND_UP"},
+      {label::kFollow, "INPUT_CONTEXT_X"},
+      {label::kPraise, "INPUT_INTERACT_OPTION1"},
+      {label::kFeed, "INPUT_INTERACT_OPTION1"},
+      {label::kDismiss, "INPUT_INTERACT_OPTION2"},
+      {label::kRename, "INPUT_LOOK_BEHIND"},
+      {label::kTrack, "INPUT_INTERACT_OPTION2"},
+      {label::kRevive, "INPUT_CONTEXT_X"},
+  };
+  for (const ExpectedControl& e : expected) {
+    EXPECT_EQ(controlOf(e.prompt), sim::joaat(e.control))
+        << e.prompt << " should use " << e.control;
+  }
+}
+
+class AccompanyControlTest : public testing::CompanionTest {};
+
+// The bonding prompt too, on a dog the player pats.
+TEST_F(AccompanyControlTest, TheBringAlongPromptUsesItsSetting) {
+  const int32_t dog = dogAhead(1.5f);
+  start("", "AccompanyPromptControlName=INPUT_JUMP\n");
+  pat(dog);
+  run();
+  ASSERT_NE(manager().bondPrompt, nullptr);
+  const sim::SimPrompt* bond = world.prompts.find(manager().bondPrompt->handle());
+  ASSERT_NE(bond, nullptr);
+  EXPECT_EQ(bond->control, sim::joaat("INPUT_JUMP"));
+}
+
+}  // namespace
+}  // namespace bm
