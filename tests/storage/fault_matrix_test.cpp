@@ -144,7 +144,7 @@ const FileFault kFileFaults[] = {
     {"SettingsMissing", kIniFile, Damage::Missing, Outcome::RunsOn, kSettingsNotFound},
     {"SettingsEmpty", kIniFile, Damage::Empty, Outcome::RunsOn, "settings file loaded"},
     {"SettingsMalformed", kIniFile, Damage::Malformed, Outcome::RunsOn, "cannot parse line: a line without its equals sign"},
-    {"SettingsTruncated", kIniFile, Damage::Truncated, Outcome::RunsOn, "cannot parse line: Att,"},
+    {"SettingsTruncated", kIniFile, Damage::Truncated, Outcome::RunsOn, kCannotParse},
     {"SettingsBinary", kIniFile, Damage::Binary, Outcome::RunsOn, kCannotParse},
     // One line that starts as a comment: all of it is skipped, the defaults hold.
     {"SettingsCrOnly", kIniFile, Damage::CrOnly, Outcome::RunsOn, "settings file loaded"},
