@@ -37,7 +37,9 @@ bool isControl(unsigned char c) {
 }  // namespace
 
 std::unique_ptr<Prompt> buildAttackPrompt(const char* name) {
-  const uint32_t control = hashOfName(settingView("AttackPromptControlName").data());
+  // An absent setting has no text behind its view; the game hashes a text.
+  const std::string controlName = settingText("AttackPromptControlName");
+  const uint32_t control = hashOfName(controlName.c_str());
   const std::string label = langData->getText(langkey::kAttackPrompt) + " " + name;
   return std::make_unique<Prompt>(label.c_str(), control, kHoldMode);
 }
