@@ -12,7 +12,11 @@ void registerCoreNatives(NativeTable& natives, World& world) {
   natives.add(0xFD340785ADF8CFB7, "GET_HASH_KEY", 1,
               [](const NativeArgs& args, NativeResult& result) {
                 const char* name = args.text(0);
-                result.setUnsigned(name == nullptr ? 0 : joaat(name));
+                // The game reads the name through the pointer it is given.
+                if (name == nullptr) {
+                  throw NativeFault("GET_HASH_KEY given no name");
+                }
+                result.setUnsigned(joaat(name));
               });
 
   natives.add(0xD53343AA4FB7DD28, "GET_RANDOM_INT_IN_RANGE", 2,

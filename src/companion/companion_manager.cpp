@@ -61,7 +61,9 @@ void onTick(CompanionManager& manager) {
   updateHealthCore(manager);
   updateDangerAwareness(manager);
   updatePrompts(manager);
-  if (settingBool("ShowCores")) {
+  // A dismissal in the prompts leaves no companion for the meter: with
+  // companionPed 0, a player who targets nothing would count as looking at it.
+  if (manager.companionPed != 0 && settingBool("ShowCores")) {
     updateCoreHud(manager);
   }
   runScriptEventPass(manager);

@@ -237,6 +237,9 @@ void respawnVanishedCompanion(CompanionManager& manager) {
     return;
   }
   setupCompanion(manager, ped);
+  // A fresh ped knows nothing of a rename; without this the dog would come
+  // back nameless until the next start-up.
+  restoreSavedName(manager);
 }
 
 void onCompanionDied(CompanionManager& manager) {

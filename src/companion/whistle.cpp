@@ -69,8 +69,9 @@ void retrieveCompanion(CompanionManager& manager) {
 }
 
 void autoRetrieve(CompanionManager& manager) {
-  const bool cue = invoke<int32_t>(kRetrieveCueNative, playerIndex()) != 0;
-  if (manager.retrieveCueLastTick || !cue) {
+  // Only the tick in which the cue turns on retrieves; the cue is not even
+  // asked while it was on at the end of the last tick.
+  if (manager.retrieveCueLastTick || invoke<int32_t>(kRetrieveCueNative, playerIndex()) == 0) {
     return;
   }
   const float distance = distanceBetween(playerPed, manager.companionPed);

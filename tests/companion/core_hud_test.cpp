@@ -198,6 +198,20 @@ TEST_F(CoreHudTest, AnAlertedDogShowsTheRedAgitationIconUnlookedAt) {
   EXPECT_EQ(manager().coreHud.agitated(), 1);
 }
 
+// The dismissal empties companionPed in the middle of the tick; the player
+// targeting nothing (0) must not count as looking at the companion then.
+TEST_F(CoreHudTest, TheTickThatDismissesTheDogDrawsNoMeterForIt) {
+  lookedAtCompanion(100);
+  entity(dog).position = sim::Position{0.0f, 2.0f, 0.0f};
+  world.player.targetEntity = 0;
+  run();
+  ASSERT_TRUE(lastFrame().empty());
+  complete(*manager().dismissPrompt);
+  ASSERT_TRUE(session.game().runUntil([&] { return manager().companionPed == 0; }, 200));
+  EXPECT_TRUE(lastFrame().empty()) << "the released dog is no companion";
+  EXPECT_EQ(world.hud.coreDisplay.back(), std::make_pair(world.frame - 1, false));
+}
+
 TEST_F(CoreHudTest, WithShowCoresOffNothingIsDrawnAndTheDisplayIsLeftAlone) {
   lookedAtCompanion(100, "ShowCores=0\n");
   EXPECT_TRUE(world.hud.sprites.empty());

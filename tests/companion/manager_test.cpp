@@ -13,6 +13,7 @@ using testing::savedHuskyRecord;
 
 constexpr uint64_t kEventDataNative = 0x57EC5FA4D4D6AFCA;
 constexpr uint64_t kMarkGoToNative = 0x15D3A79D4E44B913;
+constexpr uint64_t kRetrieveCueNative = 0x7964097FCE4C244B;
 // Only the follow order ends the dog's look-at.
 constexpr uint64_t kFollowNative = 0x0F804F1DB19B9689;
 
@@ -278,6 +279,15 @@ TEST_F(ManagerTest, TheCueRetrievesOnlyIfTheDogIsFarEnoughWhenItTurnsOn) {
   world.companion.retrieveCue = true;
   run();
   EXPECT_EQ(world.companion.teleports.size(), 1u);
+}
+
+TEST_F(ManagerTest, WhileTheCueStaysOnItIsReadOnlyAtTheEndOfEachTick) {
+  companionAt(80.0f);
+  world.companion.retrieveCue = true;
+  run();
+  session.game().clearTrace();
+  run(3);
+  EXPECT_EQ(calls(kRetrieveCueNative), 3u) << "the retrieval asks only after a tick without it";
 }
 
 TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {

@@ -139,6 +139,7 @@ TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
   EXPECT_TRUE(taskDestroyed) << "the old ped's task goes with it";
   EXPECT_EQ(manager().behavior->ped(), second);
   EXPECT_NE(manager().behavior.get(), oldBehavior);
+  EXPECT_EQ(entity(second).promptName, "Rex") << "the fresh ped carries the saved name";
   EXPECT_FALSE(world.blips.find(oldBlip)->exists);
   EXPECT_THAT(log(), Not(Contains("companion died")));
   EXPECT_EQ(dogDat(), savedHuskyRecord("Rex")) << "the record stays";

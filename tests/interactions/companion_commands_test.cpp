@@ -161,6 +161,21 @@ TEST_F(CompanionCommandsTest, WithTheAttackPromptOffNoneIsEverBuilt) {
   EXPECT_EQ(prompt(label::kAttack), nullptr);
 }
 
+// Without a control named in the ini the prompt goes on the hash of the
+// empty name; the name hashed is still a text, not a null pointer.
+TEST_F(CompanionCommandsTest, WithNoControlNamedThePromptUsesTheEmptyName) {
+  std::string ini = session.folder().readFile("Brindlemoor/Brindlemoor.ini");
+  const std::size_t line = ini.find("AttackPromptControlName=");
+  ASSERT_NE(line, std::string::npos);
+  ini.erase(line, ini.find('\n', line) + 1 - line);
+  session.folder().writeFile("Brindlemoor/Brindlemoor.ini", ini);
+  aimAt(addMan(10.0f, 0.0f));
+  start();
+  ASSERT_NE(prompt(label::kAttack), nullptr);
+  EXPECT_EQ(prompt(label::kAttack)->control, sim::joaat(""));
+  EXPECT_TRUE(shown(label::kAttack));
+}
+
 // A new target gets a new prompt and the old one is let go in the game;
 // looking away and back at the same target keeps its prompt.
 TEST_F(CompanionCommandsTest, SwitchingTargetsReplacesThePromptAndAimingBackKeepsIt) {
