@@ -38,6 +38,9 @@ if(BM_BUILD_TESTS)
   list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/(wine|soak)/")
   add_executable(bm_tests ${BM_TEST_SOURCES})
   target_include_directories(bm_tests PRIVATE tests)
+  # Reading texts out of the plug-in's records has broken only under the
+  # optimiser; this test runs optimised in every build type to keep it so.
+  set_source_files_properties(tests/sim/record_text_test.cpp PROPERTIES COMPILE_OPTIONS -O2)
   target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"

@@ -14,6 +14,19 @@ namespace sim {
 
 using Hash = uint64_t;
 
+// A text pointer kept in a 64-bit slot of a record the plug-in hands over.
+// The empty asm hides where the pointer came from: gcc 12 at -O1 and up
+// takes an integer read from a local array and cast to a pointer for a
+// pointer into that array, bounds strlen by what is left of it, and so
+// copied a longer text into a string's inline buffer.
+inline const char* textInSlot(uint64_t slot) {
+  auto text = reinterpret_cast<const char*>(static_cast<uintptr_t>(slot));
+#if defined(__GNUC__)
+  asm("" : "+r"(text));
+#endif
+  return text;
+}
+
 class NativeArgs {
  public:
   NativeArgs(const uint64_t* slots, std::size_t count) : slots_(slots), count_(count) {}
@@ -30,7 +43,7 @@ class NativeArgs {
   T* pointer(std::size_t i) const {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(slots_[i]));
   }
-  const char* text(std::size_t i) const { return pointer<const char>(i); }
+  const char* text(std::size_t i) const { return textInSlot(slots_[i]); }
 
  private:
   const uint64_t* slots_;

@@ -334,9 +334,7 @@ void registerFeeding(NativeTable& natives, World& world) {
                 uint64_t second[7];
                 std::memcpy(first, args.pointer<const void>(0), sizeof first);
                 std::memcpy(second, args.pointer<const void>(1), sizeof second);
-                const auto text = [](uint64_t slot) {
-                  return textOr(reinterpret_cast<const char*>(static_cast<uintptr_t>(slot)));
-                };
+                const auto text = [](uint64_t slot) { return textOr(textInSlot(slot)); };
                 FeedNotification shown;
                 shown.duration = static_cast<int32_t>(static_cast<uint32_t>(first[0]));
                 shown.soundSet = text(first[1]);

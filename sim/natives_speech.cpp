@@ -56,8 +56,7 @@ void registerSpeechNatives(NativeTable& natives, World& world) {
                 spoken.speaker = args.i32(0);
                 std::memcpy(spoken.block.data(), args.pointer<const uint64_t>(1),
                             sizeof spoken.block);
-                spoken.line =
-                    textOr(reinterpret_cast<const char*>(static_cast<uintptr_t>(spoken.block[0])));
+                spoken.line = textOr(textInSlot(spoken.block[0]));
                 spoken.slot1 = spoken.block[1];
                 spoken.frame = world.frame;
                 (acceptedBlock(spoken.block, spoken.speaker) ? world.activity.speech
