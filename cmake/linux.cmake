@@ -75,13 +75,14 @@ endif()
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)
 if(BM_BUILD_BENCH)
   find_package(benchmark REQUIRED)
-  add_executable(bm_bench bench/tick_bench.cpp)
+  add_executable(bm_bench bench/tick_bench.cpp bench/counting_new.cpp)
   target_link_libraries(bm_bench PRIVATE bm_harness benchmark::benchmark bm_warnings)
   target_compile_definitions(bm_bench PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
   # The cost table of make bench: per-tick figures in each steady scenario,
   # and under callgrind the plug-in's instructions against the replay of
   # the same calls through a null host (scripts/tick-cost.sh).
-  add_executable(bm_tick_cost bench/tick_cost_main.cpp bench/scenarios.cpp bench/replay.cpp)
+  add_executable(bm_tick_cost bench/tick_cost_main.cpp bench/scenarios.cpp bench/replay.cpp
+                            bench/counting_new.cpp)
   target_link_libraries(bm_tick_cost PRIVATE bm_harness bm_warnings)
   target_compile_definitions(bm_tick_cost PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 endif()
