@@ -5,15 +5,10 @@
 
 #include "sim/behavior_state.h"
 #include "sim/joaat.h"
+#include "sim/linux/saved_companion.h"
 
 namespace bm::bench {
 namespace {
-
-constexpr uint32_t kHusky = 0x8D9A9A3C;
-constexpr uint32_t kHuskyType = 0xBD2169A5;
-constexpr uint32_t kDeer = 0x423417A7;
-constexpr uint32_t kDeerType = 0x5B3C1F3A;
-constexpr int32_t kDogPromptGroup = 901;
 
 // The ped handles of the scenario, found again by settle and everyTick.
 struct Cast {
@@ -25,22 +20,14 @@ Cast cast;
 // A saved husky whose ped stands at (x, y), marked, so start-up adopts it;
 // the player at the origin with an empty satchel; the HUD records nothing.
 void companionAt(sim::PluginSession& session, float x, float y) {
-  session.folder().installDataFolder(BM_DATA_DIR);
-  session.folder().writeFile(
-      "Brindlemoor/Dog.dat",
-      "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=100\n"
-      "max_health=300\nmodel=" +
-          std::to_string(static_cast<int32_t>(kHusky)) +
-          "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n");
+  sim::installSavedHusky(session.folder(), BM_DATA_DIR);
   sim::World& world = session.world();
-  world.models.define(kHusky, sim::ModelInfo{kHuskyType, true, false, 300});
-  world.models.define(kDeer, sim::ModelInfo{kDeerType, true, false, 100});
+  sim::defineHusky(world);
+  sim::defineDeer(world);
   world.entities.player().inventory = sim::kPlayerInventory;
   world.hud.recordDraws = false;
   cast = Cast{};
-  cast.dog = world.entities.addPed(sim::Ped().model(kHusky).animal(kHuskyType).at(x, y));
-  world.entities.get(cast.dog).values["KT_CMP_companion"] = 1;
-  world.prompts.entityGroups[cast.dog] = kDogPromptGroup;
+  cast.dog = sim::addAdoptableHusky(world, x, y);
 }
 
 bool adopted(sim::PluginSession& session) {
@@ -110,8 +97,8 @@ std::string followingFarSettle(sim::PluginSession& session) {
 // new scent leg is planned whenever the last one is walked.
 void trackingWorld(sim::PluginSession& session) {
   companionAt(session, 0.0f, -2.0f);
-  cast.deer =
-      session.world().entities.addPed(sim::Ped().model(kDeer).animal(kDeerType).at(0.0f, 28.0f));
+  cast.deer = session.world().entities.addPed(
+      sim::Ped().model(sim::kDeerModel).animal(sim::kDeerType).at(0.0f, 28.0f));
 }
 std::string trackingSettle(sim::PluginSession& session) {
   if (!adopted(session)) {

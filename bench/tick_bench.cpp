@@ -3,56 +3,19 @@
 // binary; the sim itself allocates nothing on a quiet tick with the trace off.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "counting_new.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/linux/plugin_session.h"
+#include "sim/linux/saved_companion.h"
 
-namespace {
-std::atomic<uint64_t> allocationCount{0};
-// Those made by the plug-in, outside the sim's native handlers.
-std::atomic<uint64_t> pluginAllocationCount{0};
-}  // namespace
-
-namespace {
-void* countedAllocation(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (!sim::insideNativeHandler()) {
-    pluginAllocationCount.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-  return countedAllocation(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+using bm::bench::allocationCount;
 
 namespace {
 
@@ -66,14 +29,14 @@ void BM_QuietTick(benchmark::State& state) {
     state.SkipWithError("start-up failed");
     return;
   }
-  const uint64_t allocationsBefore = allocationCount.load();
+  const uint64_t allocationsBefore = allocationCount();
   const int resumesBefore = session.game().scriptResumes();
   for (auto _ : state) {
     session.game().runFrames(1);
   }
   const double ticks = session.game().scriptResumes() - resumesBefore;
   state.counters["allocs_per_tick"] =
-      benchmark::Counter(static_cast<double>(allocationCount.load() - allocationsBefore) / ticks);
+      benchmark::Counter(static_cast<double>(allocationCount() - allocationsBefore) / ticks);
   state.counters["ticks"] = benchmark::Counter(ticks);
 }
 BENCHMARK(BM_QuietTick);
@@ -129,11 +92,11 @@ void BM_TrackingTick(benchmark::State& state) {
         sim::Position{dog.position.x, dog.position.y + 30.0f, 0.0f};
     world.entities.player().position = sim::Position{dog.position.x, dog.position.y - 10.0f, 0.0f};
     const int legsBefore = world.activity.sequencesOpened;
-    const uint64_t allocationsBefore = allocationCount.load();
-    const uint64_t pluginBefore = pluginAllocationCount.load();
+    const uint64_t allocationsBefore = allocationCount();
+    const uint64_t pluginBefore = bm::bench::allocationsOutsideNatives();
     game.runFrames(1);
-    pluginAllocations += pluginAllocationCount.load() - pluginBefore;
-    const uint64_t allocations = allocationCount.load() - allocationsBefore;
+    pluginAllocations += bm::bench::allocationsOutsideNatives() - pluginBefore;
+    const uint64_t allocations = allocationCount() - allocationsBefore;
     if (world.activity.sequencesOpened == legsBefore) {
       ++steadyTicks;
       steadyAllocations += allocations;
@@ -158,34 +121,67 @@ void BM_TrackingTick(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackingTick);
 
-// A restored husky following the player 4 units behind, the player looking
-// at it so the HUD meter is drawn every tick, no events.
-void BM_FollowingCompanionTick(benchmark::State& state) {
-  constexpr uint32_t kHusky = 0x8D9A9A3C;
-  sim::GameOptions options;
-  options.trace = false;
-  sim::PluginSession session(options);
-  session.folder().installDataFolder(BM_DATA_DIR);
-  session.folder().writeFile(
-      "Brindlemoor/Dog.dat",
-      "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=100\n"
-      "max_health=300\nmodel=" +
-          std::to_string(static_cast<int32_t>(kHusky)) +
-          "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n");
+// Rex restored from Dog.dat and spawned by start-up, the HUD recording
+// nothing; its ped, or 0 with the benchmark skipped when none came.
+int32_t startRestoredHusky(benchmark::State& state, sim::PluginSession& session,
+                           bool stockedSatchel) {
+  sim::installSavedHusky(session.folder(), BM_DATA_DIR);
   sim::World& world = session.world();
+  // The model's own maximum: the spawned ped starts at it.
   sim::ModelInfo husky;
   husky.animal = true;
-  husky.animalType = 0xBD2169A5;
-  world.models.define(kHusky, husky);
+  husky.animalType = sim::kHuskyType;
+  world.models.define(sim::kHuskyModel, husky);
+  if (stockedSatchel) {
+    world.entities.player().inventory = sim::kPlayerInventory;
+  }
   world.hud.recordDraws = false;
   session.start();
   session.game().runFrames(30);
   const auto spawned = world.entities.spawnedPeds();
   if (session.game().scriptEnded() || spawned.size() != 1) {
     state.SkipWithError("no companion");
+    return 0;
+  }
+  return spawned[0];
+}
+
+// The allocations and ticks from the start of the measured loop.
+struct TickWindow {
+  uint64_t allocations = 0;
+  uint64_t outsideNatives = 0;
+  int resumes = 0;
+};
+
+TickWindow openWindow(sim::PluginSession& session) {
+  return TickWindow{allocationCount(), bm::bench::allocationsOutsideNatives(),
+                    session.game().scriptResumes()};
+}
+
+// Sets allocs_per_tick, plugin_allocs_per_tick and ticks; the ticks run.
+double closeWindow(benchmark::State& state, sim::PluginSession& session, const TickWindow& window) {
+  const double ticks = session.game().scriptResumes() - window.resumes;
+  // Both read before the counters map allocates its entries.
+  const uint64_t allocations = allocationCount() - window.allocations;
+  const uint64_t outsideNatives = bm::bench::allocationsOutsideNatives() - window.outsideNatives;
+  state.counters["allocs_per_tick"] = benchmark::Counter(static_cast<double>(allocations) / ticks);
+  state.counters["plugin_allocs_per_tick"] =
+      benchmark::Counter(static_cast<double>(outsideNatives) / ticks);
+  state.counters["ticks"] = benchmark::Counter(ticks);
+  return ticks;
+}
+
+// A restored husky following the player 4 units behind, the player looking
+// at it so the HUD meter is drawn every tick, no events.
+void BM_FollowingCompanionTick(benchmark::State& state) {
+  sim::GameOptions options;
+  options.trace = false;
+  sim::PluginSession session(options);
+  const int32_t dog = startRestoredHusky(state, session, false);
+  if (dog == 0) {
     return;
   }
-  const int32_t dog = spawned[0];
+  sim::World& world = session.world();
   world.entities.get(dog).position = sim::Position{0.0f, -4.0f, 0.0f};
   world.player.targetEntity = dog;
   // A whistle puts it on the follow order.
@@ -194,25 +190,18 @@ void BM_FollowingCompanionTick(benchmark::State& state) {
   session.game().runFrames(10);
   world.events.frames[sim::kGameEventQueue].clear();
 
-  const uint64_t allocationsBefore = allocationCount.load();
-  const uint64_t pluginBefore = pluginAllocationCount.load();
-  const int resumesBefore = session.game().scriptResumes();
+  const TickWindow window = openWindow(session);
   const int drawsBefore = world.hud.drawCount;
   const int drainsBefore = world.companion.drainTimer.resets;
   for (auto _ : state) {
     session.game().runFrames(1);
   }
-  const double ticks = session.game().scriptResumes() - resumesBefore;
-  state.counters["allocs_per_tick"] =
-      benchmark::Counter(static_cast<double>(allocationCount.load() - allocationsBefore) / ticks);
-  state.counters["plugin_allocs_per_tick"] =
-      benchmark::Counter(static_cast<double>(pluginAllocationCount.load() - pluginBefore) / ticks);
+  const double ticks = closeWindow(state, session, window);
   // Dog.dat is written at each drain step of the health core, and only there.
   state.counters["drain_steps"] =
       benchmark::Counter(static_cast<double>(world.companion.drainTimer.resets - drainsBefore));
   state.counters["sprites_per_tick"] =
       benchmark::Counter(static_cast<double>(world.hud.drawCount - drawsBefore) / ticks);
-  state.counters["ticks"] = benchmark::Counter(ticks);
 }
 BENCHMARK(BM_FollowingCompanionTick);
 
@@ -220,55 +209,31 @@ BENCHMARK(BM_FollowingCompanionTick);
 // empty: every tick searches the sixteen provisions for food and sets the
 // near prompts; every 3 s the danger scan lists the peds around the player.
 void BM_NearIdleCompanionTick(benchmark::State& state) {
-  constexpr uint32_t kHusky = 0x8D9A9A3C;
   sim::GameOptions options;
   options.trace = false;
   sim::PluginSession session(options);
-  session.folder().installDataFolder(BM_DATA_DIR);
-  session.folder().writeFile(
-      "Brindlemoor/Dog.dat",
-      "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=100\n"
-      "max_health=300\nmodel=" +
-          std::to_string(static_cast<int32_t>(kHusky)) +
-          "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n");
-  sim::World& world = session.world();
-  sim::ModelInfo husky;
-  husky.animal = true;
-  husky.animalType = 0xBD2169A5;
-  world.models.define(kHusky, husky);
-  world.entities.player().inventory = sim::kPlayerInventory;
-  world.hud.recordDraws = false;
-  session.start();
-  session.game().runFrames(30);
-  const auto spawned = world.entities.spawnedPeds();
-  if (session.game().scriptEnded() || spawned.size() != 1) {
-    state.SkipWithError("no companion");
+  const int32_t dog = startRestoredHusky(state, session, true);
+  if (dog == 0) {
     return;
   }
-  world.entities.get(spawned[0]).position = sim::Position{2.0f, 0.0f, 0.0f};
+  sim::World& world = session.world();
+  world.entities.get(dog).position = sim::Position{2.0f, 0.0f, 0.0f};
   session.game().runFrames(10);
 
-  const uint64_t allocationsBefore = allocationCount.load();
-  const uint64_t pluginBefore = pluginAllocationCount.load();
-  const int resumesBefore = session.game().scriptResumes();
+  const TickWindow window = openWindow(session);
   const int queriesBefore = world.commands.countQueries;
   const int drainsBefore = world.companion.drainTimer.resets;
   const int scansBefore = world.companion.scanTimer.resets;
   for (auto _ : state) {
     session.game().runFrames(1);
   }
-  const double ticks = session.game().scriptResumes() - resumesBefore;
-  state.counters["allocs_per_tick"] =
-      benchmark::Counter(static_cast<double>(allocationCount.load() - allocationsBefore) / ticks);
-  state.counters["plugin_allocs_per_tick"] =
-      benchmark::Counter(static_cast<double>(pluginAllocationCount.load() - pluginBefore) / ticks);
+  const double ticks = closeWindow(state, session, window);
   state.counters["drain_steps"] =
       benchmark::Counter(static_cast<double>(world.companion.drainTimer.resets - drainsBefore));
   state.counters["danger_scans"] =
       benchmark::Counter(static_cast<double>(world.companion.scanTimer.resets - scansBefore));
   state.counters["item_queries_per_tick"] =
       benchmark::Counter(static_cast<double>(world.commands.countQueries - queriesBefore) / ticks);
-  state.counters["ticks"] = benchmark::Counter(ticks);
 }
 BENCHMARK(BM_NearIdleCompanionTick);
 

@@ -15,7 +15,6 @@
 //
 // Options: --scenario NAME (one only), --ticks N.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,44 +34,10 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
+#include "counting_new.h"
 #include "replay.h"
 #include "scenarios.h"
 #include "sim/measurement.h"
-
-namespace {
-
-std::atomic<uint64_t> pluginAllocations{0};
-
-void* countedAllocation(std::size_t size) {
-  if (sim::measurement::pluginRunning()) {
-    pluginAllocations.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-  return countedAllocation(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -130,11 +94,19 @@ std::uintmax_t logSize(sim::PluginSession& session) {
   return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
 }
 
-bool measureNative(const Scenario& scenario, int ticks) {
-  sim::PluginSession session(quietGame());
+// Sets the scenario up; says so when it cannot be.
+bool setUpOrReport(const Scenario& scenario, sim::PluginSession& session) {
   const std::string failure = bm::bench::setUp(scenario, session);
   if (!failure.empty()) {
     std::printf("scenario %s FAILED: %s\n", scenario.name, failure.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool measureNative(const Scenario& scenario, int ticks) {
+  sim::PluginSession session(quietGame());
+  if (!setUpOrReport(scenario, session)) {
     return false;
   }
   sim::Game& game = session.game();
@@ -160,10 +132,10 @@ bool measureNative(const Scenario& scenario, int ticks) {
   uint64_t eventTicks = 0;
   uint64_t eventAllocations = 0;
   for (int i = 0; i < ticks; ++i) {
-    const uint64_t allocationsBefore = pluginAllocations.load();
+    const uint64_t allocationsBefore = bm::bench::pluginAllocations();
     const std::uintmax_t logBefore = logSize(session);
     bm::bench::runTicks(scenario, session, 1);
-    const uint64_t allocations = pluginAllocations.load() - allocationsBefore;
+    const uint64_t allocations = bm::bench::pluginAllocations() - allocationsBefore;
     if (logSize(session) != logBefore) {
       ++eventTicks;
       eventAllocations += allocations;
@@ -211,9 +183,7 @@ void measureStartUp(const Scenario& scenario) {
 
 bool measureCallgrind(const Scenario& scenario, int ticks) {
   sim::PluginSession session(quietGame());
-  const std::string failure = bm::bench::setUp(scenario, session);
-  if (!failure.empty()) {
-    std::printf("scenario %s FAILED: %s\n", scenario.name, failure.c_str());
+  if (!setUpOrReport(scenario, session)) {
     return false;
   }
   sim::Game& game = session.game();

@@ -61,30 +61,22 @@ if(BM_BUILD_TESTS)
   # folder; the Windows build runs the real DLL from its own archive.
   set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
   file(WRITE ${BM_PACKAGE_TEST}/Brindlemoor.asi "stand-in: the Linux build has no Brindlemoor.asi\n")
-  add_test(NAME package_archive
-           COMMAND ${CMAKE_COMMAND} -DASI=${BM_PACKAGE_TEST}/Brindlemoor.asi
-                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
-                   -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
-  add_test(NAME package_layout
-           COMMAND ${CMAKE_COMMAND} -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
-                   -DGAME=${BM_PACKAGE_TEST}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_package.cmake)
+  bm_add_package_tests(${BM_PACKAGE_TEST}/Brindlemoor.asi)
   add_test(NAME package_sim_start COMMAND brindlemoor_start_check ${BM_PACKAGE_TEST}/game)
-  set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)
-  set_tests_properties(package_layout PROPERTIES FIXTURES_REQUIRED bm_package FIXTURES_SETUP bm_unpacked)
   set_tests_properties(package_sim_start PROPERTIES FIXTURES_REQUIRED bm_unpacked)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)
 if(BM_BUILD_BENCH)
   find_package(benchmark REQUIRED)
-  add_executable(bm_bench bench/tick_bench.cpp)
+  add_executable(bm_bench bench/tick_bench.cpp bench/counting_new.cpp)
   target_link_libraries(bm_bench PRIVATE bm_harness benchmark::benchmark bm_warnings)
   target_compile_definitions(bm_bench PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
   # The cost table of make bench: per-tick figures in each steady scenario,
   # and under callgrind the plug-in's instructions against the replay of
   # the same calls through a null host (scripts/tick-cost.sh).
-  add_executable(bm_tick_cost bench/tick_cost_main.cpp bench/scenarios.cpp bench/replay.cpp)
+  add_executable(bm_tick_cost bench/tick_cost_main.cpp bench/scenarios.cpp bench/replay.cpp
+                            bench/counting_new.cpp)
   target_link_libraries(bm_tick_cost PRIVATE bm_harness bm_warnings)
   target_compile_definitions(bm_tick_cost PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 endif()

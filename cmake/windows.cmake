@@ -152,14 +152,7 @@ if(BM_WINE)
   list(LENGTH bm_meta_lines bm_meta_count)
   math(EXPR bm_lang_count "${bm_lang_count} + 1")
   math(EXPR bm_meta_count "${bm_meta_count} + 1")
-  add_test(NAME package_archive
-           COMMAND ${CMAKE_COMMAND} -DASI=$<TARGET_FILE:Brindlemoor>
-                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAGE=${BM_PACKAGE_TEST}/stage
-                   -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
-  add_test(NAME package_layout
-           COMMAND ${CMAKE_COMMAND} -DZIP=${BM_PACKAGE_TEST}/Brindlemoor-1.0.1.zip
-                   -DGAME=${BM_PACKAGE_TEST}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_package.cmake)
+  bm_add_package_tests($<TARGET_FILE:Brindlemoor>)
   add_test(NAME wine_package_start
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --asi Z:${BM_PACKAGE_TEST}/game/Brindlemoor.asi
                    --data Z:${BM_PACKAGE_TEST}/game/Brindlemoor --ticks 30
@@ -168,8 +161,6 @@ if(BM_WINE)
                    --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
                    --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: ${bm_lang_count}"
                    --expect-log "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: ${bm_meta_count}")
-  set_tests_properties(package_archive PROPERTIES FIXTURES_SETUP bm_package)
-  set_tests_properties(package_layout PROPERTIES FIXTURES_REQUIRED bm_package FIXTURES_SETUP bm_unpacked)
   set_tests_properties(wine_package_start PROPERTIES
     TIMEOUT 300
     FIXTURES_REQUIRED bm_unpacked

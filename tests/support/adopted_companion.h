@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/joaat.h"
+#include "sim/linux/saved_companion.h"
 #include "support/plugin_test.h"
 
 namespace bm::commands_testing {
@@ -18,16 +19,16 @@ namespace bm::commands_testing {
 using bm::testing::failOnSimFault;
 using bm::testing::PluginTest;
 
-inline constexpr uint32_t kRexModel = 0x8D9A9A3C;
-inline constexpr uint32_t kRexType = 0xBD2169A5;  // one of the dog animal types
-inline constexpr uint32_t kDeerModel = 0x423417A7;
-inline constexpr uint32_t kDeerType = 0x5B3C1F3A;
-inline constexpr uint32_t kCougarModel = 0x056154F7;
-inline constexpr uint32_t kCougarType = 0x1B2D3C4E;
+inline constexpr uint32_t kRexModel = sim::kHuskyModel;
+inline constexpr uint32_t kRexType = sim::kHuskyType;
+inline constexpr uint32_t kDeerModel = sim::kDeerModel;
+inline constexpr uint32_t kDeerType = sim::kDeerType;
+inline constexpr uint32_t kCougarModel = sim::kCougarModel;
+inline constexpr uint32_t kCougarType = sim::kCougarType;
 inline constexpr uint32_t kRattlesnakeModel = 0x2ED4EE6F;
 inline constexpr uint32_t kRattlesnakeType = 0xE115A1C3;  // one of the snake animal types
 inline constexpr uint32_t kManModel = 0x6B6C2A1F;
-inline constexpr int32_t kDogPromptGroup = 901;
+inline constexpr int32_t kDogPromptGroup = sim::kCompanionPromptGroup;
 
 // The prompts by their label in the shipped Lang.dat.
 namespace label {
@@ -56,29 +57,15 @@ class AdoptedCompanionTest : public PluginTest {
   AdoptedCompanionTest() {
     session.folder().installDataFolder(BM_DATA_DIR);
     world.entities.player().inventory = sim::kPlayerInventory;
-    world.models.define(kRexModel, sim::ModelInfo{kRexType, true, false, 300});
-    dog = world.entities.addPed(sim::Ped().model(kRexModel).animal(kRexType).at(2.0f, 0.0f));
-    entity(dog).values["KT_CMP_companion"] = 1;
-    world.prompts.entityGroups[dog] = kDogPromptGroup;
-    dogRecord = {{"bonding_level", "1"},
-                 {"fetch_range_max", "70"},
-                 {"fetch_range_min", "20"},
-                 {"health_core", "80"},
-                 {"max_health", "300"},
-                 {"model", std::to_string(static_cast<int32_t>(kRexModel))},
-                 {"name", "Rex"},
-                 {"preset_index", "1"},
-                 {"whistling_range", "100"},
-                 {"will_attack_predators", "1"}};
+    sim::defineHusky(world);
+    dog = sim::addAdoptableHusky(world, 2.0f, 0.0f);
+    dogRecord = sim::savedHuskyFields();
+    dogRecord["health_core"] = "80";
   }
 
   // Writes the files and runs start-up, which adopts the dog, and one tick.
   void start() {
-    std::string dogFile;
-    for (const auto& [key, value] : dogRecord) {
-      dogFile += key + "=" + value + "\n";
-    }
-    session.folder().writeFile("Brindlemoor/Dog.dat", dogFile);
+    session.folder().writeFile("Brindlemoor/Dog.dat", sim::dogRecordText(dogRecord));
     if (!metaChanges.empty()) {
       std::string meta = session.folder().readFile("Brindlemoor/DogMeta.dat");
       for (const auto& [key, value] : metaChanges) {
