@@ -556,7 +556,7 @@ class Runner {
         session_->folder().writeFile(path, content);
       }
     }
-    for (const ModelSpec& model : script_.models) {
+    for (const ScriptModel& model : script_.models) {
       world().models.define(model.hash, model.info);
     }
     world().entities.player().inventory = kPlayerInventory;
@@ -600,7 +600,7 @@ class Runner {
     const std::string id = text(f, "id");
     const std::string modelName = text(f, "model");
     const auto model = std::find_if(script_.models.begin(), script_.models.end(),
-                                    [&](const ModelSpec& m) { return m.name == modelName; });
+                                    [&](const ScriptModel& m) { return m.name == modelName; });
     if (model == script_.models.end()) {
       throw std::runtime_error("place '" + id + "': no model called '" + modelName + "'");
     }
@@ -801,16 +801,16 @@ SessionScript parseScript(const std::string& content, const std::string& source)
     const json root = json::parse(content, nullptr, true, /*ignore_comments=*/true);
     script.title = root.value("title", std::string());
     for (const json& model : root.value("models", json::array())) {
-      ModelSpec spec;
-      spec.name = model.at("name").get<std::string>();
-      spec.hash = parseHash(model.at("hash"));
-      spec.info.animal = model.contains("animalType");
-      if (spec.info.animal) {
-        spec.info.animalType = parseHash(model.at("animalType"));
+      ScriptModel entry;
+      entry.name = model.at("name").get<std::string>();
+      entry.hash = parseHash(model.at("hash"));
+      entry.info.animal = model.contains("animalType");
+      if (entry.info.animal) {
+        entry.info.animalType = parseHash(model.at("animalType"));
       }
-      spec.info.dangerous = model.value("dangerous", false);
-      spec.info.maxHealth = model.value("maxHealth", 100);
-      script.models.push_back(spec);
+      entry.info.dangerous = model.value("dangerous", false);
+      entry.info.maxHealth = model.value("maxHealth", 100);
+      script.models.push_back(entry);
     }
     for (const json& landmark : root.value("landmarks", json::array())) {
       script.landmarks.push_back({landmark.at("name").get<std::string>(),

@@ -23,7 +23,7 @@
 
 namespace sim::demo {
 
-struct ModelSpec {
+struct ScriptModel {
   std::string name;
   uint32_t hash = 0;
   ModelInfo info;
@@ -48,7 +48,7 @@ struct Step {
 
 struct SessionScript {
   std::string title;
-  std::vector<ModelSpec> models;
+  std::vector<ScriptModel> models;
   std::vector<Landmark> landmarks;
   std::vector<Step> steps;
 };

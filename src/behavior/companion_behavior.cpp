@@ -15,23 +15,11 @@ namespace bm {
 namespace {
 
 constexpr NativeHash kCombatNative = 0xF166E48407BAC484;
-constexpr NativeHash kStartInteractionNative = 0xCD181A959CFDD7F4;
 constexpr NativeHash kInteractionTookNative = 0x7FC84E85D98F063D;
-constexpr NativeHash kPedFloatSettingNative = 0xCBDA22C87977244F;
-constexpr NativeHash kPedGroupNative = 0xF162E133B4E7A675;
-constexpr NativeHash kGroupMemberNative = 0x9BB01E3834671191;
 constexpr NativeHash kFollowEntityNative = 0x304AE42E357B8C7E;
-constexpr NativeHash kHealthNative = 0x82368787EA73C0F7;
-constexpr NativeHash kMaxHealthNative = 0x15D757606D170C3C;
-constexpr NativeHash kSetHealthNative = 0xAC2767ED8BDFAB15;
-constexpr NativeHash kIsMaleNative = 0x6D9F5FAA7488BA46;
 constexpr NativeHash kPlaceCarriedNative = 0xC7F0B43DCDC57E3D;
 constexpr NativeHash kGoToEntityNative = 0x338E7EF52B6095A9;
 constexpr NativeHash kAfterMealNative = 0xCE6B874286D640BB;
-constexpr NativeHash kDownNative = 0xDEB6D52126E7D640;
-constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
-constexpr NativeHash kEntityModelNative = 0xDA76A9F39210D365;
-constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
 constexpr NativeHash kEntityExcludedNative = 0x5170DDA6D63ACAAA;
 constexpr NativeHash kSetPromptNameNative = 0x4A48B6E03BABB4AC;
 
@@ -131,7 +119,7 @@ void CompanionBehavior::followPlayer() {
   trackTarget_ = 0;
   invoke(kPedFloatSettingNative, ped_, kFollowSetting, kFollowSettingValue);
   clearLookAt(ped_);
-  const int32_t group = invoke<int32_t>(kPedGroupNative, playerPed);
+  const int32_t group = invoke<int32_t>(kPlayerGroupNative, playerPed);
   if (invoke<bool>(kGroupMemberNative, ped_, group, 0)) {
     endTasks(ped_);
     return;

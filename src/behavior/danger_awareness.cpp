@@ -10,11 +10,9 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kPedInCombatNative = 0x4E209B2C1EAD5159;
 constexpr NativeHash kPedCombatTargetNative = 0xCD66FEA29400A0B5;
 constexpr NativeHash kFightExclusionANative = 0x3AA24CCC0D451379;
 constexpr NativeHash kFightExclusionBNative = 0xD453BB601D4A606E;
-constexpr NativeHash kPedInInteriorNative = 0xB417689857646F61;
 constexpr NativeHash kScanTimerNative = 0x83666F9FB8FEBD4B;
 constexpr NativeHash kSetScanTimerNative = 0xC1B1E9A034A63A62;
 
@@ -23,7 +21,7 @@ float metaDistance(const char* key) {
 }
 
 void joinPlayersFight(CompanionManager& manager) {
-  if (!invoke<bool>(kPedInCombatNative, playerPed)) {
+  if (!invoke<bool>(kInCombatNative, playerPed)) {
     return;
   }
   if (manager.behavior->isSitting() && settingBool("IgnorePlayerCombatWhenSittingDown")) {
@@ -37,7 +35,7 @@ void joinPlayersFight(CompanionManager& manager) {
 }
 
 void waitOutsideInteriors(CompanionManager& manager) {
-  if (invoke<bool>(kPedInInteriorNative, playerPed) && !manager.behavior->isSitting() &&
+  if (invoke<bool>(kInInteriorNative, playerPed) && !manager.behavior->isSitting() &&
       !settingBool("AllowEnteringInteriors")) {
     manager.currentTask = manager.behavior->startWaitingOutside();
     showTutorial(tutorial::kCompanionWaitOutside);

@@ -7,6 +7,7 @@
 
 #include "host/native.h"
 #include "host/vector3.h"
+#include "world/world_queries.h"
 
 namespace bm {
 
@@ -16,8 +17,6 @@ inline constexpr NativeHash kTurnToPointNative = 0x1DDA930A0AC38571;
 inline constexpr NativeHash kTurnToEntityNative = 0x5AD23D40115353AC;
 inline constexpr NativeHash kClearTasksNative = 0xAAA34F8A7CB32098;
 inline constexpr NativeHash kClearLookAtNative = 0x0F804F1DB19B9689;
-inline constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
-inline constexpr NativeHash kInCombatNative = 0x4E209B2C1EAD5159;
 
 // The ped's step in its task sequence; -1 when it performs none.
 int32_t sequenceProgress(int32_t ped);

@@ -72,7 +72,7 @@ void completeBonding(CompanionManager& manager) {
   manager.bondingDog = 0;
 
   record.setInt(dogkey::kModel,
-                invoke<int32_t>(lifecycle::kEntityModelNative, manager.companionPed));
+                invoke<int32_t>(kEntityModelNative, manager.companionPed));
   record.save(false);
   showTutorial(tutorial::kBond3);
 }

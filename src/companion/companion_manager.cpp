@@ -20,8 +20,6 @@ namespace {
 constexpr NativeHash kEventCountNative = 0x5CE8DE5909565748;
 constexpr NativeHash kEventTypeNative = 0xA85E614430EFF816;
 constexpr NativeHash kEventDataNative = 0x57EC5FA4D4D6AFCA;
-constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
-constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
 constexpr NativeHash kKillerNative = 0x93C8B64DEB84728C;
 constexpr NativeHash kPromptTargetExcludedNative = 0xC346A546612C49A9;
 constexpr NativeHash kDeletePromptNative = 0x00EDE88D4D13CF59;

@@ -29,7 +29,6 @@ constexpr NativeHash kPlayerRelationshipValueNative = 0x7DBDD04862D95F04;
 constexpr NativeHash kSetRelationshipValueNative = 0xC80A74AC829DDD92;
 constexpr NativeHash kPedConfigFlagNative = 0x1913FE4CBF41C463;
 constexpr NativeHash kPedResetFlagNative = 0x9FF1E042FA597187;
-constexpr NativeHash kPedNumericSettingNative = 0xCBDA22C87977244F;
 constexpr NativeHash kSetMaxHealthNative = 0x166E7CF68597D8B5;
 constexpr NativeHash kPedLodNative = 0xFAEE099C6F890BB8;
 constexpr NativeHash kBlipModifierNative = 0x662D364ABF16DE2F;
@@ -99,9 +98,9 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
   invoke(kPedResetFlagNative, ped, 44, 0);
   invoke(kPedResetFlagNative, ped, 32, 1);
   for (int32_t setting : {74, 80, 115, 117, 119}) {
-    invoke(kPedNumericSettingNative, ped, setting, 1.0f);
+    invoke(kPedFloatSettingNative, ped, setting, 1.0f);
   }
-  invoke(kPedNumericSettingNative, ped, 165, 5.0f);
+  invoke(kPedFloatSettingNative, ped, 165, 5.0f);
 
   invoke(kSetMaxHealthNative, ped, companionData->getInt(dogkey::kMaxHealth));
   invoke(kSetHealthNative, ped, invoke<int32_t>(kMaxHealthNative, ped, 0), 0);

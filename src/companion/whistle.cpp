@@ -18,9 +18,7 @@ namespace {
 
 constexpr NativeHash kRetrieveCueNative = 0x7964097FCE4C244B;
 constexpr NativeHash kMissionActiveNative = 0xB15CD1CF58771DE1;
-constexpr NativeHash kIsGroupMemberNative = 0x9BB01E3834671191;
 constexpr NativeHash kControlPressedNative = 0x50F940259D3841E6;
-constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
 constexpr NativeHash kTeleportNative = 0x06843DA7060A026B;
 
 constexpr float kRejoinGroupDistance = 30.0f;
@@ -91,7 +89,7 @@ float updateWhistleRange(CompanionManager& manager) {
 
 void rejoinPlayerGroup(CompanionManager& manager, float distance) {
   const int32_t group = invoke<int32_t>(kPlayerGroupNative, playerPed);
-  if (invoke<int32_t>(kIsGroupMemberNative, manager.companionPed, group, 0) == 0 &&
+  if (invoke<int32_t>(kGroupMemberNative, manager.companionPed, group, 0) == 0 &&
       distance < kRejoinGroupDistance) {
     invoke(kJoinGroupNative, manager.companionPed, invoke<int32_t>(kPlayerGroupNative, playerPed));
   }

@@ -12,15 +12,9 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kPedInInteriorNative = 0xB417689857646F61;
 constexpr NativeHash kRelationshipGroupNative = 0x7DBDD04862D95F04;
 constexpr NativeHash kAttackTargetCheckANative = 0x75DF9E73F2F005FD;
 constexpr NativeHash kAttackTargetCheckBNative = 0x01FEE67DB37F59B2;
-constexpr NativeHash kEntityModelNative = 0xDA76A9F39210D365;
-constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
-constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
-constexpr NativeHash kPedIsMaleNative = 0x6D9F5FAA7488BA46;
-constexpr NativeHash kStartInteractionNative = 0xCD181A959CFDD7F4;
 constexpr NativeHash kRemoveFromGroupNative = 0xED74007FFB146BC2;
 constexpr NativeHash kPlayerOwnershipNative = 0x66B57B72E0836A76;
 constexpr NativeHash kDefaultRelationshipGroupNative = 0x42FDD0F017B1E38E;
@@ -53,7 +47,7 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
       static_cast<float>(metaData->getInt(metakey::kUnleashRange))) {
     return false;
   }
-  if (invoke<bool>(kPedInInteriorNative, playerPed) && !settingBool("AllowEnteringInteriors")) {
+  if (invoke<bool>(kInInteriorNative, playerPed) && !settingBool("AllowEnteringInteriors")) {
     return false;
   }
   if (invoke<uint32_t>(kRelationshipGroupNative, target) == hashOfName("REL_GANG_DUTCHS")) {
@@ -99,7 +93,7 @@ void updateAttackPrompt(CompanionManager& manager) {
 void commandAttack(CompanionManager& manager, int32_t target) {
   manager.currentTask.reset();
   manager.behavior->attack(target);
-  const bool male = invoke<bool>(kPedIsMaleNative, manager.companionPed);
+  const bool male = invoke<bool>(kIsMaleNative, manager.companionPed);
   playSpeechLine(playerPed, male ? "HORSE_RUN_AWAY_MALE" : "HORSE_RUN_AWAY_FEMALE", 0);
 }
 

@@ -11,13 +11,11 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kPedDownNative = 0xDEB6D52126E7D640;
 constexpr NativeHash kReviveNative = 0xF6262491C7704A63;
 constexpr NativeHash kPedBusyNative = 0x729072355FA39EC9;
-constexpr NativeHash kPedIsMaleNative = 0x6D9F5FAA7488BA46;
 
 bool companionIsMale(const CompanionManager& manager) {
-  return invoke<bool>(kPedIsMaleNative, manager.companionPed);
+  return invoke<bool>(kIsMaleNative, manager.companionPed);
 }
 
 // The dog is down: only the revive prompt is offered.
@@ -97,7 +95,7 @@ void updateTrackPrompt(CompanionManager& manager, bool busy) {
 }  // namespace
 
 void updatePrompts(CompanionManager& manager) {
-  if (invoke<bool>(kPedDownNative, manager.companionPed)) {
+  if (invoke<bool>(kDownNative, manager.companionPed)) {
     updateRevivePrompt(manager);
     return;
   }

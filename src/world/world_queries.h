@@ -33,6 +33,23 @@ inline constexpr NativeHash kBlipExistsNative = 0xCD82FA174080B3B1;
 inline constexpr NativeHash kRemoveBlipNative = 0xF2C3C9DA47AAA54A;
 inline constexpr NativeHash kSetBlipNameNative = 0x9CB1A1623062F402;
 
+// Ped and entity state that the behaviour, the companion's life and the
+// commands all ask about.
+inline constexpr NativeHash kEntityModelNative = 0xDA76A9F39210D365;
+inline constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
+inline constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
+inline constexpr NativeHash kHealthNative = 0x82368787EA73C0F7;
+inline constexpr NativeHash kMaxHealthNative = 0x15D757606D170C3C;
+inline constexpr NativeHash kSetHealthNative = 0xAC2767ED8BDFAB15;
+inline constexpr NativeHash kDownNative = 0xDEB6D52126E7D640;
+inline constexpr NativeHash kIsMaleNative = 0x6D9F5FAA7488BA46;
+inline constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
+inline constexpr NativeHash kInCombatNative = 0x4E209B2C1EAD5159;
+inline constexpr NativeHash kPlayerGroupNative = 0xF162E133B4E7A675;
+inline constexpr NativeHash kGroupMemberNative = 0x9BB01E3834671191;
+inline constexpr NativeHash kPedFloatSettingNative = 0xCBDA22C87977244F;
+inline constexpr NativeHash kStartInteractionNative = 0xCD181A959CFDD7F4;
+
 // How long spawnPed waits for its model before it gives up, in whole
 // seconds of the stopwatch: the wait ends between 5 and 6 s, whatever the
 // frame rate, so a model that never loads cannot hold the plug-in for good.
