@@ -45,19 +45,32 @@ void Prompt::setEnabled(bool enabled) {
 // A hidden prompt is disabled in the game too, so it cannot be completed
 // unseen; showing it again restores the remembered enabled value.
 void Prompt::applyState() {
-  invoke(kPromptSetEnabledNative, handle_, shown_ && enabled_ ? 1 : 0);
-  invoke(kPromptSetVisibleNative, handle_, shown_ ? 1 : 0);
+  const bool enabled = shown_ && enabled_;
+  if (enabled != pushedEnabled_) {
+    invoke(kPromptSetEnabledNative, handle_, enabled ? 1 : 0);
+    pushedEnabled_ = enabled;
+  }
+  if (shown_ != pushedVisible_) {
+    invoke(kPromptSetVisibleNative, handle_, shown_ ? 1 : 0);
+    pushedVisible_ = shown_;
+  }
 }
 
 void Prompt::setGroup(int32_t entity) {
   groupEntity_ = entity;
-  if (entity == 0) {
-    invoke(kPromptSetGroupNative, handle_, 0, 0);
+  if (entity == pushedGroupEntity_) {
     return;
   }
+  if (entity == 0) {
+    invoke(kPromptSetGroupNative, handle_, 0, 0);
+    pushedGroupEntity_ = 0;
+    return;
+  }
+  // Asked again on the next call while the entity has no group yet.
   const int32_t group = invoke<int32_t>(kEntityPromptGroupNative, entity);
   if (group != 0) {
     invoke(kPromptSetGroupNative, handle_, group, 0);
+    pushedGroupEntity_ = entity;
   }
 }
 

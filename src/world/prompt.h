@@ -1,7 +1,9 @@
 // One of the game's interaction prompts, registered and owned by the plug-in.
 // The wrapper remembers whether the prompt is enabled, shown and which
-// entity's prompt group it is in, pushes that state to the game, and reduces
-// the game's completion queries to one answer per poll.
+// entity's prompt group it is in, pushes that state to the game only when it
+// differs from what it last pushed (the game keeps a prompt's state until the
+// script changes it), and reduces the game's completion queries to one
+// answer per poll.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +66,13 @@ class Prompt {
   int32_t handle_ = 0;
   bool enabled_ = true;
   bool shown_ = false;
+  // What the game holds: a registered prompt starts enabled and visible.
+  bool pushedEnabled_ = true;
+  bool pushedVisible_ = true;
   uint32_t control_ = 0;
   int32_t groupEntity_ = 0;
+  // The entity whose group the prompt was last put in (0: no group).
+  int32_t pushedGroupEntity_ = 0;
   int32_t mode_ = 0;
   bool completedLatch_ = false;
 };

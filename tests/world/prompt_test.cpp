@@ -195,6 +195,9 @@ struct StateCase {
   std::vector<Op> ops;
   bool gameEnabled;
   bool gameVisible;
+  // Enabled and visible pushes together: only changes reach the game, which
+  // starts a registered prompt enabled and visible.
+  int pushes;
 };
 
 void PrintTo(const StateCase& c, std::ostream* os) {
@@ -203,7 +206,7 @@ void PrintTo(const StateCase& c, std::ostream* os) {
 
 class PromptStateTest : public PromptTest, public ::testing::WithParamInterface<StateCase> {};
 
-TEST_P(PromptStateTest, HiddenPromptIsDisabledInTheGame) {
+TEST_P(PromptStateTest, HiddenPromptIsDisabledInTheGameAndOnlyChangesArePushed) {
   Prompt prompt("Praise", kControl);
   for (Op op : GetParam().ops) {
     switch (op) {
@@ -223,20 +226,31 @@ TEST_P(PromptStateTest, HiddenPromptIsDisabledInTheGame) {
   }
   EXPECT_EQ(inGame(prompt).enabled, GetParam().gameEnabled);
   EXPECT_EQ(inGame(prompt).visible, GetParam().gameVisible);
+  EXPECT_EQ(inGame(prompt).statePushes, GetParam().pushes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, PromptStateTest,
     ::testing::Values(
-        StateCase{"show", {Op::Show}, true, true},
-        StateCase{"hide", {Op::Show, Op::Hide}, false, false},
-        StateCase{"greyedOut", {Op::Show, Op::Disable}, false, true},
-        StateCase{"enableWhileHidden", {Op::Hide, Op::Enable}, false, false},
-        StateCase{"enableWhileHiddenThenShow", {Op::Hide, Op::Enable, Op::Show}, true, true},
+        StateCase{"show", {Op::Show}, true, true, 0},
+        StateCase{"hide", {Op::Show, Op::Hide}, false, false, 2},
+        StateCase{"greyedOut", {Op::Show, Op::Disable}, false, true, 1},
+        StateCase{"enableWhileHidden", {Op::Hide, Op::Enable}, false, false, 2},
+        StateCase{"enableWhileHiddenThenShow", {Op::Hide, Op::Enable, Op::Show}, true, true, 4},
         StateCase{"disabledHiddenAndShownAgain",
                   {Op::Show, Op::Disable, Op::Hide, Op::Show},
                   false,
-                  true}),
+                  true,
+                  3},
+        // The hide in between changes what was last pushed, so the second
+        // show is not taken for a repeat of the first.
+        StateCase{"shownHiddenShownInOneTick", {Op::Show, Op::Hide, Op::Show}, true, true, 4},
+        StateCase{"hiddenShownHiddenInOneTick", {Op::Hide, Op::Show, Op::Hide}, false, false, 6},
+        StateCase{"repeatsPushNothing",
+                  {Op::Hide, Op::Hide, Op::Disable, Op::Hide, Op::Disable},
+                  false,
+                  false,
+                  2}),
     [](const ::testing::TestParamInfo<StateCase>& param) { return param.param.name; });
 
 TEST_F(PromptTest, LongHoldIsReportedOnceAndRearmedByOneReleasedPoll) {
@@ -280,6 +294,36 @@ TEST_F(PromptTest, EntityWithoutPromptGroupLeavesThePromptWhereItWas) {
   prompt.setGroup(0);
   EXPECT_EQ(prompt.groupEntity(), 0);
   EXPECT_EQ(inGame(prompt).group, 0);
+}
+
+TEST_F(PromptTest, TheGroupIsAskedAndPushedOnlyWhenItsEntityChanges) {
+  constexpr int32_t kDog = 0x4001;
+  constexpr int32_t kLater = 0x4002;
+  game.world().prompts.entityGroups[kDog] = 77;
+  Prompt prompt("Stay", kControl);
+  game.clearTrace();
+
+  prompt.setGroup(kDog);
+  prompt.setGroup(kDog);
+  EXPECT_EQ(game.callCount(kEntityPromptGroupNative), 1u);
+  EXPECT_EQ(game.callCount(kPromptSetGroupNative), 1u);
+
+  // An entity that has no group yet is asked again until it has one.
+  prompt.setGroup(kLater);
+  prompt.setGroup(kLater);
+  EXPECT_EQ(game.callCount(kEntityPromptGroupNative), 3u);
+  game.world().prompts.entityGroups[kLater] = 78;
+  prompt.setGroup(kLater);
+  prompt.setGroup(kLater);
+  EXPECT_EQ(inGame(prompt).group, 78);
+  EXPECT_EQ(game.callCount(kEntityPromptGroupNative), 4u);
+
+  prompt.setGroup(kDog);
+  EXPECT_EQ(inGame(prompt).group, 77);
+  prompt.setGroup(0);
+  prompt.setGroup(0);
+  EXPECT_EQ(inGame(prompt).group, 0);
+  EXPECT_EQ(game.callCount(kPromptSetGroupNative), 4u);
 }
 
 }  // namespace
