@@ -62,17 +62,16 @@ void completeBonding(CompanionManager& manager) {
   record.setInt(dogkey::kWillAttackPredators, 1);
   record.setText(dogkey::kName, langData->getText(langkey::kDefaultBlipName));
   record.setInt(dogkey::kWhistlingRange, metaData->getInt(metakey::kBondingWhistlingRange));
-  record.setInt(dogkey::kFetchRangeMin, 20);
-  record.setInt(dogkey::kFetchRangeMax, 70);
-  record.setInt(dogkey::kHealthCore, 100);
+  record.setInt(dogkey::kFetchRangeMin, kBondingFetchRangeMin);
+  record.setInt(dogkey::kFetchRangeMax, kBondingFetchRangeMax);
+  record.setInt(dogkey::kHealthCore, kFullHealthCore);
 
   // A new bond replaces a saved companion that was still waiting to spawn.
   manager.respawnPending = false;
   setupCompanion(manager, manager.bondingDog);
   manager.bondingDog = 0;
 
-  record.setInt(dogkey::kModel,
-                invoke<int32_t>(kEntityModelNative, manager.companionPed));
+  record.setInt(dogkey::kModel, invoke<int32_t>(kEntityModelNative, manager.companionPed));
   record.save(false);
   showTutorial(tutorial::kBond3);
 }

@@ -185,6 +185,7 @@ void restoreCompanion(CompanionManager& manager) {
   if (companionData->getText(dogkey::kModel).empty()) {
     return;
   }
+  repairSavedCompanion(*companionData, *metaData);
   int32_t ped = 0;
   for (int32_t candidate : pedsAround(playerPed, kRestoreSearchCapacity, kNoRadiusLimit, true)) {
     if (invoke<bool>(kEntityDeadNative, candidate)) {

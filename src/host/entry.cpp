@@ -4,15 +4,33 @@
 
 #include "host/host_api.h"
 #include "host/messages.h"
+#include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/stopwatch.h"
 
 namespace bm {
 
 std::unique_ptr<CompanionManager> companionManager;
 
+namespace {
+
+// The failure last reported in full and how often it came again since.
+struct RepeatedFailure {
+  bool active = false;
+  std::string description;
+  int64_t repeats = 0;
+  int64_t repeatsLogged = 0;
+  Stopwatch sinceLastLine;
+};
+
+RepeatedFailure lastFailure;
+
+}  // namespace
+
 void onProcessAttach(void* module) {
+  lastFailure = RepeatedFailure{};
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);
 }
@@ -24,8 +42,43 @@ void onProcessDetach(void* module) {
 
 void keyboardHandler(uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t) {}
 
+namespace {
+
+void logRepeats() {
+  if (lastFailure.repeats == lastFailure.repeatsLogged) {
+    return;
+  }
+  writeLog("the last failure repeated " + std::to_string(lastFailure.repeats) + " times");
+  lastFailure.repeatsLogged = lastFailure.repeats;
+  lastFailure.sinceLastLine.start();
+}
+
+}  // namespace
+
 void reportGuardedFailure(const std::exception* error) noexcept {
   try {
+    const ValueOrigin* origin = dynamic_cast<const ValueOrigin*>(error);
+    std::string description = origin != nullptr ? origin->where() + '\n' : std::string();
+    description += error != nullptr ? error->what() : "No exception captured.";
+    if (lastFailure.active && description == lastFailure.description) {
+      ++lastFailure.repeats;
+      if (lastFailure.sinceLastLine.elapsedSeconds() >= kRepeatReportSeconds) {
+        logRepeats();
+      }
+      return;
+    }
+    if (lastFailure.active) {
+      logRepeats();
+    }
+    lastFailure.active = true;
+    lastFailure.description = description;
+    lastFailure.repeats = 0;
+    lastFailure.repeatsLogged = 0;
+    lastFailure.sinceLastLine.start();
+
+    if (origin != nullptr) {
+      writeLog(origin->where());
+    }
     writeLog("Something wrong happened");
     if (error == nullptr) {
       writeLog("No exception captured.");
@@ -39,6 +92,17 @@ void reportGuardedFailure(const std::exception* error) noexcept {
   } catch (...) {
     // Out of memory while reporting: nothing more can be said safely.
   }
+}
+
+void noteGuardedSuccess() noexcept {
+  if (!lastFailure.active) {
+    return;
+  }
+  try {
+    logRepeats();
+  } catch (...) {
+  }
+  lastFailure.active = false;
 }
 
 bool startUp() {

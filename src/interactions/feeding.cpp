@@ -18,7 +18,6 @@ constexpr NativeHash kInventoryItemCountNative = 0xE787F05DFC977BDE;
 constexpr NativeHash kPedCarriesNative = 0xA911EE21EDF69DAF;
 
 constexpr int32_t kBegDurationMs = 12000;
-constexpr int kFullHealthCore = 100;
 
 bool playerCarries() {
   return invoke<bool>(kPedCarriesNative, playerPed);

@@ -56,6 +56,11 @@ void dropCarriageReturn(std::string& line) {
   }
 }
 
+std::string_view baseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string cannotParseLineMessage(std::string_view line) {
   std::string message = "cannot parse line: ";
   message += line;
@@ -179,7 +184,7 @@ int DictDataFile::getInt(std::string_view key) const {
     ParsedNumber number;
     if (value != nullptr) {
       number.present = true;
-      number.intValue = toInt(*value);
+      number.intValue = toIntOf(*value, baseName(fileName()), key);
     }
     parsed_.store(key, NumberKind::Int, generation_, value, number);
     return number.present ? number.intValue : kMissingInt;
@@ -194,7 +199,7 @@ float DictDataFile::getFloat(std::string_view key) const {
     ParsedNumber number;
     if (value != nullptr) {
       number.present = true;
-      number.floatValue = toFloat(*value);
+      number.floatValue = toFloatOf(*value, baseName(fileName()), key);
     }
     parsed_.store(key, NumberKind::Float, generation_, value, number);
     return number.present ? number.floatValue : kMissingFloat;

@@ -93,6 +93,9 @@ LinePieces cutAtEquals(std::string_view line);
 // bad one.
 void dropCarriageReturn(std::string& line);
 
+// The file name without its folder: "Dog.dat" of "Brindlemoor/Dog.dat".
+std::string_view baseName(std::string_view path);
+
 // "cannot parse line: <line>, please make sure ..."
 std::string cannotParseLineMessage(std::string_view line);
 

@@ -1,5 +1,8 @@
 #include "storage/data_folder.h"
 
+#include <climits>
+
+#include "storage/conversions.h"
 #include "storage/log.h"
 
 namespace bm {
@@ -31,11 +34,99 @@ bool loadDataFiles() {
   if (!metaData->load()) {
     return false;
   }
+  checkTuningValues(*metaData);
   tutorialFlags = std::make_unique<DictDataFile>(dataPath("TutorialFlags.dat"));
   if (!tutorialFlags->load()) {
     writeLog("TutorialFlags didn't load properly, continuing anyway.");
   }
   return true;
+}
+
+void checkTuningValues(DictDataFile& meta) {
+  const std::string file(baseName(meta.fileName()));
+  for (const MetaKey& tuning : kMetaKeys) {
+    const std::string text = meta.getText(tuning.key);
+    double value = 0.0;
+    const NumberFault fault = checkNumber(text, tuning.isFloat, tuning.least, tuning.greatest,
+                                          tuning.leastExcluded, value);
+    if (fault != NumberFault::None) {
+      writeLog(file + ": " +
+               describeNumberFault(tuning.key, text, fault, tuning.least, tuning.greatest) +
+               ", the shipped value " + std::string(tuning.shipped) + " is used");
+      meta.setValue(tuning.key, tuning.shipped);
+      continue;
+    }
+    // "1e3" or "0300" is a whole number the integer getter would misread.
+    if (!tuning.isFloat) {
+      const std::string canonical = std::to_string(static_cast<long long>(value));
+      if (canonical != text) {
+        meta.setValue(tuning.key, canonical);
+      }
+    }
+  }
+}
+
+namespace {
+
+struct SavedNumber {
+  const char* key;
+  int least;
+};
+
+constexpr SavedNumber kSavedNumbers[] = {
+    // A maximum health of 0 kills the dog as it is spawned.
+    {dogkey::kMaxHealth, 1},     {dogkey::kWhistlingRange, 0}, {dogkey::kFetchRangeMin, 0},
+    {dogkey::kFetchRangeMax, 0}, {dogkey::kHealthCore, 0},
+};
+
+int bondingValue(std::string_view key, const DictDataFile& meta) {
+  if (key == dogkey::kMaxHealth) {
+    return meta.getInt(metakey::kBondingMaxHealth);
+  }
+  if (key == dogkey::kWhistlingRange) {
+    return meta.getInt(metakey::kBondingWhistlingRange);
+  }
+  if (key == dogkey::kFetchRangeMin) {
+    return kBondingFetchRangeMin;
+  }
+  if (key == dogkey::kFetchRangeMax) {
+    return kBondingFetchRangeMax;
+  }
+  return kFullHealthCore;
+}
+
+}  // namespace
+
+void repairSavedCompanion(DictDataFile& record, const DictDataFile& meta) {
+  if (record.getText(dogkey::kModel).empty()) {
+    return;
+  }
+  const std::string file(baseName(record.fileName()));
+  bool repaired = false;
+  for (const SavedNumber& saved : kSavedNumbers) {
+    const std::string text = record.getText(saved.key);
+    double value = 0.0;
+    const NumberFault fault = checkNumber(text, false, saved.least, INT_MAX, false, value);
+    if (fault == NumberFault::None) {
+      continue;
+    }
+    std::string message = file + ": ";
+    if (fault == NumberFault::OutOfRange) {
+      message += "'" + std::string(saved.key) + "' is '" + text + "', " +
+                 (value < 0             ? "negative"
+                  : value < saved.least ? "not above 0"
+                                        : "too large");
+    } else {
+      message += describeNumberFault(saved.key, text, fault, 0, 0);
+    }
+    const int repair = bondingValue(saved.key, meta);
+    writeLog(message + ", set to " + std::to_string(repair));
+    record.setInt(saved.key, repair);
+    repaired = true;
+  }
+  if (repaired) {
+    record.save(false);
+  }
 }
 
 }  // namespace bm

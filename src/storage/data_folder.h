@@ -119,26 +119,52 @@ inline constexpr const char* kAttackPredatorsDistance = "attack_predators_distan
 inline constexpr const char* kUnleashRange = "unleash_range";
 }  // namespace metakey
 
+// Every tuning value the plug-in reads, with the value shipped in
+// DogMeta.dat and the range it must lie in. A value that is missing, not a
+// number, not finite or out of its range is replaced by the shipped one at
+// start-up (checkTuningValues), so the companion code reads only sane values.
 struct MetaKey {
   std::string_view key;
   bool isFloat;
+  std::string_view shipped;
+  double least;
+  double greatest;
+  bool leastExcluded = false;  // a fraction that must be above 0
 };
 
 inline constexpr std::array<MetaKey, 14> kMetaKeys = {{
-    {metakey::kBondingMaxHealth, false},
-    {metakey::kBondingWhistlingRange, false},
-    {metakey::kAutoRetrieveMinDistance, false},
-    {metakey::kLowHealthThreshold, true},
-    {metakey::kHealthRegenRate, false},
-    {metakey::kCoreDrainRate, false},
-    {metakey::kCoreDrainImpact, true},
-    {metakey::kScanSurroundingInterval, false},
-    {metakey::kCalmTimeout, false},
-    {metakey::kAmbientDangersDetectionRadius, false},
-    {metakey::kSnakesDetectionRadius, false},
-    {metakey::kAttackSnakesDistance, false},
-    {metakey::kAttackPredatorsDistance, false},
-    {metakey::kUnleashRange, false},
+    {metakey::kBondingMaxHealth, false, "300", 1, 10000},
+    {metakey::kBondingWhistlingRange, false, "100", 1, 1000},
+    {metakey::kAutoRetrieveMinDistance, false, "60", 0, 1000},
+    {metakey::kLowHealthThreshold, true, "0.3", 0, 1},
+    {metakey::kHealthRegenRate, false, "3", 0, 1000},
+    // Seconds; a day at most, so the drain interval in milliseconds fits.
+    {metakey::kCoreDrainRate, false, "120", 1, 86400},
+    {metakey::kCoreDrainImpact, true, "0.02", 0, 1, true},
+    // Milliseconds.
+    {metakey::kScanSurroundingInterval, false, "3000", 1, 600000},
+    // Seconds.
+    {metakey::kCalmTimeout, false, "30", 1, 3600},
+    {metakey::kAmbientDangersDetectionRadius, false, "40", 0, 1000},
+    {metakey::kSnakesDetectionRadius, false, "15", 0, 1000},
+    {metakey::kAttackSnakesDistance, false, "5", 0, 1000},
+    {metakey::kAttackPredatorsDistance, false, "15", 0, 1000},
+    {metakey::kUnleashRange, false, "50", 0, 1000},
 }};
+
+// Gives every tuning value that is missing, not a number, not finite or out
+// of its range its shipped value, logging each once by name.
+void checkTuningValues(DictDataFile& meta);
+
+// What a companion is given at bonding besides the tuning values.
+inline constexpr int kBondingFetchRangeMin = 20;
+inline constexpr int kBondingFetchRangeMax = 70;
+inline constexpr int kFullHealthCore = 100;
+
+// Mends the saved companion's numbers that only make sense positive (health,
+// ranges, core): one that is missing, not a number or negative (a maximum
+// health of 0 too) takes the value bonding gives, logged; the record is
+// saved when something was mended.
+void repairSavedCompanion(DictDataFile& record, const DictDataFile& meta);
 
 }  // namespace bm

@@ -94,7 +94,7 @@ bool settingBool(std::string_view name) {
     if (found == settings.end() || found->second.empty()) {
       return false;
     }
-    number = toInt(found->second);
+    number = toIntOf(found->second, kSettingsFileName, name);
     parsed.store(name, NumberKind::Int, generation, &found->second,
                  ParsedNumber{true, number, 0.0f});
   }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <stdexcept>
@@ -92,6 +93,77 @@ TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
   EXPECT_EQ(world.ui.notifications[0].text, fatal);
 }
 
+// A failure that comes back every tick: the event count asked first in the
+// companion's update raises while `failing` holds a description.
+class RepeatedFailureTest : public SpineTest {
+ protected:
+  RepeatedFailureTest() {
+    session.game().natives().add(0x5CE8DE5909565748, "GET_NUMBER_OF_EVENTS", 1,
+                                 [this](const sim::NativeArgs&, sim::NativeResult& result) {
+                                   if (!failing.empty()) {
+                                     throw std::runtime_error(failing);
+                                   }
+                                   result.setInt(0);
+                                 });
+    session.start();
+    resetLog();
+  }
+  std::vector<std::string> fullReports() {
+    std::vector<std::string> reports;
+    for (const std::string& line : session.logMessages()) {
+      if (line.rfind("[Brindlemoor] Fatal: ", 0) == 0) {
+        reports.push_back(line);
+      }
+    }
+    return reports;
+  }
+  static std::string fatal(const std::string& description) {
+    return "[Brindlemoor] Fatal: " + description + ", check the logs for more info.";
+  }
+  int framesPerMinute() { return static_cast<int>(60000 / session.game().frameMs()) + 1; }
+
+  std::string failing;
+};
+
+TEST_F(RepeatedFailureTest, IsReportedOnceAndItsRepeatsCountedWhenItStops) {
+  failing = "value names are full";
+  session.game().runFrames(91);
+  failing.clear();
+  session.game().runFrames(5);
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal("value names are full"),
+                          "the last failure repeated 90 times"));
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text, fatal("value names are full"));
+}
+
+TEST_F(RepeatedFailureTest, GoingOnItIsCountedOnceAMinute) {
+  failing = "value names are full";
+  session.game().runFrames(3 * framesPerMinute());
+  const auto log = session.logMessages();
+  const auto counted = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.rfind("the last failure repeated ", 0) == 0;
+  });
+  EXPECT_EQ(counted, 3) << ::testing::PrintToString(log);
+  EXPECT_EQ(fullReports().size(), 1u);
+  EXPECT_EQ(world.ui.notifications.size(), 1u);
+}
+
+TEST_F(RepeatedFailureTest, ANewDescriptionIsReportedInFullAndEndsTheCount) {
+  failing = "first";
+  session.game().runFrames(10);
+  failing = "second";
+  session.game().runFrames(10);
+  failing = "first";
+  session.game().runFrames(1);
+  EXPECT_THAT(
+      session.logMessages(),
+      ElementsAre("Something wrong happened", fatal("first"), "the last failure repeated 9 times",
+                  "Something wrong happened", fatal("second"), "the last failure repeated 9 times",
+                  "Something wrong happened", fatal("first")));
+  EXPECT_EQ(world.ui.notifications.size(), 3u);
+}
+
 TEST_F(SpineTest, TheKeyboardHandlerCallsNoNative) {
   session.start();
   const std::size_t calls = session.game().trace().size();
@@ -104,13 +176,15 @@ TEST_F(SpineTest, TheKeyboardHandlerCallsNoNative) {
 }
 
 // A bad number in a data file, read by a real getter on the script fiber,
-// reaches the tick guard with the standard library's description.
+// reaches the tick guard with the standard library's description, after a
+// line that names the file, the key and the value.
 struct BadValueCase {
   const char* name;
   const char* file;
   const char* content;
   float (*read)();
   const char* description;
+  const char* where;
 };
 
 const BadValueCase* badValue = nullptr;
@@ -141,7 +215,8 @@ TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
   const std::string fatal = std::string("[Brindlemoor] Fatal: ") + GetParam().description +
                             ", check the logs for more info.";
   const auto log = session.logMessages();
-  ASSERT_GE(log.size(), 2u);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], GetParam().where);
   EXPECT_EQ(log[log.size() - 2], "Something wrong happened");
   EXPECT_EQ(log.back(), fatal);
   ASSERT_EQ(world.ui.notifications.size(), 1u);
@@ -153,19 +228,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadValueCase{"ModelThatIsNoNumber", "Dog.dat", "model=abc\n",
                      [] { return static_cast<float>(companionData->getInt("model")); },
-                     "invalid stoi argument"},
+                     "invalid stoi argument", "Dog.dat: 'model' is 'abc', not a number"},
         BadValueCase{"ModelOutOfRange", "Dog.dat", "model=99999999999\n",
                      [] { return static_cast<float>(companionData->getInt("model")); },
-                     "stoi argument out of range"},
+                     "stoi argument out of range",
+                     "Dog.dat: 'model' is '99999999999', out of range"},
         BadValueCase{"FlagThatIsNoNumber", "Dog.dat", "will_attack_predators=yes\n",
                      [] { return companionData->getBool("will_attack_predators") ? 1.0f : 0.0f; },
-                     "invalid stoi argument"},
-        BadValueCase{"ThresholdThatIsNoNumber", "DogMeta.dat", "low_health_threshold=low\n",
-                     [] { return metaData->getFloat("low_health_threshold"); },
-                     "invalid stof argument"},
-        BadValueCase{"ThresholdOutOfRange", "DogMeta.dat", "low_health_threshold=1e999\n",
-                     [] { return metaData->getFloat("low_health_threshold"); },
-                     "stof argument out of range"}),
+                     "invalid stoi argument",
+                     "Dog.dat: 'will_attack_predators' is 'yes', not a number"},
+        // Tuning values are checked at start-up; a float read elsewhere still
+        // raises the standard errors.
+        BadValueCase{"FloatThatIsNoNumber", "Dog.dat", "whistling_range=far\n",
+                     [] { return companionData->getFloat("whistling_range"); },
+                     "invalid stof argument", "Dog.dat: 'whistling_range' is 'far', not a number"},
+        BadValueCase{"FloatOutOfRange", "Dog.dat", "whistling_range=1e999\n",
+                     [] { return companionData->getFloat("whistling_range"); },
+                     "stof argument out of range",
+                     "Dog.dat: 'whistling_range' is '1e999', out of range"}),
     [](const ::testing::TestParamInfo<BadValueCase>& param) { return param.param.name; });
 
 class HelpTextTest : public testing::PluginTest {

@@ -21,19 +21,22 @@ struct Case {
   const char* content;
   float (*read)();
   const char* description;
+  const char* where;  // the log line before "Something wrong happened"
 };
 
 const Case cases[] = {
     {"model that is no number", "Dog.dat", "model=abc\r\n",
-     [] { return static_cast<float>(bm::companionData->getInt("model")); },
-     "invalid stoi argument"},
+     [] { return static_cast<float>(bm::companionData->getInt("model")); }, "invalid stoi argument",
+     "Dog.dat: 'model' is 'abc', not a number"},
     {"model out of range", "Dog.dat", "model=99999999999\r\n",
      [] { return static_cast<float>(bm::companionData->getInt("model")); },
-     "stoi argument out of range"},
-    {"threshold that is no number", "DogMeta.dat", "low_health_threshold=low\r\n",
-     [] { return bm::metaData->getFloat("low_health_threshold"); }, "invalid stof argument"},
-    {"threshold out of range", "DogMeta.dat", "low_health_threshold=1e999\r\n",
-     [] { return bm::metaData->getFloat("low_health_threshold"); }, "stof argument out of range"},
+     "stoi argument out of range", "Dog.dat: 'model' is '99999999999', out of range"},
+    {"float that is no number", "Dog.dat", "whistling_range=far\r\n",
+     [] { return bm::companionData->getFloat("whistling_range"); }, "invalid stof argument",
+     "Dog.dat: 'whistling_range' is 'far', not a number"},
+    {"float out of range", "Dog.dat", "whistling_range=1e999\r\n",
+     [] { return bm::companionData->getFloat("whistling_range"); }, "stof argument out of range",
+     "Dog.dat: 'whistling_range' is '1e999', out of range"},
 };
 
 const Case* current = nullptr;
@@ -64,8 +67,8 @@ bool check(const std::string& dataFolder, const Case& c) {
       std::string("[Brindlemoor] Fatal: ") + c.description + ", check the logs for more info.";
   const std::vector<std::string> log = session.logMessages();
   const auto& notifications = session.world().ui.notifications;
-  const bool logged =
-      log.size() >= 2 && log[log.size() - 2] == "Something wrong happened" && log.back() == fatal;
+  const bool logged = log.size() >= 3 && log[log.size() - 3] == c.where &&
+                      log[log.size() - 2] == "Something wrong happened" && log.back() == fatal;
   const bool shown = notifications.size() == 1 && notifications[0].text == fatal;
   std::printf("%s %s: %s\n", logged && shown && fault.empty() ? "ok  " : "FAIL", c.file, c.name);
   std::printf("     log:          %s\n", log.empty() ? "(empty)" : log.back().c_str());
