@@ -36,24 +36,18 @@ void onAnimalInteraction(CompanionManager& manager, int32_t index) {
   }
   manager.bondingDog = animal;
   // The earlier dog's prompt is given back to the game, not left registered.
-  releasePrompt(manager.bondPrompt);
-  manager.bondPrompt =
-      std::make_unique<Prompt>(langData->getText(langkey::kAccompanyPrompt).c_str(),
-                               hashOfName(settingCString("AccompanyPromptControlName")), 0);
-  manager.bondPrompt->setGroup(manager.bondingDog);
-  manager.bondPrompt->show();
-  manager.bondPrompt->setEnabled(true);
+  manager.prompts.make(PromptId::Bond, manager.bondingDog).setEnabled(true);
   showTutorial(tutorial::kBond2);
   writeLog("bonding prompt available");
 }
 
 void completeBonding(CompanionManager& manager) {
-  if (manager.bondingDog == 0 || manager.bondPrompt == nullptr ||
-      !manager.bondPrompt->isCompleted()) {
+  Prompt* bond = manager.prompts.get(PromptId::Bond);
+  if (manager.bondingDog == 0 || bond == nullptr || !bond->isCompleted()) {
     return;
   }
   writeLog("animal bonded");
-  manager.bondPrompt->hide();
+  bond->hide();
 
   DictDataFile& record = *companionData;
   record.setInt(dogkey::kPresetIndex, 1);

@@ -22,7 +22,6 @@ constexpr NativeHash kEventTypeNative = 0xA85E614430EFF816;
 constexpr NativeHash kEventDataNative = 0x57EC5FA4D4D6AFCA;
 constexpr NativeHash kKillerNative = 0x93C8B64DEB84728C;
 constexpr NativeHash kPromptTargetExcludedNative = 0xC346A546612C49A9;
-constexpr NativeHash kDeletePromptNative = 0x00EDE88D4D13CF59;
 
 constexpr int32_t kGameEventQueue = 0;
 constexpr int32_t kScriptEventQueue = 1;
@@ -72,15 +71,6 @@ void onTick(CompanionManager& manager) {
 
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
   return invoke<bool>(kEventDataNative, queue, index, slots, count);
-}
-
-void releasePrompt(std::unique_ptr<Prompt>& prompt) {
-  if (prompt == nullptr) {
-    return;
-  }
-  prompt->hide();
-  invoke(kDeletePromptNative, prompt->handle());
-  prompt.reset();
 }
 
 void runGameEventPass(CompanionManager& manager) {

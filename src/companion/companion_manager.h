@@ -9,8 +9,8 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "companion/companion_prompts.h"
 #include "companion/core_hud.h"
-#include "world/prompt.h"
 #include "world/stopwatch.h"
 
 namespace bm {
@@ -18,17 +18,7 @@ namespace bm {
 struct CompanionManager {
   int32_t bondingDog = 0;
   int32_t companionPed = 0;
-  std::unique_ptr<Prompt> bondPrompt;
-  std::unique_ptr<Prompt> stayPrompt;
-  std::unique_ptr<Prompt> feedPrompt;
-  std::unique_ptr<Prompt> praisePrompt;
-  std::unique_ptr<Prompt> dismissPrompt;
-  std::unique_ptr<Prompt> followPrompt;
-  std::unique_ptr<Prompt> renamePrompt;
-  std::unique_ptr<Prompt> attackPrompt;
-  std::unique_ptr<Prompt> retrievePrompt;
-  std::unique_ptr<Prompt> trackPrompt;
-  std::unique_ptr<Prompt> revivePrompt;
+  CompanionPrompts prompts;
   HealthCoreHud coreHud;
   std::unique_ptr<CompanionBehavior> behavior;
   std::unique_ptr<AsyncCompanionTask> currentTask;
@@ -58,10 +48,6 @@ void onTick(CompanionManager& manager);
 // game delivered it (only when `count` is the event's own slot count).
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count);
 
-// Hides the prompt, releases it in the game and frees the wrapper; nothing
-// when there is none.
-void releasePrompt(std::unique_ptr<Prompt>& prompt);
-
 // Game event pass and the rules it dispatches to.
 void runGameEventPass(CompanionManager& manager);
 void onAnimalInteraction(CompanionManager& manager, int32_t index);
@@ -78,7 +64,6 @@ void setupCompanion(CompanionManager& manager, int32_t ped);
 int32_t spawnSavedCompanion(CompanionManager& manager);
 void restoreCompanion(CompanionManager& manager);
 void clearCompanion(CompanionManager& manager);
-std::unique_ptr<Prompt> buildRetrievePrompt(const char* name);
 // Alone with a saved companion that failed to spawn: tries again once the
 // pause is over.
 void retrySavedCompanion(CompanionManager& manager);

@@ -42,15 +42,6 @@ constexpr int32_t kRestoreSearchCapacity = 20;
 constexpr int32_t kFirstRespawnPauseSeconds = 10;
 constexpr int32_t kLongestRespawnPauseSeconds = 60;
 
-// The control comes from the prompt's setting (Stay: "StayPromptControlName").
-std::unique_ptr<Prompt> companionPrompt(const char* labelKey, const char* controlSetting,
-                                        int32_t mode, int32_t ped) {
-  auto prompt = std::make_unique<Prompt>(langData->getText(labelKey).c_str(),
-                                         hashOfName(settingCString(controlSetting)), mode);
-  prompt->setGroup(ped);
-  return prompt;
-}
-
 // A failed spawn leaves the manager alone and the record untouched; the
 // next try waits, longer after each failure, so a model that never loads
 // does not stall every tick in the model wait.
@@ -118,51 +109,12 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
   invoke(kPedStaminaNative, ped, 0.0f);
   invoke(kResetScanTimerNative, 0);
 
-  // The previous set is given back to the game before the new one is made,
-  // so respawns do not pile up registered prompts.
-  for (std::unique_ptr<Prompt>* old :
-       {&manager.stayPrompt, &manager.praisePrompt, &manager.feedPrompt, &manager.dismissPrompt,
-        &manager.followPrompt, &manager.renamePrompt, &manager.trackPrompt, &manager.revivePrompt,
-        &manager.retrievePrompt}) {
-    releasePrompt(*old);
-  }
-  manager.stayPrompt =
-      companionPrompt(langkey::kStayPrompt, "StayPromptControlName", 0, manager.companionPed);
-  manager.stayPrompt->show();
-  manager.praisePrompt =
-      companionPrompt(langkey::kPraisePrompt, "PraisePromptControlName", 0, manager.companionPed);
-  manager.praisePrompt->show();
-  manager.feedPrompt =
-      companionPrompt(langkey::kFeedPrompt, "FeedPromptControlName", 0, manager.companionPed);
-  manager.feedPrompt->hide();
-  manager.dismissPrompt =
-      companionPrompt(langkey::kDismissPrompt, "DismissPromptControlName", 2, manager.companionPed);
-  manager.dismissPrompt->hide();
-  manager.followPrompt =
-      companionPrompt(langkey::kFollowPrompt, "FollowPromptControlName", 0, manager.companionPed);
-  manager.followPrompt->hide();
-  manager.renamePrompt =
-      companionPrompt(langkey::kRenamePrompt, "RenamePromptControlName", 2, manager.companionPed);
-  manager.renamePrompt->hide();
-  manager.trackPrompt =
-      companionPrompt(langkey::kTrackPrompt, "TrackPromptControlName", 2, manager.companionPed);
-  manager.trackPrompt->hide();
-  manager.revivePrompt =
-      companionPrompt(langkey::kRevivePrompt, "RevivePromptControlName", 2, manager.companionPed);
-  manager.revivePrompt->hide();
-  manager.retrievePrompt = buildRetrievePrompt(companionData->getText(dogkey::kName).c_str());
-  manager.retrievePrompt->hide();
+  // Each prompt of the previous set is given back to the game as its new
+  // one is made, so respawns do not pile up registered prompts.
+  manager.prompts.makeCompanionSet(ped, companionData->getText(dogkey::kName).c_str());
 
   manager.lastHealth = static_cast<float>(invoke<int32_t>(kHealthNative, manager.companionPed));
   manager.coreHud.setPed(ped);
-}
-
-std::unique_ptr<Prompt> buildRetrievePrompt(const char* name) {
-  std::string label = langData->getText(langkey::kRetrieveDogPrompt);
-  label += ' ';
-  label += name;
-  return std::make_unique<Prompt>(label.c_str(),
-                                  hashOfName(settingCString("RetrievePromptControlName")), 2);
 }
 
 int32_t spawnSavedCompanion(CompanionManager&) {
@@ -263,14 +215,7 @@ void clearCompanion(CompanionManager& manager) {
   companionData->setText(dogkey::kMaxHealth, "");
   companionData->save(false);
 
-  for (Prompt* prompt :
-       {manager.dismissPrompt.get(), manager.feedPrompt.get(), manager.praisePrompt.get(),
-        manager.stayPrompt.get(), manager.renamePrompt.get(), manager.followPrompt.get(),
-        manager.attackPrompt.get()}) {
-    if (prompt != nullptr) {
-      prompt->hide();
-    }
-  }
+  manager.prompts.releaseAll();
   writeLog("companion has been cleared");
 }
 

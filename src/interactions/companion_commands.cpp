@@ -21,7 +21,6 @@ constexpr NativeHash kDefaultRelationshipGroupNative = 0x42FDD0F017B1E38E;
 constexpr NativeHash kSetRelationshipGroupNative = 0xC80A74AC829DDD92;
 constexpr NativeHash kNoLongerNeededNative = 0x4971D2F8162B9674;
 
-constexpr int32_t kHoldMode = 2;
 constexpr int32_t kNameMaxLength = 20;
 
 bool isControl(unsigned char c) {
@@ -29,12 +28,6 @@ bool isControl(unsigned char c) {
 }
 
 }  // namespace
-
-std::unique_ptr<Prompt> buildAttackPrompt(const char* name) {
-  const uint32_t control = hashOfName(settingCString("AttackPromptControlName"));
-  const std::string label = langData->getText(langkey::kAttackPrompt) + " " + name;
-  return std::make_unique<Prompt>(label.c_str(), control, kHoldMode);
-}
 
 bool isAttackTarget(const CompanionManager& manager, int32_t target) {
   if (target == 0 || target == manager.companionPed) {
@@ -72,20 +65,22 @@ void updateAttackPrompt(CompanionManager& manager) {
   }
   const int32_t target = playerTargetEntity();
   if (!isAttackTarget(manager, target)) {
-    if (manager.attackPrompt) {
-      manager.attackPrompt->hide();
+    if (Prompt* attack = manager.prompts.get(PromptId::Attack)) {
+      attack->hide();
     }
     return;
   }
   // A prompt for another target is let go in the game too, or every change
   // of aim would leave one more registered prompt behind.
-  if (!manager.attackPrompt || manager.attackPrompt->groupEntity() != target) {
-    releasePrompt(manager.attackPrompt);
-    manager.attackPrompt = buildAttackPrompt(companionData->getText(dogkey::kName).c_str());
+  Prompt* attack = manager.prompts.get(PromptId::Attack);
+  if (attack == nullptr || attack->groupEntity() != target) {
+    attack = &manager.prompts.make(PromptId::Attack, target,
+                                   companionData->getText(dogkey::kName).c_str());
+  } else {
+    attack->setGroup(target);
+    attack->show();
   }
-  manager.attackPrompt->setGroup(target);
-  manager.attackPrompt->show();
-  if (manager.attackPrompt->isCompleted()) {
+  if (attack->isCompleted()) {
     commandAttack(manager, target);
   }
 }
@@ -98,18 +93,19 @@ void commandAttack(CompanionManager& manager, int32_t target) {
 }
 
 void updateRetrievePrompt(CompanionManager& manager) {
+  Prompt& retrieve = *manager.prompts.get(PromptId::Retrieve);
   if (manager.inWhistleRange) {
-    manager.retrievePrompt->hide();
+    retrieve.hide();
     return;
   }
   const int32_t linked = playerLinkedEntity();
   if (linked == 0) {
-    manager.retrievePrompt->hide();
+    retrieve.hide();
     return;
   }
-  manager.retrievePrompt->setGroup(linked);
-  manager.retrievePrompt->show();
-  if (manager.retrievePrompt->isCompleted()) {
+  retrieve.setGroup(linked);
+  retrieve.show();
+  if (retrieve.isCompleted()) {
     retrieveCompanion(manager);
   }
 }

@@ -3,18 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-
-#include "world/prompt.h"
 
 namespace bm {
 
 struct CompanionManager;
-
-// The hold prompt "<attack label> <name>" on the control the settings name.
-std::unique_ptr<Prompt> buildAttackPrompt(const char* name);
 
 // Offers the attack prompt on the entity the player aims at while it is a
 // fair target for the dog; run only with the attack prompt allowed and the

@@ -56,9 +56,10 @@ bool feed(CompanionManager& manager, const FoundFood& food) {
     writeLog("dog has been fed with hunted prey");
     return true;
   }
-  manager.feedPrompt->setEnabled(false);
+  Prompt& feedPrompt = *manager.prompts.get(PromptId::Feed);
+  feedPrompt.setEnabled(false);
   const bool ate = manager.behavior->feedItem(food.item, food.icon);
-  manager.feedPrompt->setEnabled(true);
+  feedPrompt.setEnabled(true);
   if (!ate) {
     return false;
   }
@@ -70,19 +71,21 @@ bool feed(CompanionManager& manager, const FoundFood& food) {
 }  // namespace
 
 void updateFeedPrompt(CompanionManager& manager) {
+  Prompt& feedPrompt = *manager.prompts.get(PromptId::Feed);
+  Prompt& praisePrompt = *manager.prompts.get(PromptId::Praise);
   const FoundFood food = findFood();
   if (!food.available) {
-    manager.praisePrompt->show();
-    manager.feedPrompt->hide();
+    praisePrompt.show();
+    feedPrompt.hide();
     return;
   }
   if (!manager.behavior->isBegging() && playerCarries()) {
     manager.behavior->beg(kBegDurationMs, carriedEntity(playerPed));
     showTutorial(tutorial::kCompanionMeal);
   }
-  manager.feedPrompt->show();
-  manager.praisePrompt->hide();
-  if (!manager.feedPrompt->isCompleted()) {
+  feedPrompt.show();
+  praisePrompt.hide();
+  if (!feedPrompt.isCompleted()) {
     return;
   }
   // A meal that did not happen leaves the core as it was, so the player

@@ -18,21 +18,17 @@ bool companionIsMale(const CompanionManager& manager) {
   return invoke<bool>(kIsMaleNative, manager.companionPed);
 }
 
+Prompt& promptOf(CompanionManager& manager, PromptId id) {
+  return *manager.prompts.get(id);
+}
+
 // The dog is down: only the revive prompt is offered.
 void updateRevivePrompt(CompanionManager& manager) {
-  manager.feedPrompt->hide();
-  manager.praisePrompt->hide();
-  manager.followPrompt->hide();
-  manager.stayPrompt->hide();
-  manager.renamePrompt->hide();
-  manager.dismissPrompt->hide();
-  manager.trackPrompt->hide();
-  if (manager.attackPrompt) {
-    manager.attackPrompt->hide();
-  }
-  manager.revivePrompt->show();
-  manager.revivePrompt->setEnabled(distanceBetween(playerPed, manager.companionPed) < kReviveReach);
-  if (manager.revivePrompt->isCompleted()) {
+  manager.prompts.hideAllBut(PromptId::Revive);
+  Prompt& revive = promptOf(manager, PromptId::Revive);
+  revive.show();
+  revive.setEnabled(distanceBetween(playerPed, manager.companionPed) < kReviveReach);
+  if (revive.isCompleted()) {
     invoke(kReviveNative, manager.companionPed, manager.companionPed);
     commandPraise(manager);
   }
@@ -41,55 +37,55 @@ void updateRevivePrompt(CompanionManager& manager) {
 // The commands read before this tick's updates act on what the previous
 // tick showed.
 void runShownCommands(CompanionManager& manager) {
-  if (manager.stayPrompt->isCompleted()) {
+  if (promptOf(manager, PromptId::Stay).isCompleted()) {
     commandStay(manager);
   }
-  if (manager.followPrompt->isCompleted()) {
+  if (promptOf(manager, PromptId::Follow).isCompleted()) {
     commandFollow(manager);
   }
-  if (manager.praisePrompt->isCompleted()) {
+  if (promptOf(manager, PromptId::Praise).isCompleted()) {
     commandPraise(manager);
   }
-  if (manager.trackPrompt->isCompleted()) {
+  if (promptOf(manager, PromptId::Track).isCompleted()) {
     commandTrack(manager, manager.trackableTarget);
   }
 }
 
-// False when the companion was dismissed: it is gone, so nothing else of
-// this tick may show a prompt on the dog just released, and the track
-// prompt, which the clearing leaves, is taken off it too (no later tick
-// would hide it).
+// False when the companion was dismissed: it is gone with all its prompts,
+// so nothing else of this tick may touch them.
 bool updateNearPrompts(CompanionManager& manager) {
+  Prompt& dismiss = promptOf(manager, PromptId::Dismiss);
+  Prompt& rename = promptOf(manager, PromptId::Rename);
   if (distanceBetween(playerPed, manager.companionPed) >= kNearReach) {
-    manager.dismissPrompt->hide();
-    manager.feedPrompt->hide();
-    manager.praisePrompt->show();
-    manager.renamePrompt->hide();
+    dismiss.hide();
+    promptOf(manager, PromptId::Feed).hide();
+    promptOf(manager, PromptId::Praise).show();
+    rename.hide();
     return true;
   }
   updateFeedPrompt(manager);
-  manager.renamePrompt->show();
-  if (manager.renamePrompt->isCompleted()) {
+  rename.show();
+  if (rename.isCompleted()) {
     renameCompanion(manager);
   }
-  manager.dismissPrompt->show();
-  if (manager.dismissPrompt->isCompleted()) {
+  dismiss.show();
+  if (dismiss.isCompleted()) {
     dismissCompanion(manager);
-    manager.trackPrompt->hide();
     return false;
   }
   return true;
 }
 
 void updateTrackPrompt(CompanionManager& manager, bool busy) {
+  Prompt& track = promptOf(manager, PromptId::Track);
   const int32_t target = manager.trackableTarget;
   if (target != 0 && !manager.behavior->isInCombat() &&
       distanceBetween(target, playerPed) > kTrackMinDistance) {
-    manager.trackPrompt->show();
-    manager.trackPrompt->setEnabled(!busy && manager.behavior->trackTarget() != target);
+    track.show();
+    track.setEnabled(!busy && manager.behavior->trackTarget() != target);
     return;
   }
-  manager.trackPrompt->hide();
+  track.hide();
 }
 
 }  // namespace
@@ -99,33 +95,35 @@ void updatePrompts(CompanionManager& manager) {
     updateRevivePrompt(manager);
     return;
   }
-  manager.revivePrompt->hide();
+  promptOf(manager, PromptId::Revive).hide();
   runShownCommands(manager);
   if (!updateNearPrompts(manager)) {
     return;
   }
 
+  Prompt& stay = promptOf(manager, PromptId::Stay);
+  Prompt& follow = promptOf(manager, PromptId::Follow);
   if (manager.behavior->isSitting()) {
-    manager.followPrompt->show();
-    manager.stayPrompt->hide();
+    follow.show();
+    stay.hide();
   } else {
-    manager.followPrompt->hide();
-    manager.stayPrompt->show();
+    follow.hide();
+    stay.show();
   }
 
   updateAttackPrompt(manager);
   updateRetrievePrompt(manager);
 
   const bool busy = invoke<bool>(kPedBusyNative, playerPed);
-  manager.praisePrompt->setEnabled(!busy);
-  manager.stayPrompt->setEnabled(!busy && !manager.behavior->isAlerted());
-  manager.dismissPrompt->setEnabled(!busy);
-  manager.followPrompt->setEnabled(!busy);
+  promptOf(manager, PromptId::Praise).setEnabled(!busy);
+  stay.setEnabled(!busy && !manager.behavior->isAlerted());
+  promptOf(manager, PromptId::Dismiss).setEnabled(!busy);
+  follow.setEnabled(!busy);
 
   updateTrackPrompt(manager, busy);
 
-  if (manager.attackPrompt) {
-    manager.attackPrompt->setEnabled(!busy && !manager.behavior->isInCombat());
+  if (Prompt* attack = manager.prompts.get(PromptId::Attack)) {
+    attack->setEnabled(!busy && !manager.behavior->isInCombat());
   }
 }
 

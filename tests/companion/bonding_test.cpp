@@ -19,9 +19,9 @@ TEST_F(BondingTest, PattingADogOffersTheBondPromptOnIt) {
   const int32_t dog = dogAhead(2.0f);
   pat(dog);
   run();
-  ASSERT_NE(manager().bondPrompt, nullptr);
+  ASSERT_NE(manager().prompts.get(PromptId::Bond), nullptr);
   EXPECT_EQ(manager().bondingDog, dog);
-  const Prompt& prompt = *manager().bondPrompt;
+  const Prompt& prompt = *manager().prompts.get(PromptId::Bond);
   EXPECT_EQ(prompt.groupEntity(), dog);
   EXPECT_TRUE(prompt.shown());
   EXPECT_TRUE(prompt.enabled());
@@ -52,7 +52,7 @@ TEST_P(IgnoredPatTest, OffersNothingAndLogsNothing) {
                                                  static_cast<int32_t>(joaat(c.interaction))});
   const auto before = log();
   run();
-  EXPECT_EQ(manager().bondPrompt, nullptr);
+  EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr);
   EXPECT_EQ(manager().bondingDog, 0);
   EXPECT_EQ(log(), before);
 }
@@ -69,7 +69,7 @@ TEST_F(BondingTest, AnEventWithoutDataIsLogged) {
   const int32_t dog = dogAhead(2.0f);
   postGameEvent("EVENT_PED_ANIMAL_INTERACTION", {world.player.ped, dog});  // two slots, not three
   run();
-  EXPECT_EQ(manager().bondPrompt, nullptr);
+  EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr);
   EXPECT_THAT(log(), Contains("WARN: animalInteraction event has no data"));
 }
 
@@ -80,13 +80,14 @@ TEST_F(BondingTest, APlayerBusyForBondingOrWithACompanionIsIgnored) {
   const int32_t stray = dogAhead(2.0f);
   pat(stray);
   run();
-  EXPECT_EQ(manager().bondPrompt, nullptr) << "a companion exists";
+  EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr) << "a companion exists";
 
   manager().companionPed = 0;
   world.companion.bondingBlocked = true;
   pat(stray);
   session.game().runFrames(1);
-  EXPECT_EQ(manager().bondPrompt, nullptr) << "the game says the player cannot bond now";
+  EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr)
+      << "the game says the player cannot bond now";
 }
 
 TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord) {
@@ -94,7 +95,7 @@ TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord)
   const int32_t dog = dogAhead(2.0f);
   bondWith(dog);
   EXPECT_EQ(manager().bondingDog, 0);
-  EXPECT_FALSE(manager().bondPrompt->shown());
+  EXPECT_FALSE(manager().prompts.get(PromptId::Bond)->shown());
   EXPECT_EQ(dogDat(), testing::savedHuskyRecord());
   EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 1);
   EXPECT_THAT(log(), Contains("animal bonded"));
@@ -106,7 +107,7 @@ TEST_F(BondingTest, TheBondingTickRunsTheLivingCompanionStepsAtOnce) {
   const int32_t dog = dogAhead(2.0f);
   pat(dog);
   run();
-  complete(*manager().bondPrompt);
+  complete(*manager().prompts.get(PromptId::Bond));
   manager().inWhistleRange = false;
   run();
   ASSERT_EQ(manager().companionPed, dog);
@@ -121,14 +122,14 @@ TEST_F(BondingTest, TheBondPromptMovesToASecondDogAndTheFirstIsReleased) {
   const int32_t second = dogAt(2.0f, 2.0f);
   pat(first);
   run();
-  const int32_t firstPrompt = manager().bondPrompt->handle();
+  const int32_t firstPrompt = manager().prompts.get(PromptId::Bond)->handle();
   pat(second);
   run();
   EXPECT_EQ(manager().bondingDog, second);
-  EXPECT_EQ(manager().bondPrompt->groupEntity(), second);
+  EXPECT_EQ(manager().prompts.get(PromptId::Bond)->groupEntity(), second);
   EXPECT_FALSE(world.prompts.find(firstPrompt)->visible);
   EXPECT_TRUE(world.companion.deletedPrompts.count(firstPrompt));
-  complete(*manager().bondPrompt);
+  complete(*manager().prompts.get(PromptId::Bond));
   run();
   EXPECT_EQ(manager().companionPed, second);
   EXPECT_EQ(world.companion.unknownPromptDeletes, 0);

@@ -133,8 +133,8 @@ class CompanionTest : public PluginTest {
   void bondWith(int32_t dog) {
     pat(dog);
     run();
-    ASSERT_NE(manager().bondPrompt, nullptr);
-    complete(*manager().bondPrompt);
+    ASSERT_NE(manager().prompts.get(PromptId::Bond), nullptr);
+    complete(*manager().prompts.get(PromptId::Bond));
     run();
     ASSERT_EQ(manager().companionPed, dog);
   }

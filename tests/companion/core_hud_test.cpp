@@ -206,7 +206,7 @@ TEST_F(CoreHudTest, TheTickThatDismissesTheDogDrawsNoMeterForIt) {
   world.player.targetEntity = 0;
   run();
   ASSERT_TRUE(lastFrame().empty());
-  complete(*manager().dismissPrompt);
+  complete(*manager().prompts.get(PromptId::Dismiss));
   ASSERT_TRUE(session.game().runUntil([&] { return manager().companionPed == 0; }, 200));
   EXPECT_TRUE(lastFrame().empty()) << "the released dog is no companion";
   EXPECT_EQ(world.hud.coreDisplay.back(), std::make_pair(world.frame - 1, false));

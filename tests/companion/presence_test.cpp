@@ -106,21 +106,23 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
   EXPECT_EQ(blips[0]->name, "Dog") << "the default name, not the dog's own";
   EXPECT_EQ(world.companion.blipModifiers.at(blips[0]->handle), std::vector<uint32_t>{194242067});
 
-  EXPECT_TRUE(manager().stayPrompt->shown());
-  EXPECT_TRUE(manager().praisePrompt->shown());
+  EXPECT_TRUE(manager().prompts.get(PromptId::Stay)->shown());
+  EXPECT_TRUE(manager().prompts.get(PromptId::Praise)->shown());
   // The tick's prompt handling has run since: it shows rename and dismiss
   // within 3.0 of the player and leaves the rest hidden.
-  EXPECT_TRUE(manager().renamePrompt->shown());
-  EXPECT_TRUE(manager().dismissPrompt->shown());
+  EXPECT_TRUE(manager().prompts.get(PromptId::Rename)->shown());
+  EXPECT_TRUE(manager().prompts.get(PromptId::Dismiss)->shown());
   for (const Prompt* hidden :
-       {manager().feedPrompt.get(), manager().followPrompt.get(), manager().trackPrompt.get(),
-        manager().revivePrompt.get(), manager().retrievePrompt.get()}) {
+       {manager().prompts.get(PromptId::Feed), manager().prompts.get(PromptId::Follow),
+        manager().prompts.get(PromptId::Track), manager().prompts.get(PromptId::Revive),
+        manager().prompts.get(PromptId::Retrieve)}) {
     EXPECT_FALSE(hidden->shown());
   }
-  EXPECT_EQ(manager().stayPrompt->groupEntity(), dog);
-  EXPECT_EQ(manager().retrievePrompt->groupEntity(), 0);
-  EXPECT_EQ(world.prompts.find(manager().retrievePrompt->handle())->label, "Call back Rex");
-  EXPECT_EQ(manager().retrievePrompt->mode(), 2);
+  EXPECT_EQ(manager().prompts.get(PromptId::Stay)->groupEntity(), dog);
+  EXPECT_EQ(manager().prompts.get(PromptId::Retrieve)->groupEntity(), 0);
+  EXPECT_EQ(world.prompts.find(manager().prompts.get(PromptId::Retrieve)->handle())->label,
+            "Call back Rex");
+  EXPECT_EQ(manager().prompts.get(PromptId::Retrieve)->mode(), 2);
 }
 
 TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
@@ -149,8 +151,8 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
   start(savedHuskyRecord("Rex", 40));
   const int32_t dog = manager().companionPed;
   const int32_t blip = manager().companionBlip;
-  const int32_t trackHandle = manager().trackPrompt->handle();
-  direct([&] { manager().trackPrompt->show(); });
+  const int32_t trackHandle = manager().prompts.get(PromptId::Track)->handle();
+  direct([&] { manager().prompts.get(PromptId::Track)->show(); });
   entity(dog).dead = true;
   run();
   EXPECT_EQ(manager().companionPed, 0);
@@ -161,9 +163,11 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
             "whistling_range=100\nwill_attack_predators=1\n");
   EXPECT_THAT(log(), Contains("companion died"));
   EXPECT_THAT(log(), Contains("companion has been cleared"));
-  EXPECT_FALSE(manager().stayPrompt->shown());
-  EXPECT_FALSE(manager().praisePrompt->shown());
-  EXPECT_TRUE(world.prompts.find(trackHandle)->visible) << "left as it was";
+  for (const PromptId id : {PromptId::Stay, PromptId::Praise, PromptId::Track}) {
+    EXPECT_EQ(manager().prompts.get(id), nullptr);
+  }
+  EXPECT_FALSE(world.prompts.find(trackHandle)->visible) << "hidden before it is given back";
+  EXPECT_TRUE(world.companion.deletedPrompts.count(trackHandle));
   run();
   EXPECT_THAT(helpTexts(), Contains(lang("tutorial.companion_died")));
 }

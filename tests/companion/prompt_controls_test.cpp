@@ -58,8 +58,8 @@ TEST_F(AccompanyControlTest, TheBringAlongPromptUsesItsSetting) {
   start("", "AccompanyPromptControlName=INPUT_JUMP\n");
   pat(dog);
   run();
-  ASSERT_NE(manager().bondPrompt, nullptr);
-  const sim::SimPrompt* bond = world.prompts.find(manager().bondPrompt->handle());
+  ASSERT_NE(manager().prompts.get(PromptId::Bond), nullptr);
+  const sim::SimPrompt* bond = world.prompts.find(manager().prompts.get(PromptId::Bond)->handle());
   ASSERT_NE(bond, nullptr);
   EXPECT_EQ(bond->control, sim::joaat("INPUT_JUMP"));
 }

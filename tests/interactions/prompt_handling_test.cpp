@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/companion_state.h"
+#include "sim/natives.h"
 #include "support/adopted_companion.h"
 
 namespace bm::commands_testing {
@@ -272,6 +273,63 @@ TEST_F(PromptHandlingTest, TrackingATargetDisablesItsPromptAndAFightHidesIt) {
   tick();
   EXPECT_FALSE(shown(label::kTrack));
 }
+
+// How the companion goes, and the prompt on screen just before it does.
+struct GoneCase {
+  const char* name;
+  const char* shownBefore;
+  bool down;        // down beside the player
+  bool farOnHorse;  // 150 away while the player rides
+  bool dismissed;   // otherwise it dies
+};
+void PrintTo(const GoneCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GoneCompanionTest : public PromptHandlingTest,
+                          public ::testing::WithParamInterface<GoneCase> {};
+
+// Whatever was on screen, nothing of the companion's is left shown or
+// registered in the game once it is gone, however many ticks pass.
+TEST_P(GoneCompanionTest, NoPromptOutlivesTheCompanion) {
+  const GoneCase& c = GetParam();
+  const int32_t horse = world.entities.addPed(sim::Ped()
+                                                  .model(sim::joaat("A_C_HORSE_ARABIAN_WHITE"))
+                                                  .animal(sim::joaat("HORSE"))
+                                                  .at(1.0f, 1.0f));
+  world.prompts.entityGroups[horse] = 903;
+  world.player.targetEntity = addAnimal(kDeerModel, kDeerType, 10.0f, 0.0f);
+  start();
+  ASSERT_TRUE(shown(label::kAttack));
+  entity(dog).down = c.down;
+  if (c.farOnHorse) {
+    placeDog(150.0f, 0.0f);
+    world.player.linkedEntity = horse;
+  }
+  tick();
+  ASSERT_TRUE(shown(c.shownBefore));
+  if (c.dismissed) {
+    complete(label::kDismiss);
+  } else {
+    entity(dog).dead = true;
+  }
+  tick(30);
+  for (const char* gone :
+       {label::kStay, label::kFollow, label::kPraise, label::kFeed, label::kDismiss, label::kRename,
+        label::kTrack, label::kRevive, label::kRetrieve, label::kAttack}) {
+    EXPECT_FALSE(shown(gone)) << gone;
+  }
+  EXPECT_EQ(sim::livePromptCount(world), 0) << "every prompt is given back to the game";
+  EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, GoneCompanionTest,
+    ::testing::Values(GoneCase{"dies_while_down", label::kRevive, true, false, false},
+                      GoneCase{"dies_far_while_the_player_rides", label::kRetrieve, false, true,
+                               false},
+                      GoneCase{"dismissed", label::kDismiss, false, false, true}),
+    CaseName());
 
 }  // namespace
 }  // namespace bm::commands_testing
