@@ -75,8 +75,8 @@ void BM_TrackingTick(benchmark::State& state) {
   sim::Game game(options);
   sim::World& world = game.world();
   bm::playerPed = sim::kPlayerPedHandle;
-  trackingDog = world.entities.addPed(sim::Ped().animal(0xBD2169A5).at(0.0f, 0.0f));
-  trackingDeer = world.entities.addPed(sim::Ped().animal(0x5B3C1F3A).at(0.0f, 30.0f));
+  trackingDog = world.entities.addPed(sim::Ped().animal(sim::kHuskyType).at(0.0f, 0.0f));
+  trackingDeer = world.entities.addPed(sim::Ped().animal(sim::kDeerType).at(0.0f, 30.0f));
   trackingStarts = 0;
   game.registerScript(reinterpret_cast<void*>(0xBE7C), &trackingScript);
   game.runFrames(2);

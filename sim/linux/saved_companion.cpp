@@ -7,7 +7,7 @@ std::map<std::string, std::string> savedHuskyFields() {
           {"fetch_range_max", "70"},
           {"fetch_range_min", "20"},
           {"health_core", "100"},
-          {"max_health", "300"},
+          {"max_health", std::to_string(kHuskyMaxHealth)},
           {"model", std::to_string(static_cast<int32_t>(kHuskyModel))},
           {"name", "Rex"},
           {"preset_index", "1"},
@@ -29,7 +29,7 @@ void installSavedHusky(GameFolder& folder, const std::filesystem::path& dataFold
 }
 
 void defineHusky(World& world) {
-  world.models.define(kHuskyModel, ModelInfo{kHuskyType, true, false, 300});
+  world.models.define(kHuskyModel, ModelInfo{kHuskyType, true, false, kHuskyMaxHealth});
 }
 
 void defineDeer(World& world) {

@@ -9,16 +9,11 @@
 #include <map>
 #include <string>
 
+#include "sim/known_models.h"
 #include "sim/linux/plugin_session.h"
 
 namespace sim {
 
-inline constexpr uint32_t kHuskyModel = 0x8D9A9A3C;
-inline constexpr uint32_t kHuskyType = 0xBD2169A5;  // one of the dog animal types
-inline constexpr uint32_t kDeerModel = 0x423417A7;
-inline constexpr uint32_t kDeerType = 0x5B3C1F3A;
-inline constexpr uint32_t kCougarModel = 0x056154F7;
-inline constexpr uint32_t kCougarType = 0x1B2D3C4E;
 inline constexpr int32_t kCompanionPromptGroup = 901;
 
 // Rex's saved fields, keyed as in Dog.dat.

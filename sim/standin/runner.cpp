@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sim/joaat.h"
+#include "sim/known_models.h"
 #include "sim/standin/standin_api.h"
 
 namespace {
@@ -338,10 +339,8 @@ bool hasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
-constexpr uint32_t kHuskyModel = 0x8D9A9A3C;
 // How long the plug-in's hold prompts must be held.
 constexpr uint32_t kHoldTimeMs = 1000;
-constexpr uint32_t kHuskyAnimalType = 0xBD2169A5;
 
 // Unloads and loads the plug-in again and lets it start up; false when it
 // could not be loaded.
@@ -392,9 +391,9 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
                     int startUpFrames, Checks& checks) {
   const fs::path dogFile = root / "Brindlemoor" / "Dog.dat";
   const fs::path logFile = root / kLogFileName;
-  const std::string savedModel = "model=" + std::to_string(static_cast<int32_t>(kHuskyModel));
+  const std::string savedModel = "model=" + std::to_string(static_cast<int32_t>(sim::kHuskyModel));
 
-  const int32_t dog = host.addDog(kHuskyModel, kHuskyAnimalType, 0.0f, 2.0f);
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
   host.patDog(dog);
   host.runFrames(2);
   checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");

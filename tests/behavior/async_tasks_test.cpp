@@ -10,6 +10,7 @@
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
 #include "support/behavior_fixture.h"
+#include "support/case_name.h"
 
 namespace bm {
 namespace {
@@ -83,17 +84,17 @@ TEST_P(TrackLegTest, PlansTheLegForTheDistance) {
 const std::vector<std::string> kFarLeg = {"scenario", "turnToPoint", "goTo"};
 const std::vector<std::string> kNearLeg = {"turnToEntity", "look"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Distances, TrackLegTest,
-    ::testing::Values(
-        // 60 away: the leg is capped at 32 along the line to the target.
-        LegCase{"at60", {36.0f, 48.0f, 0.0f}, kFarLeg, {19.2f, 25.6f, 0.0f}},
-        // 40 away: min(25, 32), so the waypoint lies 15 short of the target.
-        LegCase{"at40", {24.0f, 32.0f, 0.0f}, kFarLeg, {15.0f, 20.0f, 0.0f}},
-        LegCase{"justOverNear", {0.0f, 18.5f, 0.0f}, kFarLeg, {0.0f, 3.5f, 0.0f}},
-        LegCase{"at18", {0.0f, 18.0f, 0.0f}, kNearLeg, {}},
-        LegCase{"at16", {0.0f, 16.0f, 0.0f}, kNearLeg, {}}),
-    [](const ::testing::TestParamInfo<LegCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Distances, TrackLegTest,
+                         ::testing::Values(
+                             // 60 away: the leg is capped at 32 along the line to the target.
+                             LegCase{"at60", {36.0f, 48.0f, 0.0f}, kFarLeg, {19.2f, 25.6f, 0.0f}},
+                             // 40 away: min(25, 32), so the waypoint lies 15 short of the target.
+                             LegCase{"at40", {24.0f, 32.0f, 0.0f}, kFarLeg, {15.0f, 20.0f, 0.0f}},
+                             LegCase{
+                                 "justOverNear", {0.0f, 18.5f, 0.0f}, kFarLeg, {0.0f, 3.5f, 0.0f}},
+                             LegCase{"at18", {0.0f, 18.0f, 0.0f}, kNearLeg, {}},
+                             LegCase{"at16", {0.0f, 16.0f, 0.0f}, kNearLeg, {}}),
+                         testing::CaseName());
 
 TEST_F(TrackTest, NearLegIsPlannedAgainUntilWithinFifteen) {
   // 16 away and coming slowly closer: only the turn-and-look leg, again
@@ -187,9 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, LeashTest,
                          ::testing::Values(LeashCase{"atTheLeash", 50.0f, true},
                                            LeashCase{"justInside", 49.9f, false},
                                            LeashCase{"beyond", 70.0f, true}),
-                         [](const ::testing::TestParamInfo<LeashCase>& param) {
-                           return param.param.name;
-                         });
+                         testing::CaseName());
 
 TEST_F(TrackTest, PlayerWalkingAwayEndsTheTrackingAtTheLeash) {
   // The deer walks east, the player south: the dog is dropped as soon as it
@@ -331,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WarnCase{"targetDies", WarnCase::TargetDies, 45 * 33},
                       // The player runs off at 5 units/s from 2 behind the dog.
                       WarnCase{"playerWalksAway", WarnCase::PlayerWalksAway, 1600}),
-    [](const ::testing::TestParamInfo<WarnCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 // A stand-in task that records what the drive asks of it.
 struct Calls {
@@ -437,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"task.isDone", "task.hasFailed", "task.isDone"},
                                 1,
                                 false}),
-    [](const ::testing::TestParamInfo<DriveCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST(DriveNoneTest, NoTaskIsNothing) {
   std::unique_ptr<AsyncCompanionTask> task;

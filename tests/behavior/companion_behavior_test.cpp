@@ -11,6 +11,7 @@
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
 #include "support/behavior_fixture.h"
+#include "support/case_name.h"
 #include "world/world_queries.h"
 
 namespace bm {
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     healthFraction(b);
                   },
                   false}),
-    [](const ::testing::TestParamInfo<ResetCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(CompanionBehaviorTest, StartTrackingRefusesTheDogAndTheSameTargetUntilANewOrder) {
   const int32_t deer = addDeer(0.0f, 40.0f);
@@ -158,9 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, BegTest,
                          ::testing::Values(BegCase{"noEntity", BegCase::None, false},
                                            BegCase{"vanishedEntity", BegCase::Vanished, false},
                                            BegCase{"presentEntity", BegCase::Present, true}),
-                         [](const ::testing::TestParamInfo<BegCase>& param) {
-                           return param.param.name;
-                         });
+                         testing::CaseName());
 
 struct PraiseCase {
   const char* name;
@@ -222,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The male draw is made and replaced by a second one.
         PraiseCase{"standingFemale", false, false, {0, 3}, "HORSE_COMPLIMENT_LOW_FEMALE"},
         PraiseCase{"sittingFemale", true, false, {2, 1}, "HORSE_BIG_COMPLIMENT_LOW_FEMALE"}),
-    [](const ::testing::TestParamInfo<PraiseCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 struct BeggingCase {
   const char* name;
@@ -259,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         BeggingCase{"praise", [](CompanionBehavior& b) { b.praise(playerPed); }, true},
         BeggingCase{"sitting", [](CompanionBehavior& b) { b.stay(); }, false},
         BeggingCase{"nothing", [](CompanionBehavior&) {}, false}),
-    [](const ::testing::TestParamInfo<BeggingCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(CompanionBehaviorTest, FollowOrderPassesFloatsAndTheDogComesAlong) {
   entity(dog).position = sim::Position{0.0f, 20.0f, 0.0f};
@@ -381,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{"barkingAtTheGround",
                   [](sim::World& w, int32_t d) { useScenario(w, d, kBarkingGround); }, true},
         AlertCase{"sitting", [](sim::World& w, int32_t d) { useScenario(w, d, kSitting); }, false}),
-    [](const ::testing::TestParamInfo<AlertCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(CompanionBehaviorTest, AttackPutsTheDogInCombatUntilTheTargetDies) {
   const int32_t wolf = addDeer(5.0f, 5.0f);
@@ -509,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
         CarcassCase{"excludedEntity",
                     [](sim::World& w, int32_t c) { w.entities.get(c).feedExcluded = true; },
                     false}),
-    [](const ::testing::TestParamInfo<CarcassCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 struct FeedCase {
   const char* name;
@@ -557,9 +556,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FeedItemTest,
                          ::testing::Values(FeedCase{"taken", false, true},
                                            // Only the low half says no; the high half is set.
                                            FeedCase{"refused", true, false}),
-                         [](const ::testing::TestParamInfo<FeedCase>& param) {
-                           return param.param.name;
-                         });
+                         testing::CaseName());
 
 struct MealCase {
   const char* name;
@@ -652,7 +649,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MealCase{"playerNeverLeavesTheSequence", MealCase::PlayerStuck, false},
                       MealCase{"dogNeverReachesTheCarcass", MealCase::DogStuck, false},
                       MealCase{"dictionaryNeverLoads", MealCase::DictionaryNeverLoads, true}),
-    [](const ::testing::TestParamInfo<MealCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace bm

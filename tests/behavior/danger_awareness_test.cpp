@@ -7,9 +7,9 @@
 #include <string>
 
 #include "sim/companion_state.h"
-#include "support/adopted_companion.h"
+#include "support/companion_test.h"
 
-namespace bm::commands_testing {
+namespace bm::testing {
 namespace {
 
 constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
@@ -20,8 +20,10 @@ constexpr sim::Hash kCombatOrderNative = 0xF166E48407BAC484;
 constexpr int kFirstScanFrames = 3100 / 33 + 2;
 constexpr int kTurnFrames = 90;
 
-class DangerAwarenessTest : public AdoptedCompanionTest {
+class DangerAwarenessTest : public CompanionTest {
  protected:
+  DangerAwarenessTest() { adoptRex(); }
+
   void fight(int32_t enemy) {
     sim::Entity& player = world.entities.player();
     player.inCombat = true;
@@ -229,4 +231,4 @@ TEST_F(DangerAwarenessTest, ACougarWalkingInIsFirstGrowledAtThenAttacked) {
 }
 
 }  // namespace
-}  // namespace bm::commands_testing
+}  // namespace bm::testing

@@ -12,6 +12,7 @@
 #include "host/messages.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
+#include "support/case_name.h"
 #include "support/plugin_test.h"
 #include "world/game_names.h"
 
@@ -40,7 +41,7 @@ class SpeechTest : public ::testing::Test {
   SpeechTest() {
     testing::failOnSimFault(game);
     game.acceptDirectCalls(true);
-    EXPECT_EQ(world.entities.addPed(sim::Ped().animal(0xBD2169A5)), kDog);
+    EXPECT_EQ(world.entities.addPed(sim::Ped().animal(testing::kHuskyType)), kDog);
   }
 
   void runOnScript(std::function<void()> body, int frames) {
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     2000, false},
                       AnimationCase{"neverLoadsLateInTheSecond", AnimationCase::NeverLoads, 940,
                                     1000, 2000, false}),
-    [](const ::testing::TestParamInfo<AnimationCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 struct KeyboardCase {
   const char* name;
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyboardCase{"confirmedEmpty", {true, "", 2, false}, ""},
                       KeyboardCase{"cancelled", {false, "Rex", 3, false}, std::nullopt},
                       KeyboardCase{"confirmedWithoutText", {true, "Rex", 1, true}, std::nullopt}),
-    [](const ::testing::TestParamInfo<KeyboardCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(SpeechTest, KeyboardResultIsStaleAfterTheConfirmingFrame) {
   // The sim's side of the rule readTextInput relies on.

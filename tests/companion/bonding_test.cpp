@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "companion/companion_fixture.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
@@ -16,9 +16,9 @@ class BondingTest : public testing::CompanionTest {};
 
 TEST_F(BondingTest, PattingADogOffersTheBondPromptOnIt) {
   start();
-  const int32_t dog = dogAhead(2.0f);
+  dog = dogAhead(2.0f);
   pat(dog);
-  run();
+  tick();
   ASSERT_NE(manager().prompts.get(PromptId::Bond), nullptr);
   EXPECT_EQ(manager().bondingDog, dog);
   const Prompt& prompt = *manager().prompts.get(PromptId::Bond);
@@ -51,7 +51,7 @@ TEST_P(IgnoredPatTest, OffersNothingAndLogsNothing) {
   postGameEvent("EVENT_PED_ANIMAL_INTERACTION", {c.byOtherPed ? stranger : world.player.ped, animal,
                                                  static_cast<int32_t>(joaat(c.interaction))});
   const auto before = log();
-  run();
+  tick();
   EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr);
   EXPECT_EQ(manager().bondingDog, 0);
   EXPECT_EQ(log(), before);
@@ -66,37 +66,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BondingTest, AnEventWithoutDataIsLogged) {
   start();
-  const int32_t dog = dogAhead(2.0f);
+  dog = dogAhead(2.0f);
   postGameEvent("EVENT_PED_ANIMAL_INTERACTION", {world.player.ped, dog});  // two slots, not three
-  run();
+  tick();
   EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr);
   EXPECT_THAT(log(), Contains("WARN: animalInteraction event has no data"));
 }
 
 TEST_F(BondingTest, APlayerBusyForBondingOrWithACompanionIsIgnored) {
-  start(testing::savedHuskyRecord());
+  dogRecord = testing::huskyRecord();
+  start();
   const int32_t companion = manager().companionPed;
   ASSERT_NE(companion, 0);
   const int32_t stray = dogAhead(2.0f);
   pat(stray);
-  run();
+  tick();
   EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr) << "a companion exists";
 
   manager().companionPed = 0;
   world.companion.bondingBlocked = true;
   pat(stray);
-  session.game().runFrames(1);
+  tick();
   EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr)
       << "the game says the player cannot bond now";
 }
 
 TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord) {
   start();
-  const int32_t dog = dogAhead(2.0f);
+  dog = dogAhead(2.0f);
   bondWith(dog);
   EXPECT_EQ(manager().bondingDog, 0);
   EXPECT_FALSE(manager().prompts.get(PromptId::Bond)->shown());
-  EXPECT_EQ(dogDat(), testing::savedHuskyRecord());
+  EXPECT_EQ(dogDat(), testing::recordText(testing::huskyRecord()));
   EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 1);
   EXPECT_THAT(log(), Contains("animal bonded"));
   EXPECT_THAT(log(), Contains("tutorial seen: bond_3"));
@@ -104,12 +105,12 @@ TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord)
 
 TEST_F(BondingTest, TheBondingTickRunsTheLivingCompanionStepsAtOnce) {
   start();
-  const int32_t dog = dogAhead(2.0f);
+  dog = dogAhead(2.0f);
   pat(dog);
-  run();
+  tick();
   complete(*manager().prompts.get(PromptId::Bond));
   manager().inWhistleRange = false;
-  run();
+  tick();
   ASSERT_EQ(manager().companionPed, dog);
   EXPECT_TRUE(manager().inWhistleRange) << "the range was measured in the bonding tick";
   EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 100);
@@ -121,30 +122,30 @@ TEST_F(BondingTest, TheBondPromptMovesToASecondDogAndTheFirstIsReleased) {
   const int32_t first = dogAhead(2.0f);
   const int32_t second = dogAt(2.0f, 2.0f);
   pat(first);
-  run();
+  tick();
   const int32_t firstPrompt = manager().prompts.get(PromptId::Bond)->handle();
   pat(second);
-  run();
+  tick();
   EXPECT_EQ(manager().bondingDog, second);
   EXPECT_EQ(manager().prompts.get(PromptId::Bond)->groupEntity(), second);
   EXPECT_FALSE(world.prompts.find(firstPrompt)->visible);
   EXPECT_TRUE(world.companion.deletedPrompts.count(firstPrompt));
   complete(*manager().prompts.get(PromptId::Bond));
-  run();
+  tick();
   EXPECT_EQ(manager().companionPed, second);
   EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
 }
 
 TEST_F(BondingTest, TheFirstBondHintShowsWhenThePlayerTargetsADogUntilSeen) {
   start();
-  const int32_t dog = dogAhead(5.0f);
-  run();
+  dog = dogAhead(5.0f);
+  tick();
   EXPECT_THAT(log(), Not(Contains("tutorial seen: bond_1")));
   world.player.targetEntity = dog;
-  run();
+  tick();
   EXPECT_THAT(log(), Contains("tutorial seen: bond_1"));
   const auto count = calls(0xD53343AA4FB7DD28);
-  run(5);
+  tick(5);
   EXPECT_EQ(calls(0xD53343AA4FB7DD28), count) << "a seen bond_1 is not even drawn for";
 }
 

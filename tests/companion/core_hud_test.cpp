@@ -3,14 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
-
-#include "companion/companion_fixture.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
-
-using testing::savedHuskyRecord;
 
 constexpr uint64_t kRequestTextureDictNative = 0xC1BA29DF5631B0F8;
 
@@ -44,18 +40,18 @@ TEST(CoreHudLayout, MatchesTheLayoutTable) {
 
 class CoreHudTest : public testing::CompanionTest {
  protected:
-  CoreHudTest() { meta("health_regen_rate", "0"); }
+  CoreHudTest() { metaChanges["health_regen_rate"] = "0"; }
 
   // A companion with this core and a maximum health of 100, the player
   // looking at it, after the dictionaries have loaded.
-  int32_t lookedAtCompanion(int core, const std::string& settings = "") {
-    std::string record = savedHuskyRecord("Rex", core);
-    record = std::regex_replace(record, std::regex("max_health=300"), "max_health=100");
-    start(record, settings);
+  int32_t lookedAtCompanion(int core) {
+    dogRecord = testing::huskyRecord("Rex", core);
+    dogRecord["max_health"] = "100";
+    start();
     dog = manager().companionPed;
     entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
     world.player.targetEntity = dog;
-    run(5);
+    tick(5);
     return dog;
   }
   std::vector<sim::DrawnSprite> lastFrame() { return world.hud.drawnIn(world.frame); }
@@ -67,7 +63,6 @@ class CoreHudTest : public testing::CompanionTest {
     }
     return "";
   }
-  int32_t dog = 0;
 };
 
 TEST_F(CoreHudTest, DrawsTheFiveLayersInOrderWithTheirBoxesAndColours) {
@@ -120,7 +115,7 @@ class MeterIndexTest : public CoreHudTest, public ::testing::WithParamInterface<
 TEST_P(MeterIndexTest, TheHealthPicksTheMeterTexture) {
   lookedAtCompanion(100);
   entity(dog).health = GetParam().health;
-  run();
+  tick();
   if (*GetParam().texture == '\0') {
     EXPECT_TRUE(lastFrame().empty()) << "not even the background";
   } else {
@@ -169,18 +164,18 @@ TEST(CoreHudIndices, StateIndicesBelowOneSixteenthClampToZero) {
 TEST_F(CoreHudTest, TheMeterShowsOnlyWhileAConditionHolds) {
   lookedAtCompanion(100);
   world.player.targetEntity = 0;
-  run();
+  tick();
   EXPECT_TRUE(lastFrame().empty());
   EXPECT_EQ(world.hud.coreDisplay.back(), std::make_pair(world.frame, false));
   EXPECT_FALSE(manager().coreHud.visible());
 
   world.companion.focusEntity = dog;
-  run();
+  tick();
   EXPECT_EQ(lastFrame().size(), 5u);
   world.companion.focusEntity = 0;
 
   entity(dog).health = 20;  // below the low-health threshold
-  run();
+  tick();
   EXPECT_EQ(lastFrame().size(), 5u);
 }
 
@@ -188,7 +183,7 @@ TEST_F(CoreHudTest, AnAlertedDogShowsTheRedAgitationIconUnlookedAt) {
   lookedAtCompanion(100);
   world.player.targetEntity = 0;
   entity(dog).inCombat = true;
-  run();
+  tick();
   const auto sprites = lastFrame();
   ASSERT_EQ(sprites.size(), 5u);
   EXPECT_EQ(sprites[3].texture, "rpg_agitation");
@@ -204,7 +199,7 @@ TEST_F(CoreHudTest, TheTickThatDismissesTheDogDrawsNoMeterForIt) {
   lookedAtCompanion(100);
   entity(dog).position = sim::Position{0.0f, 2.0f, 0.0f};
   world.player.targetEntity = 0;
-  run();
+  tick();
   ASSERT_TRUE(lastFrame().empty());
   complete(*manager().prompts.get(PromptId::Dismiss));
   ASSERT_TRUE(session.game().runUntil([&] { return manager().companionPed == 0; }, 200));
@@ -213,26 +208,27 @@ TEST_F(CoreHudTest, TheTickThatDismissesTheDogDrawsNoMeterForIt) {
 }
 
 TEST_F(CoreHudTest, WithShowCoresOffNothingIsDrawnAndTheDisplayIsLeftAlone) {
-  lookedAtCompanion(100, "ShowCores=0\n");
+  settingChanges["ShowCores"] = "0";
+  lookedAtCompanion(100);
   EXPECT_TRUE(world.hud.sprites.empty());
   EXPECT_TRUE(world.hud.coreDisplay.empty());
 }
 
 TEST_F(CoreHudTest, DictionariesAreRequestedEachFrameUntilLoadedAndSpritesDrawnMeanwhile) {
-  std::string record = savedHuskyRecord("Rex");
-  start(record);
+  dogRecord = testing::huskyRecord("Rex");
+  start();
   dog = manager().companionPed;
   entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
   session.game().clearTrace();
   world.player.targetEntity = dog;
-  run();
+  tick();
   EXPECT_EQ(lastFrame().size(), 5u);
   EXPECT_FALSE(lastFrame()[0].visible);
   EXPECT_EQ(calls(kRequestTextureDictNative), 5u) << "rpg_textures, track, meter, core, blips";
-  run(4);
+  tick(4);
   EXPECT_TRUE(lastFrame()[0].visible);
   const auto requests = calls(kRequestTextureDictNative);
-  run(3);
+  tick(3);
   EXPECT_EQ(calls(kRequestTextureDictNative), requests) << "no requests once loaded";
 }
 

@@ -3,12 +3,10 @@
 
 #include <regex>
 
-#include "companion/companion_fixture.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
-
-using testing::savedHuskyRecord;
 
 constexpr uint64_t kSetHealthNative = 0xAC2767ED8BDFAB15;
 
@@ -16,11 +14,10 @@ class HealthCoreTest : public testing::CompanionTest {
  protected:
   // A companion 5 units ahead with this core and maximum health.
   int32_t companion(int core, int maxHealth) {
-    std::string record = savedHuskyRecord("Rex", core);
-    record = std::regex_replace(record, std::regex("max_health=300"),
-                                "max_health=" + std::to_string(maxHealth));
-    start(record);
-    const int32_t dog = manager().companionPed;
+    dogRecord = testing::huskyRecord("Rex", core);
+    dogRecord["max_health"] = std::to_string(maxHealth);
+    start();
+    dog = manager().companionPed;
     entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
     return dog;
   }
@@ -51,8 +48,8 @@ class RegenerationTest : public HealthCoreTest,
 
 TEST_P(RegenerationTest, OneStepAddsTheRateScaledByTheCoreCappedAtTheMaximum) {
   const RegenerationCase& c = GetParam();
-  meta("health_regen_rate", std::to_string(c.rate));
-  const int32_t dog = companion(c.core, c.maxHealth);
+  metaChanges["health_regen_rate"] = std::to_string(c.rate);
+  companion(c.core, c.maxHealth);
   entity(dog).health = c.health;
   session.game().clearTrace();
   const uint64_t from = world.gameTimeMs;
@@ -69,47 +66,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST_F(HealthCoreTest, StepsComeOncePerSecond) {
-  meta("health_regen_rate", "4");
-  const int32_t dog = companion(100, 300);
+  metaChanges["health_regen_rate"] = "4";
+  companion(100, 300);
   entity(dog).health = 100;
   session.game().clearTrace();
-  run(static_cast<int>(10000 / session.game().frameMs()));
+  tick(static_cast<int>(10000 / session.game().frameMs()));
   EXPECT_GE(calls(kSetHealthNative), 9u);
   EXPECT_LE(calls(kSetHealthNative), 11u);
 }
 
 TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
-  meta("core_drain_rate", "1");
-  meta("core_drain_impact", "0.05");
-  const int32_t dog = companion(32, 300);
+  metaChanges["core_drain_rate"] = "1";
+  metaChanges["core_drain_impact"] = "0.05";
+  companion(32, 300);
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 27; }, 100));
   EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 27);
-  run();
+  tick();
   EXPECT_EQ(coreHints(), 1);
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 22; }, 100));
-  run();
+  tick();
   EXPECT_EQ(coreHints(), 1) << "22 is no new crossing";
   EXPECT_EQ(world.companion.drainTimer.resets, 2);
 }
 
 TEST_F(HealthCoreTest, AnAlertedDogDoesNotRegenerateButItsCoreDrains) {
-  meta("core_drain_rate", "1");
-  meta("health_regen_rate", "10");
-  const int32_t dog = companion(50, 300);
+  metaChanges["core_drain_rate"] = "1";
+  metaChanges["health_regen_rate"] = "10";
+  companion(50, 300);
   entity(dog).health = 100;
   entity(dog).inCombat = true;
   session.game().clearTrace();
-  run(static_cast<int>(2500 / session.game().frameMs()));
+  tick(static_cast<int>(2500 / session.game().frameMs()));
   EXPECT_EQ(calls(kSetHealthNative), 0u);
   EXPECT_LT(coreOnFile(), 50);
   entity(dog).inCombat = false;
-  run(2);
+  tick(2);
   EXPECT_EQ(calls(kSetHealthNative), 1u) << "the stopwatch kept running: a step at once";
 }
 
 TEST_F(HealthCoreTest, AnEmptyCoreStaysAtZeroAndIsWrittenAgain) {
-  meta("core_drain_rate", "1");
-  meta("core_drain_impact", "0.5");
+  metaChanges["core_drain_rate"] = "1";
+  metaChanges["core_drain_impact"] = "0.5";
   companion(3, 300);
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 0; }, 100));
   auto saves = [&] {
@@ -117,20 +114,20 @@ TEST_F(HealthCoreTest, AnEmptyCoreStaysAtZeroAndIsWrittenAgain) {
     return std::count(lines.begin(), lines.end(), "saving Brindlemoor/Dog.dat");
   };
   const auto before = saves();
-  run(static_cast<int>(1500 / session.game().frameMs()));
+  tick(static_cast<int>(1500 / session.game().frameMs()));
   EXPECT_EQ(coreOnFile(), 0);
   EXPECT_EQ(saves(), before + 1);
 }
 
 TEST_F(HealthCoreTest, OutOfWhistlingRangeNothingDrainsOrRegeneratesOrIsRefreshed) {
-  meta("core_drain_rate", "1");
-  const int32_t dog = companion(50, 300);
+  metaChanges["core_drain_rate"] = "1";
+  companion(50, 300);
   entity(dog).position = sim::Position{0.0f, 150.0f, 0.0f};
   entity(dog).health = 100;
-  run();
+  tick();
   entity(dog).values["KT_CMP_health_core"] = 55;
   session.game().clearTrace();
-  run(static_cast<int>(3000 / session.game().frameMs()));
+  tick(static_cast<int>(3000 / session.game().frameMs()));
   EXPECT_EQ(calls(kSetHealthNative), 0u);
   EXPECT_EQ(entity(dog).health, 100);
   EXPECT_EQ(coreOnFile(), 50);
@@ -138,7 +135,7 @@ TEST_F(HealthCoreTest, OutOfWhistlingRangeNothingDrainsOrRegeneratesOrIsRefreshe
 
   // Back in range, the timer that kept running drains at once.
   entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
-  run(2);
+  tick(2);
   EXPECT_EQ(coreOnFile(), 48) << "one step of 0.02";
 }
 

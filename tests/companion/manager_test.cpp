@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "companion/companion_fixture.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
@@ -9,7 +9,6 @@ namespace {
 using ::testing::Contains;
 using testing::joaat;
 using ::testing::Not;
-using testing::savedHuskyRecord;
 
 constexpr uint64_t kEventDataNative = 0x57EC5FA4D4D6AFCA;
 constexpr uint64_t kMarkGoToNative = 0x15D3A79D4E44B913;
@@ -42,11 +41,12 @@ struct ScriptedTask final : AsyncCompanionTask {
 class ManagerTest : public testing::CompanionTest {
  protected:
   // A companion at (0, y) from a saved record, after its first tick.
-  int32_t companionAt(float y, const std::string& settings = "") {
-    start(savedHuskyRecord("Rex"), settings);
+  int32_t companionAt(float y) {
+    dogRecord = testing::huskyRecord("Rex");
+    start();
     dog = manager().companionPed;
     entity(dog).position = sim::Position{0.0f, y, 0.0f};
-    run();
+    tick();
     return dog;
   }
   ScriptedTask& giveTask(bool* destroyed = nullptr) {
@@ -58,7 +58,6 @@ class ManagerTest : public testing::CompanionTest {
   int count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
   }
-  int32_t dog = 0;
 };
 
 // Shot animals.
@@ -82,7 +81,7 @@ class ShotAnimalTest : public ManagerTest, public ::testing::WithParamInterface<
 TEST_P(ShotAnimalTest, MarksWithinTheFetchRangeBothEndsIncluded) {
   companionAt(3.0f);
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(GetParam().distance)});
-  run();
+  tick();
   EXPECT_EQ(count(log(), "tutorial seen: fetch"), GetParam().marked ? 1 : 0);
   EXPECT_EQ(calls(kMarkGoToNative), GetParam().marked ? 1u : 0u) << "the dog is sent to it";
 }
@@ -96,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShotAnimalTest,
                          testing::CaseName());
 
 TEST_F(ShotAnimalTest, OnlyADeadHarmlessAnimalThePlayerKilledIsMarked) {
-  companionAt(3.0f, "MarkHuntedAnimals=1\n");
+  settingChanges["MarkHuntedAnimals"] = "1";
+  companionAt(3.0f);
   const int32_t byOther = deadDeerAt(40.0f, 0x2FFF);
   const int32_t alive = deadDeerAt(40.0f);
   entity(alive).dead = false;
@@ -106,7 +106,7 @@ TEST_F(ShotAnimalTest, OnlyADeadHarmlessAnimalThePlayerKilledIsMarked) {
   entity(person).animal = false;
   for (int32_t shot : {byOther, alive, predator, person}) {
     postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {shot});
-    run();
+    tick();
   }
   EXPECT_EQ(count(log(), "tutorial seen: fetch"), 0);
 }
@@ -120,20 +120,21 @@ TEST_F(ShotAnimalTest, ABusyDogIgnoresAShotWithinWhistlingRangeButNotBeyond) {
   });
   ASSERT_TRUE(busy);
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
-  run();
+  tick();
   EXPECT_EQ(calls(kMarkGoToNative), 0u) << "busy and within whistling range";
   entity(dog).position = sim::Position{0.0f, 120.0f, 0.0f};
-  run();
+  tick();
   ASSERT_FALSE(manager().inWhistleRange);
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
-  run();
+  tick();
   EXPECT_EQ(calls(kMarkGoToNative), 1u) << "busy but out of range";
 }
 
 TEST_F(ShotAnimalTest, NothingIsMarkedWithTheSettingOff) {
-  companionAt(3.0f, "MarkHuntedAnimals=0\n");
+  settingChanges["MarkHuntedAnimals"] = "0";
+  companionAt(3.0f);
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
-  run();
+  tick();
   EXPECT_EQ(count(log(), "tutorial seen: fetch"), 0);
 }
 
@@ -153,7 +154,7 @@ TEST_P(WhistleRangeTest, TheRangeIsStrictAndOutsideItTheWhistleGetsAHint) {
   bool dropped = false;
   giveTask(&dropped);
   whistleEvent();
-  run(2);
+  tick(2);
   const bool hinted = count(helpTexts(), lang("tutorial.companion_out_of_whistling_range")) == 1;
   EXPECT_EQ(hinted, !GetParam().inRange);
   EXPECT_EQ(dropped, GetParam().inRange) << "an answered whistle drops the task";
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WhistleRangeTest,
 
 struct InteriorCase {
   const char* name;
-  const char* setting;
+  const char* allowed;
   bool answered;
 };
 
@@ -175,12 +176,13 @@ class InteriorWhistleTest : public ManagerTest,
                             public ::testing::WithParamInterface<InteriorCase> {};
 
 TEST_P(InteriorWhistleTest, InsideAnInteriorTheSettingDecides) {
-  companionAt(5.0f, GetParam().setting);
+  settingChanges["AllowEnteringInteriors"] = GetParam().allowed;
+  companionAt(5.0f);
   player().inInterior = true;
   bool dropped = false;
   giveTask(&dropped);
   whistleEvent();
-  run(2);
+  tick(2);
   // Indoors with the setting off the dog waits outside (its own reaction,
   // which replaces the task too) instead of following.
   EXPECT_EQ(calls(kFollowNative) != 0, GetParam().answered);
@@ -188,19 +190,18 @@ TEST_P(InteriorWhistleTest, InsideAnInteriorTheSettingDecides) {
   EXPECT_THAT(helpTexts(), Not(Contains(lang("tutorial.companion_out_of_whistling_range"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InteriorWhistleTest,
-    ::testing::Values(InteriorCase{"not_allowed", "AllowEnteringInteriors=0\n", false},
-                      InteriorCase{"allowed", "AllowEnteringInteriors=1\n", true}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, InteriorWhistleTest,
+                         ::testing::Values(InteriorCase{"not_allowed", "0", false},
+                                           InteriorCase{"allowed", "1", true}),
+                         testing::CaseName());
 
 TEST_F(ManagerTest, AWhistleByAnotherPedOrWithoutDataIsIgnored) {
   companionAt(200.0f);
   const int32_t stranger = world.entities.addPed(sim::Ped().at(1, 1));
   whistleEvent(stranger);
-  run();
+  tick();
   postGameEvent("EVENT_PED_WHISTLE", {world.player.ped});  // one slot, not two
-  run(2);
+  tick(2);
   EXPECT_THAT(helpTexts(), Not(Contains(lang("tutorial.companion_out_of_whistling_range"))));
 }
 
@@ -209,7 +210,7 @@ TEST_F(ManagerTest, TwoWhistleEventsInOneTickAreBothHandled) {
   whistleEvent();
   whistleEvent();
   session.game().clearTrace();
-  run();
+  tick();
   int whistleReads = 0;
   for (const auto& call : session.game().trace()) {
     whistleReads += call.hash == kEventDataNative && call.args[0] == 0 && call.args[3] == 2;
@@ -225,7 +226,7 @@ TEST_F(ManagerTest, TheWhistleControlSeesTheRangeMeasuredInTheSameTick) {
   giveTask(&dropped);
   whistleEvent();
   world.controls.press(nextFrame(), joaat("INPUT_WHISTLE"));
-  run(2);
+  tick(2);
   // The event pass still saw last tick's range; the control saw this one's.
   EXPECT_EQ(count(helpTexts(), lang("tutorial.companion_out_of_whistling_range")), 1);
   EXPECT_TRUE(dropped);
@@ -234,11 +235,11 @@ TEST_F(ManagerTest, TheWhistleControlSeesTheRangeMeasuredInTheSameTick) {
 TEST_F(ManagerTest, TheGroupIsRejoinedOnlyWithinThirtyUnits) {
   companionAt(29.0f);
   entity(dog).group = 0;
-  run();
+  tick();
   EXPECT_EQ(entity(dog).group, player().group);
   entity(dog).position = sim::Position{0.0f, 30.0f, 0.0f};
   entity(dog).group = 0;
-  run();
+  tick();
   EXPECT_EQ(entity(dog).group, 0);
 }
 
@@ -249,7 +250,7 @@ TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
   bool dropped = false;
   giveTask(&dropped);
   world.companion.retrieveCue = true;
-  run(20);
+  tick(20);
   ASSERT_EQ(world.companion.teleports.size(), 1u);
   const sim::Teleport& teleport = world.companion.teleports[0];
   EXPECT_EQ(teleport.ped, dog);
@@ -263,30 +264,30 @@ TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
 TEST_F(ManagerTest, TheCueRetrievesOnlyIfTheDogIsFarEnoughWhenItTurnsOn) {
   companionAt(59.0f);
   world.companion.retrieveCue = true;
-  run();
+  tick();
   entity(dog).position = sim::Position{0.0f, 90.0f, 0.0f};
-  run(10);
+  tick(10);
   EXPECT_TRUE(world.companion.teleports.empty());
   world.companion.retrieveCue = false;
-  run();
+  tick();
   world.companion.retrieveCue = true;
   world.companion.missionActive = true;
-  run();
+  tick();
   EXPECT_TRUE(world.companion.teleports.empty()) << "not during a mission";
   world.companion.retrieveCue = false;
   world.companion.missionActive = false;
-  run();
+  tick();
   world.companion.retrieveCue = true;
-  run();
+  tick();
   EXPECT_EQ(world.companion.teleports.size(), 1u);
 }
 
 TEST_F(ManagerTest, WhileTheCueStaysOnItIsReadOnlyAtTheEndOfEachTick) {
   companionAt(80.0f);
   world.companion.retrieveCue = true;
-  run();
+  tick();
   session.game().clearTrace();
-  run(3);
+  tick(3);
   EXPECT_EQ(calls(kRetrieveCueNative), 3u) << "the retrieval asks only after a tick without it";
 }
 
@@ -296,7 +297,7 @@ TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
   giveTask(&dropped);
   world.placement.noPlaceFound = true;
   world.companion.retrieveCue = true;
-  run();
+  tick();
   EXPECT_TRUE(world.companion.teleports.empty());
   EXPECT_FALSE(dropped);
   EXPECT_EQ(calls(kFollowNative), 0u);
@@ -309,16 +310,16 @@ TEST_F(ManagerTest, ARunningTaskIsUpdatedAndAFinishedOneHandsOverToItsFollowUp) 
   companionAt(5.0f);
   bool firstDestroyed = false;
   ScriptedTask& first = giveTask(&firstDestroyed);
-  run(2);
+  tick(2);
   EXPECT_EQ(first.updates, 2);
   auto followUp = std::make_unique<ScriptedTask>(dog, nullptr);
   ScriptedTask* second = followUp.get();
   first.followUp = std::move(followUp);
   first.done = true;
-  run();
+  tick();
   EXPECT_TRUE(firstDestroyed);
   EXPECT_EQ(manager().currentTask.get(), second);
-  run();
+  tick();
   EXPECT_EQ(second->updates, 1) << "driven from the next tick on";
 }
 
@@ -326,15 +327,15 @@ TEST_F(ManagerTest, AFailedTaskIsDroppedAndTheTrackingTargetWithIt) {
   companionAt(5.0f);
   const int32_t target = world.entities.addPed(sim::Ped().at(40, 0));
   scriptTarget(target);
-  run();
+  tick();
   postGameEvent("EVENT_PLAYER_PROMPT_TRIGGERED", {34, 0, target, 0, 0, 0, 0, 0, 0, 0});
-  run();
+  tick();
   ASSERT_EQ(manager().behavior->trackTarget(), target);
-  run();
+  tick();
   EXPECT_EQ(manager().behavior->trackTarget(), target) << "kept while a task runs";
   bool destroyed = false;
   giveTask(&destroyed).failed = true;
-  run();
+  tick();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(manager().currentTask, nullptr);
   EXPECT_EQ(manager().behavior->trackTarget(), 0);
@@ -359,7 +360,7 @@ TEST_P(TrackableTargetTest, IsTakenWithin150UnitsWhileAlive) {
   }
   const int32_t target = world.entities.addPed(ped);
   scriptTarget(target);
-  run();
+  tick();
   EXPECT_EQ(manager().trackableTarget, GetParam().taken ? target : 0);
   EXPECT_THAT(log(), Contains("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"));
   EXPECT_EQ(count(log(), "trackable target is either dead or too far, skipping"),
@@ -381,7 +382,7 @@ TEST_F(ManagerTest, ALaterScriptEventOverridesAnEarlierOneAndOtherNamesAreIgnore
   scriptTarget(first);
   scriptTarget(second);
   scriptTarget(other, "SOMEONE_ELSES_EVENT");
-  run();
+  tick();
   EXPECT_EQ(manager().trackableTarget, second);
   EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 2);
 }
@@ -390,18 +391,18 @@ TEST_F(ManagerTest, TheTrackableTargetExpiresWhenItGetsTooFarOrDies) {
   companionAt(5.0f);
   const int32_t target = world.entities.addPed(sim::Ped().at(100, 0));
   scriptTarget(target);
-  run();
+  tick();
   ASSERT_EQ(manager().trackableTarget, target);
   entity(target).position.x = 150.5f;
-  run();
+  tick();
   EXPECT_EQ(manager().trackableTarget, 0);
 
   scriptTarget(target);
   entity(target).position.x = 100.0f;
-  run();
+  tick();
   ASSERT_EQ(manager().trackableTarget, target);
   entity(target).dead = true;
-  run();
+  tick();
   EXPECT_EQ(manager().trackableTarget, 0);
 }
 
@@ -410,19 +411,19 @@ TEST_F(ManagerTest, TheTrackableTargetExpiresWhenItGetsTooFarOrDies) {
 TEST_F(ManagerTest, TheLowHealthHintShowsOnceOnTheFallBelowTheThreshold) {
   companionAt(5.0f);
   entity(dog).health = 60;  // 0.2 of 300, threshold 0.3
-  run(10);
+  tick(10);
   EXPECT_EQ(count(helpTexts(), lang("tutorial.companion_low_health")), 1);
 }
 
 TEST_F(ManagerTest, AHurtDogOutOfRangeGetsTheLowHealthHintOnceUntilItRecovers) {
   companionAt(150.0f);
   entity(dog).health = 60;
-  run(50);
+  tick(50);
   EXPECT_EQ(count(helpTexts(), lang("tutorial.companion_low_health")), 1);
   entity(dog).health = 120;  // back above the threshold
-  run(3);
+  tick(3);
   entity(dog).health = 60;
-  run(3);
+  tick(3);
   EXPECT_EQ(count(helpTexts(), lang("tutorial.companion_low_health")), 2);
 }
 
@@ -430,7 +431,7 @@ TEST_F(ManagerTest, ADownDogGetsNoLowHealthHint) {
   companionAt(5.0f);
   entity(dog).health = 60;
   entity(dog).down = true;
-  run(5);
+  tick(5);
   EXPECT_EQ(count(helpTexts(), lang("tutorial.companion_low_health")), 0);
 }
 
@@ -440,10 +441,10 @@ TEST_F(ManagerTest, TheCompanionWrithingShowsTheForcedBleedoutHint) {
   seenTutorials("dog_bleedout=1\n");
   companionAt(5.0f);
   postGameEvent("EVENT_TRIGGERED_ANIMAL_WRITHE", {dog, 0});
-  run();
+  tick();
   const int32_t other = world.entities.addPed(sim::Ped().at(1, 1));
   postGameEvent("EVENT_TRIGGERED_ANIMAL_WRITHE", {other, 0});
-  run();
+  tick();
   EXPECT_EQ(count(log(), "tutorial seen: dog_bleedout"), 1);
 }
 
@@ -453,12 +454,12 @@ TEST_F(ManagerTest, ATrackingPromptTriggeredInTheGameStartsTracking) {
   const int32_t excluded = world.entities.addPed(sim::Ped().at(40, 0));
   world.companion.promptTargetsExcluded.insert(excluded);
   postGameEvent("EVENT_PLAYER_PROMPT_TRIGGERED", {34, 0, excluded, 0, 0, 0, 0, 0, 0, 0});
-  run();
+  tick();
   postGameEvent("EVENT_PLAYER_PROMPT_TRIGGERED", {35, 0, target, 0, 0, 0, 0, 0, 0, 0});
-  run();
+  tick();
   EXPECT_EQ(count(log(), "tracking task triggered"), 0);
   postGameEvent("EVENT_PLAYER_PROMPT_TRIGGERED", {34, 0, target, 0, 0, 0, 0, 0, 0, 0});
-  run();
+  tick();
   EXPECT_EQ(count(log(), "tracking task triggered"), 1);
   EXPECT_THAT(log(), Contains("tutorial seen: tracking"));
 }

@@ -1,18 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "companion/companion_fixture.h"
 #include "storage/data_folder.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using testing::huskyRecord;
 using testing::joaat;
 using testing::kHuskyModel;
 using ::testing::Not;
-using testing::savedHuskyRecord;
+using testing::recordText;
 
 // A task that never ends and tells when it is destroyed.
 struct EndlessTask final : AsyncCompanionTask {
@@ -31,15 +32,16 @@ class PresenceTest : public testing::CompanionTest {
     if (dead) {
       ped.dead();
     }
-    const int32_t dog = world.entities.addPed(ped);
-    entity(dog).values["KT_CMP_companion"] = 1;
-    return dog;
+    const int32_t marked = world.entities.addPed(ped);
+    entity(marked).values["KT_CMP_companion"] = 1;
+    return marked;
   }
   int spawnedCount() { return static_cast<int>(world.entities.spawnedPeds().size()); }
 };
 
 TEST_F(PresenceTest, WithoutASavedModelNothingIsSpawnedOrMarked) {
-  start("name=Rex\n");
+  dogRecord = {{"name", "Rex"}};
+  start();
   EXPECT_EQ(manager().companionPed, 0);
   EXPECT_EQ(spawnedCount(), 0);
   EXPECT_EQ(calls(0xE88F4D7F52A6090F), 0u) << "no ped marked";
@@ -49,7 +51,8 @@ TEST_F(PresenceTest, RestoreAdoptsAMarkedLivingPedAndIgnoresAMarkedDeadOne) {
   const int32_t dead = markedDog(3.0f, 0.0f, true);
   world.entities.addPed(sim::Ped().model(kHuskyModel).animal(testing::kHuskyType).at(4, 0));
   const int32_t living = markedDog(5.0f, 0.0f);
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   EXPECT_EQ(manager().companionPed, living);
   EXPECT_NE(manager().companionPed, dead);
   EXPECT_EQ(spawnedCount(), 0) << "no second dog";
@@ -58,31 +61,36 @@ TEST_F(PresenceTest, RestoreAdoptsAMarkedLivingPedAndIgnoresAMarkedDeadOne) {
 
 TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
   markedDog(3.0f, 0.0f, true);
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   ASSERT_EQ(spawnedCount(), 1);
-  const sim::Entity& dog = entity(manager().companionPed);
-  EXPECT_TRUE(dog.spawned);
-  EXPECT_EQ(dog.model, kHuskyModel);
-  EXPECT_EQ(dog.outfitPreset, 1);
-  EXPECT_EQ(dog.values.at("KT_CMP_companion"), 1);
-  EXPECT_EQ(dog.promptName, "Rex");
-  EXPECT_NEAR(dog.position.y, 1.0f, 1e-5f) << "one unit in front of the player";
+  const sim::Entity& ped = entity(manager().companionPed);
+  EXPECT_TRUE(ped.spawned);
+  EXPECT_EQ(ped.model, kHuskyModel);
+  EXPECT_EQ(ped.outfitPreset, 1);
+  EXPECT_EQ(ped.values.at("KT_CMP_companion"), 1);
+  EXPECT_EQ(ped.promptName, "Rex");
+  EXPECT_NEAR(ped.position.y, 1.0f, 1e-5f) << "one unit in front of the player";
 }
 
 TEST_F(PresenceTest, WithNoPlaceFoundTheSavedDogSpawnsInFrontOfThePlayerNotAtTheOrigin) {
   player().position = sim::Position{500.0f, 300.0f, 10.0f};
   world.placement.noPlaceFound = true;
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   ASSERT_EQ(spawnedCount(), 1);
-  const sim::Entity& dog = entity(manager().companionPed);
-  EXPECT_FLOAT_EQ(dog.position.x, 500.0f);
-  EXPECT_FLOAT_EQ(dog.position.y, 301.0f);
-  EXPECT_FLOAT_EQ(dog.position.z, 10.0f);
+  const sim::Entity& ped = entity(manager().companionPed);
+  EXPECT_FLOAT_EQ(ped.position.x, 500.0f);
+  EXPECT_FLOAT_EQ(ped.position.y, 301.0f);
+  EXPECT_FLOAT_EQ(ped.position.z, 10.0f);
 }
 
 TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
-  start(savedHuskyRecord("Rex", 64), "InvincibleDog=1\n");
-  const int32_t dog = manager().companionPed;
+  dogRecord = huskyRecord("Rex", 64);
+  dogRecord["max_health"] = "250";  // not the model\'s own maximum: the record decides
+  settingChanges["InvincibleDog"] = "1";
+  start();
+  dog = manager().companionPed;
   ASSERT_NE(dog, 0);
   const sim::Entity& ped = entity(dog);
   EXPECT_NE(ped.group, 0);
@@ -93,12 +101,12 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
   EXPECT_EQ(setup.relationshipValue, world.companion.playerRelationshipValue);
   EXPECT_TRUE(setup.invincible);
   EXPECT_EQ(setup.configFlags.at(154), true);
-  EXPECT_EQ(ped.maxHealth, 300);
-  EXPECT_EQ(ped.health, 300);
+  EXPECT_EQ(ped.maxHealth, 250);
+  EXPECT_EQ(ped.health, 250);
   EXPECT_EQ(ped.values.at("KT_CMP_health_core"), 64);
   EXPECT_FLOAT_EQ(ped.floatSettings.at(165), 5.0f);
   EXPECT_FLOAT_EQ(ped.floatSettings.at(74), 1.0f);
-  EXPECT_FLOAT_EQ(manager().lastHealth, 300.0f);
+  EXPECT_FLOAT_EQ(manager().lastHealth, 250.0f);
   EXPECT_EQ(manager().coreHud.ped(), dog);
 
   const auto blips = world.blips.on(dog);
@@ -126,7 +134,8 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
 }
 
 TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   const int32_t first = manager().companionPed;
   const int32_t oldBlip = manager().companionBlip;
   bool taskDestroyed = false;
@@ -134,7 +143,7 @@ TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
   const CompanionBehavior* oldBehavior = manager().behavior.get();
   entity(first).dead = true;
   world.entities.remove(first);
-  run();
+  tick();
   const int32_t second = manager().companionPed;
   ASSERT_NE(second, 0);
   EXPECT_NE(second, first);
@@ -144,17 +153,18 @@ TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
   EXPECT_EQ(entity(second).promptName, "Rex") << "the fresh ped carries the saved name";
   EXPECT_FALSE(world.blips.find(oldBlip)->exists);
   EXPECT_THAT(log(), Not(Contains("companion died")));
-  EXPECT_EQ(dogDat(), savedHuskyRecord("Rex")) << "the record stays";
+  EXPECT_EQ(dogDat(), recordText(huskyRecord("Rex"))) << "the record stays";
 }
 
 TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
-  start(savedHuskyRecord("Rex", 40));
-  const int32_t dog = manager().companionPed;
+  dogRecord = huskyRecord("Rex", 40);
+  start();
+  dog = manager().companionPed;
   const int32_t blip = manager().companionBlip;
   const int32_t trackHandle = manager().prompts.get(PromptId::Track)->handle();
   direct([&] { manager().prompts.get(PromptId::Track)->show(); });
   entity(dog).dead = true;
-  run();
+  tick();
   EXPECT_EQ(manager().companionPed, 0);
   EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 0);
   EXPECT_FALSE(world.blips.find(blip)->exists);
@@ -168,16 +178,17 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
   }
   EXPECT_FALSE(world.prompts.find(trackHandle)->visible) << "hidden before it is given back";
   EXPECT_TRUE(world.companion.deletedPrompts.count(trackHandle));
-  run();
+  tick();
   EXPECT_THAT(helpTexts(), Contains(lang("tutorial.companion_died")));
 }
 
 TEST_F(PresenceTest, AHundredRespawnsKeepTheGamesPromptCountFlat) {
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   const int live = sim::livePromptCount(world);
   for (int i = 0; i < 100; ++i) {
     world.entities.remove(manager().companionPed);
-    run();
+    tick();
     ASSERT_NE(manager().companionPed, 0);
   }
   EXPECT_EQ(sim::livePromptCount(world), live);
@@ -210,7 +221,8 @@ class SpawnRetryTest : public PresenceTest {
 };
 
 TEST_F(SpawnRetryTest, AtStartUpThePluginStartsAloneAndTriesAgainLaterWithLongerPauses) {
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   EXPECT_EQ(manager().companionPed, 0);
   EXPECT_TRUE(manager().respawnPending);
   EXPECT_EQ(attempts(), 1);
@@ -224,11 +236,12 @@ TEST_F(SpawnRetryTest, AtStartUpThePluginStartsAloneAndTriesAgainLaterWithLonger
   EXPECT_EQ(
       std::count(lines.begin(), lines.end(), "companion could not be spawned, trying again later"),
       1);
-  EXPECT_EQ(dogDat(), savedHuskyRecord("Rex"));
+  EXPECT_EQ(dogDat(), recordText(huskyRecord("Rex")));
 }
 
 TEST_F(SpawnRetryTest, AModelThatLoadsOnTheThirdTryGivesTheCompanionBackWithItsName) {
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   secondsToNextFailure();
   ASSERT_EQ(attempts(), 2);
   letModelLoad();
@@ -242,12 +255,13 @@ TEST_F(SpawnRetryTest, AModelThatLoadsOnTheThirdTryGivesTheCompanionBackWithItsN
 
 TEST_F(SpawnRetryTest, AVanishedCompanionWhoseRespawnFailsIsRetried) {
   letModelLoad();
-  start(savedHuskyRecord("Rex"));
+  dogRecord = huskyRecord("Rex");
+  start();
   ASSERT_NE(manager().companionPed, 0);
   world.models.markNeverLoads(kHuskyModel);
   world.entities.remove(manager().companionPed);
   session.game().runUntil([&] { return attempts() == 1; }, 1000);
-  run();
+  tick();
   EXPECT_EQ(manager().companionPed, 0) << "never a companion with ped 0";
   EXPECT_TRUE(manager().respawnPending);
   letModelLoad();

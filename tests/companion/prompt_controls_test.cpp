@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "companion/companion_fixture.h"
 #include "sim/joaat.h"
-#include "support/adopted_companion.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
 
-using commands_testing::AdoptedCompanionTest;
-namespace label = commands_testing::label;
+namespace label = testing::label;
 
 struct ExpectedControl {
   const char* prompt;
   const char* control;
 };
 
-class PromptControlTest : public AdoptedCompanionTest {
+class PromptControlTest : public testing::CompanionTest {
  protected:
+  PromptControlTest() { adoptRex(); }
+
   uint32_t controlOf(const std::string& text) {
     const sim::SimPrompt* found = prompt(text);
     return found == nullptr ? 0 : found->control;
@@ -54,10 +54,11 @@ class AccompanyControlTest : public testing::CompanionTest {};
 
 // The bonding prompt too, on a dog the player pats.
 TEST_F(AccompanyControlTest, TheBringAlongPromptUsesItsSetting) {
-  const int32_t dog = dogAhead(1.5f);
-  start("", "AccompanyPromptControlName=INPUT_JUMP\n");
+  dog = dogAhead(1.5f);
+  settingChanges["AccompanyPromptControlName"] = "INPUT_JUMP";
+  start();
   pat(dog);
-  run();
+  tick();
   ASSERT_NE(manager().prompts.get(PromptId::Bond), nullptr);
   const sim::SimPrompt* bond = world.prompts.find(manager().prompts.get(PromptId::Bond)->handle());
   ASSERT_NE(bond, nullptr);

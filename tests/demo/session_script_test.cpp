@@ -1,6 +1,7 @@
 // The demo's session script played as a test, so the demo cannot rot, and
 // the runner's handling of scripts it cannot play.
 #include "sim/demo/session_script.h"
+#include "support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "no model called 'bear'"},
         BadScript{"before_start", R"({"steps": [{"at": 0, "do": "whistle"}]})",
                   "before the session started"}),
-    [](const ::testing::TestParamInfo<BadScript>& param) { return std::string(param.param.name); });
+    bm::testing::CaseName());
 
 }  // namespace
 }  // namespace sim::demo

@@ -11,6 +11,7 @@
 #include "host/messages.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
+#include "support/case_name.h"
 #include "support/plugin_test.h"
 
 namespace bm {
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return companionData->getFloat("whistling_range"); },
                      "stof argument out of range",
                      "Dog.dat: 'whistling_range' is '1e999', out of range"}),
-    [](const ::testing::TestParamInfo<BadValueCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 class HelpTextTest : public testing::PluginTest {
  protected:

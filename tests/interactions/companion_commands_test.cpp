@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "sim/companion_state.h"
-#include "support/adopted_companion.h"
+#include "support/companion_test.h"
 
-namespace bm::commands_testing {
+namespace bm::testing {
 namespace {
 
 constexpr int32_t kTargetPromptGroup = 902;
 
-class CompanionCommandsTest : public AdoptedCompanionTest {
+class CompanionCommandsTest : public CompanionTest {
  protected:
+  CompanionCommandsTest() { adoptRex(); }
+
   int32_t aimAt(int32_t target) {
     world.player.targetEntity = target;
     if (target != 0) {
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"another_dog",
                    [](AttackTargetTest& test) {
                      return test.simWorld().entities.addPed(
-                         sim::Ped().model(kRexModel).animal(kRexType).at(10.0f, 0.0f));
+                         sim::Ped().model(kHuskyModel).animal(kHuskyType).at(10.0f, 0.0f));
                    },
                    false},
         TargetCase{"an_excluded_model",
@@ -325,8 +327,8 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   EXPECT_EQ(world.commands.released, std::vector<int32_t>{dog});
   EXPECT_EQ(entity(dog).values["KT_CMP_companion"], 0);
   EXPECT_FALSE(world.companion.setups[dog].invincible);
-  EXPECT_EQ(dogFile().find("model="), std::string::npos);
-  EXPECT_EQ(dogFile().find("name="), std::string::npos);
+  EXPECT_EQ(dogDat().find("model="), std::string::npos);
+  EXPECT_EQ(dogDat().find("name="), std::string::npos);
 
   tick(5);
   for (const char* gone : {label::kStay, label::kFollow, label::kPraise, label::kDismiss,
@@ -355,7 +357,7 @@ class RenameTest : public CompanionCommandsTest,
 
 TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
   start();
-  const std::string before = dogFile();
+  const std::string before = dogDat();
   const std::size_t spoken = world.activity.speech.size();
   world.keyboard.answer = sim::KeyboardAnswer{GetParam().confirm, GetParam().typed};
   complete(label::kRename);
@@ -366,28 +368,26 @@ TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
 
   if (!GetParam().kept) {
     EXPECT_FALSE(anyLogStartingWith("companion renamed to: "));
-    EXPECT_EQ(dogFile(), before);
+    EXPECT_EQ(dogDat(), before);
     EXPECT_EQ(world.activity.speech.size(), spoken) << "no praise";
     return;
   }
   const std::string& name = *GetParam().kept;
   EXPECT_TRUE(logged("companion renamed to: " + name));
-  EXPECT_NE(dogFile().find("name=" + name + "\n"), std::string::npos) << dogFile();
+  EXPECT_NE(dogDat().find("name=" + name + "\n"), std::string::npos) << dogDat();
   EXPECT_EQ(entity(dog).promptName, name);
   ASSERT_FALSE(world.blips.on(dog).empty());
   EXPECT_EQ(world.blips.on(dog).back()->name, name);
   EXPECT_TRUE(spokeAny("COMPLIMENT"));
 
   // The next start reads the name back from the saved file.
-  const std::string saved = dogFile();
+  const std::string saved = dogDat();
   sim::PluginSession restarted;
   failOnSimFault(restarted.game());
   restarted.folder().installDataFolder(BM_DATA_DIR);
   restarted.folder().writeFile("Brindlemoor/Dog.dat", saved);
-  restarted.world().models.define(kRexModel, sim::ModelInfo{kRexType, true, false, 300});
-  const int32_t again = restarted.world().entities.addPed(
-      sim::Ped().model(kRexModel).animal(kRexType).at(2.0f, 0.0f));
-  restarted.world().entities.get(again).values["KT_CMP_companion"] = 1;
+  sim::defineHusky(restarted.world());
+  const int32_t again = sim::addAdoptableHusky(restarted.world(), 2.0f, 0.0f);
   restarted.start();
   EXPECT_EQ(restarted.world().entities.get(again).promptName, name);
 }
@@ -406,4 +406,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
-}  // namespace bm::commands_testing
+}  // namespace bm::testing

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "support/adopted_companion.h"
+#include "support/companion_test.h"
 
-namespace bm::commands_testing {
+namespace bm::testing {
 namespace {
 
 constexpr int kFeedWaitFrames = 3000 / 33 + 3;
 
-class FeedingTest : public AdoptedCompanionTest {
+class FeedingTest : public CompanionTest {
  protected:
+  FeedingTest() { adoptRex(); }
+
   void give(const char* item, int64_t count = 1) {
     world.inventories.give(sim::kPlayerInventory, sim::joaat(item), count);
   }
@@ -61,7 +63,7 @@ TEST_P(SatchelFeedTest, TheFirstListedItemHeldIsFed) {
   EXPECT_EQ(world.inventories.notifications[0].textureDictionary, "satchel_textures");
   EXPECT_TRUE(logged("dog has been fed with inventory item: " +
                      std::to_string(static_cast<int32_t>(sim::joaat(GetParam().icon)))));
-  EXPECT_NE(dogFile().find("health_core=100\n"), std::string::npos);
+  EXPECT_NE(dogDat().find("health_core=100\n"), std::string::npos);
   EXPECT_TRUE(usable(label::kFeed)) << "enabled again after the meal";
 }
 
@@ -94,13 +96,13 @@ TEST_F(FeedingTest, AFeedTheGameRefusesIsNotReportedAsDone) {
   give("PROVISION_GAME_MEAT");
   world.interactions.refuseAll = true;
   start();
-  const std::string before = dogFile();
+  const std::string before = dogDat();
   complete(label::kFeed);
   tick(kFeedWaitFrames);
   EXPECT_TRUE(world.inventories.removals.empty());
   EXPECT_TRUE(logged("dog did not eat"));
   EXPECT_FALSE(anyLogStartingWith("dog has been fed"));
-  EXPECT_EQ(dogFile(), before);
+  EXPECT_EQ(dogDat(), before);
   EXPECT_TRUE(usable(label::kFeed));
 }
 
@@ -122,7 +124,7 @@ class CarriedCarcassTest : public FeedingTest, public ::testing::WithParamInterf
     }
     if (kind == "dog") {
       return world.entities.addPed(
-          sim::Ped().model(kRexModel).animal(kRexType).dead().at(0.5f, 0.0f));
+          sim::Ped().model(kHuskyModel).animal(kHuskyType).dead().at(0.5f, 0.0f));
     }
     if (kind == "predator") {
       return world.entities.addPed(
@@ -164,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Carcasses, CarriedCarcassTest,
 // decides: the dog begs toward it and the satchel is left alone.
 TEST_F(FeedingTest, TheCarriedEntityDecidesOverTheSatchel) {
   give("PROVISION_GAME_MEAT");
-  carry(world.entities.addPed(sim::Ped().model(kRexModel).animal(kRexType).dead().at(0.5f, 0.0f)));
+  carry(world.entities.addPed(
+      sim::Ped().model(kHuskyModel).animal(kHuskyType).dead().at(0.5f, 0.0f)));
   start();
   EXPECT_TRUE(usable(label::kFeed));
   EXPECT_TRUE(begging());
@@ -192,7 +195,7 @@ TEST_P(CarcassMealTest, TheCoreIsRestoredOnlyWhenTheDogAte) {
   carry(deer);
   start();
   entity(dog).stuck = GetParam().dogStuck;
-  const std::string before = dogFile();
+  const std::string before = dogDat();
   complete(label::kFeed);
   ASSERT_TRUE(session.game().runUntil(
       [&] { return logged("dog has been fed with hunted prey") || logged("dog did not eat"); },
@@ -200,9 +203,9 @@ TEST_P(CarcassMealTest, TheCoreIsRestoredOnlyWhenTheDogAte) {
   EXPECT_EQ(logged("dog has been fed with hunted prey"), GetParam().ate);
   EXPECT_EQ(logged("dog did not eat"), !GetParam().ate);
   if (GetParam().ate) {
-    EXPECT_NE(dogFile().find("health_core=100\n"), std::string::npos);
+    EXPECT_NE(dogDat().find("health_core=100\n"), std::string::npos);
   } else {
-    EXPECT_EQ(dogFile(), before);
+    EXPECT_EQ(dogDat(), before);
   }
 }
 
@@ -212,4 +215,4 @@ INSTANTIATE_TEST_SUITE_P(Meals, CarcassMealTest,
                          CaseName());
 
 }  // namespace
-}  // namespace bm::commands_testing
+}  // namespace bm::testing

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "support/behavior_fixture.h"
+#include "support/case_name.h"
 
 namespace bm {
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemoveCase{"playerWithoutIcon", true, 0, true, true},
                       RemoveCase{"playerQuietly", true, kMeatIcon, false, false},
                       RemoveCase{"anotherPed", false, kMeatIcon, true, false}),
-    [](const ::testing::TestParamInfo<RemoveCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(BehaviorTest, NotificationRecordsAreRewrittenOnEachCall) {
   constexpr uint32_t kPork = sim::joaat("PROVISION_TENDER_PORK");

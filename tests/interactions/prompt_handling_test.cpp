@@ -9,15 +9,17 @@
 
 #include "sim/companion_state.h"
 #include "sim/natives.h"
-#include "support/adopted_companion.h"
+#include "support/companion_test.h"
 
-namespace bm::commands_testing {
+namespace bm::testing {
 namespace {
 
 constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
 
-class PromptHandlingTest : public AdoptedCompanionTest {
+class PromptHandlingTest : public CompanionTest {
  protected:
+  PromptHandlingTest() { adoptRex(); }
+
   // Another script names the target for tracking; the event pass runs after
   // the prompts, so the track prompt answers a tick later.
   void offerTrackable(int32_t target) {
@@ -332,4 +334,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
-}  // namespace bm::commands_testing
+}  // namespace bm::testing

@@ -5,6 +5,7 @@
 
 #include "host/native.h"
 #include "support/behavior_fixture.h"
+#include "support/case_name.h"
 
 namespace bm {
 namespace {
@@ -46,9 +47,7 @@ TEST_P(FollowOrderTest, TheRateAndRangeAreReadAsFloats) {
 INSTANTIATE_TEST_SUITE_P(Pushes, FollowOrderTest,
                          ::testing::Values(FollowCase{"floats", true, true},
                                            FollowCase{"integers", false, false}),
-                         [](const ::testing::TestParamInfo<FollowCase>& param) {
-                           return param.param.name;
-                         });
+                         testing::CaseName());
 
 TEST_F(BehaviorTest, GoToStepEndsAtItsTimeLimitShortOfThePoint) {
   // 100 units at 3 units/s cannot be walked in the 12 s limit.

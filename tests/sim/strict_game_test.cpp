@@ -13,6 +13,8 @@
 #include "host/native.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
+#include "sim/known_models.h"
+#include "support/case_name.h"
 
 namespace sim {
 namespace {
@@ -150,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     bm::invoke<const char*>(kKeyboardResult);  // the keyboard's own: allowed
                     bm::invoke<uint32_t>(kHashOfName, "a");
                   }}),
-    [](const ::testing::TestParamInfo<WrongForm>& param) { return param.param.name; });
+    bm::testing::CaseName());
 
 TEST_F(StrictGameTest, GroupAndStateMayChangeAfterRegistration) {
   const int32_t handle = prompt(true);
@@ -161,7 +163,7 @@ TEST_F(StrictGameTest, GroupAndStateMayChangeAfterRegistration) {
 }
 
 TEST_F(StrictGameTest, APedThatIsGoneTakesNoOrderAndAnswersZero) {
-  const int32_t dog = world.entities.addPed(Ped().animal(0xBD2169A5));
+  const int32_t dog = world.entities.addPed(Ped().animal(kHuskyType));
   bm::invoke(kPlayScenario, dog, kSitting, -1, 1, 1, 0.0f, 1);
   world.entities.remove(dog);
   EXPECT_EQ(bm::invoke<int32_t>(kUsingScenario, dog, kSitting), 0)
@@ -175,11 +177,11 @@ TEST_F(StrictGameTest, APedThatIsGoneTakesNoOrderAndAnswersZero) {
 
 TEST_F(StrictGameTest, AHashThatNamesNoModelNeverLoads) {
   bm::invoke(kRequestModel, 0x12345678u, 0);
-  world.models.define(0x8D9A9A3C, ModelInfo{});
-  bm::invoke(kRequestModel, 0x8D9A9A3Cu, 0);
+  world.models.define(kHuskyModel, ModelInfo{});
+  bm::invoke(kRequestModel, kHuskyModel, 0);
   game.runFrames(100);
   EXPECT_FALSE(bm::invoke<bool>(kModelLoaded, 0x12345678u));
-  EXPECT_TRUE(bm::invoke<bool>(kModelLoaded, 0x8D9A9A3Cu));
+  EXPECT_TRUE(bm::invoke<bool>(kModelLoaded, kHuskyModel));
 }
 
 TEST_F(StrictGameTest, AFailedNativeLeavesJunkInItsOutParameters) {

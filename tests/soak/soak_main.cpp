@@ -44,6 +44,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "host/entry.h"
 #include "sim/behavior_state.h"
 #include "sim/joaat.h"
+#include "sim/known_models.h"
 #include "sim/linux/plugin_session.h"
 #include "sim/natives.h"
 #include "storage/data_file.h"
@@ -52,19 +53,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kHusky = 0x8D9A9A3C;
-constexpr uint32_t kHuskyType = 0xBD2169A5;
+using sim::kCougarModel;
+using sim::kCougarType;
+using sim::kDeerModel;
+using sim::kDeerType;
+using sim::kHuskyModel;
+using sim::kHuskyType;
+using sim::kManModel;
+using sim::kRattlesnakeModel;
+using sim::kRattlesnakeType;
 constexpr uint32_t kCollie = 0x3F2C1A55;
 constexpr uint32_t kCollieType = 0x0FFDB5B2;
 // A dog whose model the game never manages to load.
 constexpr uint32_t kLostDog = 0x5A0C0FFE;
-constexpr uint32_t kDeer = 0x423417A7;
-constexpr uint32_t kDeerType = 0x5B3C1F3A;
-constexpr uint32_t kCougar = 0x056154F7;
-constexpr uint32_t kCougarType = 0x1B2D3C4E;
-constexpr uint32_t kRattlesnake = 0x2ED4EE6F;
-constexpr uint32_t kRattlesnakeType = 0xE115A1C3;
-constexpr uint32_t kMan = 0x6B6C2A1F;
 
 constexpr std::size_t kMaxLivePrompts = 64;
 constexpr std::size_t kMaxOpenSequences = 8;
@@ -134,7 +135,7 @@ class Soak {
     files["Dog.dat"] =
         "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=100\n"
         "max_health=300\nmodel=" +
-        std::to_string(static_cast<int32_t>(kHusky)) +
+        std::to_string(static_cast<int32_t>(kHuskyModel)) +
         "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n";
     return files;
   }
@@ -182,7 +183,7 @@ class Soak {
     // adopted; otherwise it is spawned.
     if (chance(0.5)) {
       const int32_t dog =
-          world_->entities.addPed(sim::Ped().model(kHusky).animal(kHuskyType).at(3.0f, 1.0f));
+          world_->entities.addPed(sim::Ped().model(kHuskyModel).animal(kHuskyType).at(3.0f, 1.0f));
       world_->entities.get(dog).values["KT_CMP_companion"] = 1;
       live_.push_back(dog);
     }
@@ -229,20 +230,20 @@ class Soak {
 
   void defineModels(int epoch) {
     sim::ModelState& models = world_->models;
-    models.define(kHusky, sim::ModelInfo{kHuskyType, true, false, 300});
+    models.define(kHuskyModel, sim::ModelInfo{kHuskyType, true, false, 300});
     models.define(kCollie, sim::ModelInfo{kCollieType, true, false, 250});
     models.define(kLostDog, sim::ModelInfo{kHuskyType, true, false, 300});
     models.markNeverLoads(kLostDog);
-    models.define(kDeer, sim::ModelInfo{kDeerType, true, false, 100});
-    models.define(kCougar, sim::ModelInfo{kCougarType, true, true, 200});
-    models.define(kRattlesnake, sim::ModelInfo{kRattlesnakeType, true, true, 20});
-    models.define(kMan, sim::ModelInfo{0, false, false, 150});
+    models.define(kDeerModel, sim::ModelInfo{kDeerType, true, false, 100});
+    models.define(kCougarModel, sim::ModelInfo{kCougarType, true, true, 200});
+    models.define(kRattlesnakeModel, sim::ModelInfo{kRattlesnakeType, true, true, 20});
+    models.define(kManModel, sim::ModelInfo{0, false, false, 150});
     // Some sessions the saved companion's model loads late, or never.
     const int load = between(0, 9);
     if (epoch > 0 && load == 0) {
-      models.markNeverLoads(kHusky);
+      models.markNeverLoads(kHuskyModel);
     } else if (load < 3) {
-      models.setLoadFrames(kHusky, between(30, 400));
+      models.setLoadFrames(kHuskyModel, between(30, 400));
     }
   }
 
@@ -279,12 +280,12 @@ class Soak {
       bool animal;
       bool dangerous;
     };
-    static const std::vector<Kind> kinds = {{kHusky, kHuskyType, true, false},
+    static const std::vector<Kind> kinds = {{kHuskyModel, kHuskyType, true, false},
                                             {kCollie, kCollieType, true, false},
-                                            {kDeer, kDeerType, true, false},
-                                            {kCougar, kCougarType, true, true},
-                                            {kRattlesnake, kRattlesnakeType, true, true},
-                                            {kMan, 0, false, false}};
+                                            {kDeerModel, kDeerType, true, false},
+                                            {kCougarModel, kCougarType, true, true},
+                                            {kRattlesnakeModel, kRattlesnakeType, true, true},
+                                            {kManModel, 0, false, false}};
     const Kind& kind = pick(kinds);
     const sim::Position& player = world_->entities.player().position;
     sim::Ped ped;
@@ -314,7 +315,7 @@ class Soak {
     const sim::Position& player = world_->entities.player().position;
     const bool husky = chance(0.5) != 0;
     const int32_t dog = world_->entities.addPed(sim::Ped()
-                                                    .model(husky ? kHusky : kCollie)
+                                                    .model(husky ? kHuskyModel : kCollie)
                                                     .animal(husky ? kHuskyType : kCollieType)
                                                     .at(player.x + 1.5f, player.y + 1.0f));
     live_.push_back(dog);
@@ -536,7 +537,7 @@ class Soak {
   void calm() {
     sim::World& world = *world_;
     world.placement.noPlaceFound = false;
-    world.models.define(kHusky, sim::ModelInfo{kHuskyType, true, false, 300});
+    world.models.define(kHuskyModel, sim::ModelInfo{kHuskyType, true, false, 300});
     if (world.keyboard.open && !world.keyboard.answer) {
       sim::KeyboardAnswer answer;
       answer.confirm = false;

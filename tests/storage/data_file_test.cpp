@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "storage_fixture.h"
+#include "support/case_name.h"
 
 namespace bm {
 namespace {
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                "data file 'Brindlemoor/Test.dat' loaded, lines red: 4",
                                {{"y", "2"}}}),
-    [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(DataFileTest, ABadLineIsLoggedWithItsText) {
   bool loaded = true;
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   folder.writeFile("Brindlemoor/Test.dat/inside", "x");
                                 },
                                 false}),
-    [](const ::testing::TestParamInfo<SaveFault>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(DataFileTest, SavingIntoAMissingFolderFailsAndLogsWhy) {
   DictDataFile file("Missing/Test.dat");

@@ -19,6 +19,7 @@
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "support/case_name.h"
 #include "support/plugin_test.h"
 
 namespace bm {
@@ -32,7 +33,7 @@ using ::testing::Not;
 // A companion as bonding saves it, standing in for the player's record: a
 // husky, which the game can load.
 constexpr uint32_t kSavedModel = 1495779564;
-constexpr uint32_t kSavedModelType = 0xBD2169A5;
+constexpr uint32_t kSavedModelType = testing::kHuskyType;
 constexpr const char* kSavedRecord =
     "bonding_level=1\nfetch_range_max=70\nfetch_range_min=20\nhealth_core=64\n"
     "max_health=300\nmodel=1495779564\nname=Brindle\npreset_index=1\n"
@@ -206,9 +207,7 @@ TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFilesAndSettings, FileFaultTest, ::testing::ValuesIn(kFileFaults),
-                         [](const ::testing::TestParamInfo<FileFault>& param) {
-                           return std::string(param.param.name);
-                         });
+                         testing::CaseName());
 
 // Settings that a damaged file left out fall back to their defaults.
 TEST_F(FileFaultTest, ACrOnlySettingsFileLeavesTheDefaultsInForce) {
@@ -253,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](sim::GameFolder& folder) {
                                  fs::create_symlink("/dev/full", folder.root() / kLogFileName);
                                }}),
-    [](const ::testing::TestParamInfo<LogFault>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 // Runs `body` in a child process as an unprivileged user when the tests run
 // as root, whom file modes do not stop; gives what the child reported ("" for

@@ -10,6 +10,7 @@
 #include "storage/data_file.h"
 #include "storage/settings.h"
 #include "storage_fixture.h"
+#include "support/case_name.h"
 
 namespace bm {
 namespace {
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f.load();
                },
                7, 7.0f, true}),
-    [](const ::testing::TestParamInfo<Change>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(ParsedValueTest, KeysAreMatchedByTheirTextNotByWhereTheyLie) {
   auto file = loadFile(kPath, "alpha=1\nbravo=2\n");

@@ -7,6 +7,7 @@
 #include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "support/case_name.h"
 #include "support/plugin_test.h"
 
 namespace bm {
@@ -102,9 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "unable to load from data file, please make sure it exists."},
                       BrokenFile{"MalformedDogMeta", "Brindlemoor/DogMeta.dat", "unleash_range=\n",
                                  "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"}),
-    [](const ::testing::TestParamInfo<BrokenFile>& param) {
-      return std::string(param.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(StartUpTest, ADamagedTutorialFlagsFileIsLoggedAndStartUpGoesOn) {
   installShippedFolder();

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "companion/companion_fixture.h"
 #include "storage/data_folder.h"
 #include "storage_fixture.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
@@ -154,12 +154,14 @@ class DamagedRecordTest : public testing::CompanionTest,
 
 TEST_P(DamagedRecordTest, IsMendedFromTheTuningValuesLoggedAndSaved) {
   const DamagedRecord& c = GetParam();
-  std::string record = testing::savedHuskyRecord("Rex");
-  const std::size_t at = record.find(std::string(c.key) + "=");
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t end = record.find('\n', at);
-  record.replace(at, end + 1 - at, std::string(c.line) + (std::string(c.line).empty() ? "" : "\n"));
-  start(record);
+  dogRecord = testing::huskyRecord("Rex");
+  const std::string line = c.line;
+  if (line.empty()) {
+    dogRecord.erase(c.key);
+  } else {
+    dogRecord[c.key] = line.substr(line.find('=') + 1);
+  }
+  start();
   ASSERT_NE(manager().companionPed, 0) << "the dog is back";
   EXPECT_THAT(log(), Contains(c.logged));
   EXPECT_THAT(dogDat(), HasSubstr(std::string("\n") + c.mended + "\n"));
@@ -197,7 +199,7 @@ TEST_F(TuningAtBondingTest, AMissingTuningKeyNeverReachesTheSavedDogOrTheGame) {
   }
   session.folder().writeFile("Brindlemoor/DogMeta.dat", content);
   start();
-  const int32_t dog = dogAhead(2.0f);
+  dog = dogAhead(2.0f);
   bondWith(dog);
   EXPECT_THAT(dogDat(), HasSubstr("\nmax_health=300\n"));
   EXPECT_THAT(dogDat(), HasSubstr("\nwhistling_range=100\n"));

@@ -18,11 +18,6 @@
 
 namespace bm::testing {
 
-inline constexpr uint32_t kHuskyModel = 0x8D9A9A3C;
-inline constexpr uint32_t kHuskyType = 0xBD2169A5;  // one of the dog animal types
-inline constexpr uint32_t kDeerModel = 0x423417A7;
-inline constexpr uint32_t kDeerType = 0x5B3C1F3A;
-
 inline uint64_t floatBits(float value) {
   return std::bit_cast<uint32_t>(value);
 }

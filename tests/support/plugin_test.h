@@ -3,9 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/known_models.h"
 #include "sim/linux/plugin_session.h"
 
 namespace bm::testing {
+
+// The one set of models and animal types the tests place.
+using sim::kCougarModel;
+using sim::kCougarType;
+using sim::kDeerModel;
+using sim::kDeerType;
+using sim::kHuskyModel;
+using sim::kHuskyType;
+using sim::kManModel;
+using sim::kRattlesnakeModel;
+using sim::kRattlesnakeType;
 
 inline void failOnSimFault(sim::Game& game) {
   game.setFaultHandler(

@@ -10,6 +10,7 @@
 #include "host/messages.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
+#include "support/case_name.h"
 #include "support/plugin_test.h"
 
 namespace bm {
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](sim::Game&, sim::SimPrompt& p) { p.modeThreeCompleted = true; }},
         CompletionCase{"modeThree", 3,
                        [](sim::Game&, sim::SimPrompt& p) { p.modeThreeCompleted = true; }}),
-    [](const ::testing::TestParamInfo<CompletionCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(PromptTest, PressCompletionAsksTheGameWithTheHandleAndZero) {
   Prompt prompt("Stay", kControl);
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   2}),
-    [](const ::testing::TestParamInfo<StateCase>& param) { return param.param.name; });
+    testing::CaseName());
 
 TEST_F(PromptTest, LongHoldIsReportedOnceAndRearmedByOneReleasedPoll) {
   Prompt prompt("Dismiss", kControl, 2);

@@ -12,8 +12,8 @@
 namespace bm {
 namespace {
 
-constexpr uint32_t kHuskyModel = 0x8D9A9A3C;
-constexpr uint32_t kHuskyType = 0xBD2169A5;
+using testing::kHuskyModel;
+using testing::kHuskyType;
 
 uint32_t modelToSpawn = 0;
 int32_t spawned = -1;

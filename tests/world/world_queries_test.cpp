@@ -9,6 +9,7 @@
 #include "host/entry.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
+#include "support/case_name.h"
 #include "support/plugin_test.h"
 #include "world/vector_math.h"
 
@@ -18,7 +19,7 @@ namespace {
 using sim::Ped;
 
 constexpr uint32_t kWolfType = 0x795293A0;  // any dangerous type will do for the sim
-constexpr uint32_t kDeerType = 0x12345678;
+using testing::kDeerType;
 
 class WorldQueriesTest : public ::testing::Test {
  protected:
@@ -114,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         DangerCase{"tie_first_listed", {{3, 0, true, false}, {0, 3, true, false}}, 20.0f, 0},
         DangerCase{"later_nearer_wins", {{8, 0, true, false}, {0, 4, true, false}}, 20.0f, 1},
         DangerCase{"exactly_at_radius", {{10, 0, true, false}}, 10.0f, 0}),
-    [](const ::testing::TestParamInfo<DangerCase>& param) {
-      return std::string(param.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(WorldQueriesTest, SpeciesAreTheGamesAnimalTypes) {
   const uint32_t dogs[] = {0x0FFDB5B2, 0x2EC2783A, 0x373AD87A, 0x59F5325D, 0x67D66C41,
