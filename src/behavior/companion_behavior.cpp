@@ -6,8 +6,8 @@
 #include "behavior/speech.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
-#include "interactions/inventory.h"
 #include "world/game_names.h"
+#include "world/inventory.h"
 #include "world/vector_math.h"
 #include "world/world_queries.h"
 

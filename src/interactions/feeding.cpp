@@ -5,10 +5,10 @@
 #include "companion/companion_manager.h"
 #include "companion/tutorials.h"
 #include "host/entry.h"
-#include "interactions/inventory.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "world/game_names.h"
+#include "world/inventory.h"
 #include "world/world_queries.h"
 
 namespace bm {

@@ -1,4 +1,4 @@
-#include "interactions/inventory.h"
+#include "world/inventory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interactions/inventory.h"
+#include "world/inventory.h"
 
 #include "host/player_ped.h"
 #include "world/game_names.h"
