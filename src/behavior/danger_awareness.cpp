@@ -2,7 +2,7 @@
 
 #include "companion/companion_manager.h"
 #include "companion/tutorials.h"
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
 #include "world/world_queries.h"

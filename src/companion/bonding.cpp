@@ -3,7 +3,7 @@
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "companion/tutorials.h"
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"

@@ -4,7 +4,7 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "world/world_queries.h"
 

@@ -4,8 +4,8 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
-#include "host/entry.h"
 #include "host/messages.h"
+#include "host/player_ped.h"
 #include "storage/data_folder.h"
 
 namespace bm {

@@ -1,8 +1,8 @@
 // The whistle, the whistling range and bringing a far companion back.
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
-#include "host/entry.h"
 #include "host/messages.h"
+#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"

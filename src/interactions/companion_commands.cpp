@@ -2,7 +2,7 @@
 
 #include "behavior/speech.h"
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"

@@ -2,7 +2,7 @@
 
 #include "behavior/speech.h"
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "host/player_ped.h"
 #include "interactions/companion_commands.h"
 #include "interactions/feeding.h"
 #include "storage/settings.h"
