@@ -1,12 +1,6 @@
 #include "behavior/ped_orders.h"
 
-#include "world/world_queries.h"
-
 namespace bm {
-
-int32_t sequenceProgress(int32_t ped) {
-  return invoke<int32_t>(kSequenceProgressNative, ped);
-}
 
 void goStraightTo(int32_t ped, Vector3 point, float rate, int32_t timeMs) {
   invoke(kGoStraightToPointNative, ped, point.x, point.y, point.z, rate, timeMs, 1.0f, 0, 0.0f);
@@ -26,18 +20,6 @@ void clearTasks(int32_t ped) {
 
 void clearLookAt(int32_t ped) {
   invoke(kClearLookAtNative, ped);
-}
-
-bool isInInterior(int32_t ped) {
-  return invoke<bool>(kInInteriorNative, ped);
-}
-
-bool isInCombat(int32_t ped) {
-  return invoke<bool>(kInCombatNative, ped);
-}
-
-bool isDead(int32_t entity) {
-  return invoke<bool>(kEntityDeadNative, entity);
 }
 
 }  // namespace bm

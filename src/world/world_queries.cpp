@@ -19,10 +19,6 @@ bool contains(const std::array<uint32_t, N>& set, uint32_t value) {
   return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool isDead(int32_t entity) {
-  return invoke<bool>(kEntityDeadNative, entity);
-}
-
 std::string hexModel(uint32_t model) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(model));
@@ -138,6 +134,22 @@ bool isDog(int32_t entity) {
 
 bool isSnake(int32_t entity) {
   return contains(kSnakeAnimalTypes, invoke<uint32_t>(kAnimalTypeNative, entity));
+}
+
+bool isDead(int32_t entity) {
+  return invoke<bool>(kEntityDeadNative, entity);
+}
+
+bool isInInterior(int32_t ped) {
+  return invoke<bool>(kInInteriorNative, ped);
+}
+
+bool isInCombat(int32_t ped) {
+  return invoke<bool>(kInCombatNative, ped);
+}
+
+int32_t sequenceProgress(int32_t ped) {
+  return invoke<int32_t>(kSequenceProgressNative, ped);
 }
 
 int32_t carriedEntity(int32_t ped) {

@@ -32,6 +32,7 @@ inline constexpr NativeHash kCreateEntityBlipNative = 0x23F74C2FDA6E7C61;
 inline constexpr NativeHash kBlipExistsNative = 0xCD82FA174080B3B1;
 inline constexpr NativeHash kRemoveBlipNative = 0xF2C3C9DA47AAA54A;
 inline constexpr NativeHash kSetBlipNameNative = 0x9CB1A1623062F402;
+inline constexpr NativeHash kSequenceProgressNative = 0x00A9010CFE1E3533;
 
 // Ped and entity state that the behaviour, the companion's life and the
 // commands all ask about.
@@ -103,6 +104,11 @@ int32_t nearestDanger(int32_t ped, float radius);
 
 bool isDog(int32_t entity);
 bool isSnake(int32_t entity);
+bool isDead(int32_t entity);
+bool isInInterior(int32_t ped);
+bool isInCombat(int32_t ped);
+// The ped's step in its task sequence; -1 when it performs none.
+int32_t sequenceProgress(int32_t ped);
 
 // The entity the ped carries, or 0.
 int32_t carriedEntity(int32_t ped);
