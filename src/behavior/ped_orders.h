@@ -1,6 +1,7 @@
 // Orders to peds shared by the behaviour controller and the companion's
-// tasks, beyond the scenarios and sequences of speech.h. Ped 0 gives the
-// order to the sequence being built.
+// tasks, beyond the scenarios and sequences of speech.h: movements, turns,
+// clearing tasks and looks, animation clips. Ped 0 gives the order to the
+// sequence being built.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,11 @@ inline constexpr NativeHash kTurnToPointNative = 0x1DDA930A0AC38571;
 inline constexpr NativeHash kTurnToEntityNative = 0x5AD23D40115353AC;
 inline constexpr NativeHash kClearTasksNative = 0xAAA34F8A7CB32098;
 inline constexpr NativeHash kClearLookAtNative = 0x0F804F1DB19B9689;
+inline constexpr NativeHash kAnimDictLoadedNative = 0x27FF6FE8009B40CA;
+inline constexpr NativeHash kRequestAnimDictNative = 0xA862A2AD321F94B4;
+inline constexpr NativeHash kPlayAnimationNative = 0xEA47FE3719165B94;
+
+inline constexpr uint32_t kAnimationLoadStepMs = 25;
 
 // Straight to the point at the movement rate, for at most timeMs.
 void goStraightTo(int32_t ped, Vector3 point, float rate, int32_t timeMs);
@@ -23,5 +29,11 @@ void turnToEntity(int32_t ped, int32_t entity, int32_t timeMs);
 // Stops whatever the ped does at once.
 void clearTasks(int32_t ped);
 void clearLookAt(int32_t ped);
+
+// Loads the dictionary, waiting in 25 ms steps until it is loaded or the
+// stopwatch reads more than one whole second, then plays the clip, loaded
+// or not. Suspends the script while it waits.
+void playAnimation(int32_t ped, const char* clip, const char* dictionary, int32_t durationMs,
+                   float blendIn, float blendOut, int32_t flags);
 
 }  // namespace bm

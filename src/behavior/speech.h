@@ -1,13 +1,10 @@
-// The operations through which the plug-in makes peds act and speak and asks
-// the player for text: scenarios, looks, ending tasks, task sequences, the
-// dog's sounds, the player's speech lines, animation clips and the game's
-// on-screen keyboard. Each is a fixed native sequence with fixed constants,
-// so every caller drives the game the same way.
+// The operations through which the plug-in makes peds act and speak:
+// scenarios, looks, ending tasks, task sequences, the dog's sounds and the
+// player's speech lines. Each is a fixed native sequence with fixed
+// constants, so every caller drives the game the same way.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "host/native.h"
 
@@ -24,17 +21,9 @@ inline constexpr NativeHash kCloseTaskSequenceNative = 0x39E72BC99E6360CB;
 inline constexpr NativeHash kPerformTaskSequenceNative = 0x5ABA3986D90D8A3B;
 inline constexpr NativeHash kReleaseTaskSequenceNative = 0x3841422E9C488D8C;
 inline constexpr NativeHash kPlaySpeechLineNative = 0x8E04FEDD28D42462;
-inline constexpr NativeHash kAnimDictLoadedNative = 0x27FF6FE8009B40CA;
-inline constexpr NativeHash kRequestAnimDictNative = 0xA862A2AD321F94B4;
-inline constexpr NativeHash kPlayAnimationNative = 0xEA47FE3719165B94;
-inline constexpr NativeHash kOpenKeyboardNative = 0x044131118D8DB3CD;
-inline constexpr NativeHash kKeyboardStatusNative = 0x37DF360F235A3893;
-inline constexpr NativeHash kKeyboardResultNative = 0xAFB4CF58A4A292B1;
 
 // The fixed value in slot 3 of every speech parameter block.
 inline constexpr uint32_t kSpeechBlockMarker = 0x67F3AB43;
-inline constexpr int32_t kKeyboardConfirmed = 1;
-inline constexpr uint32_t kAnimationLoadStepMs = 25;
 
 // Starts the scenario where the ped stands; ped 0 adds it to the sequence
 // being built. durationMs -1 keeps it until another order. Every caller
@@ -70,18 +59,5 @@ void performTaskSequence(int32_t ped, AddTasks&& addTasks) {
 // The speaker says the line; slot1Value goes into slot 1 of the parameter
 // block (every caller passes 0). Does not wait for the line to end.
 void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value);
-
-// Loads the dictionary, waiting in 25 ms steps until it is loaded or the
-// stopwatch reads more than one whole second, then plays the clip, loaded
-// or not. Suspends the script while it waits.
-void playAnimation(int32_t ped, const char* clip, const char* dictionary, int32_t durationMs,
-                   float blendIn, float blendOut, int32_t flags);
-
-// Opens the on-screen keyboard and waits, one frame per poll, until the
-// player closes it. The confirmed text, copied: the game's text is valid
-// only in the frame in which the keyboard reported it. None when the player
-// cancelled or the game gave no text.
-std::optional<std::string> readTextInput(const char* title, const char* description,
-                                         const char* initial, int32_t maxLength);
 
 }  // namespace bm

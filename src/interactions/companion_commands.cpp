@@ -7,6 +7,7 @@
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "world/game_names.h"
+#include "world/keyboard.h"
 #include "world/world_queries.h"
 
 namespace bm {

@@ -1,4 +1,5 @@
 #include "behavior/speech.h"
+#include "behavior/ped_orders.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "support/case_name.h"
 #include "support/plugin_test.h"
 #include "world/game_names.h"
+#include "world/keyboard.h"
 
 namespace bm {
 namespace {
