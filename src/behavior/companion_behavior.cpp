@@ -1,6 +1,7 @@
 #include "behavior/companion_behavior.h"
 
 #include <algorithm>
+#include <array>
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
@@ -63,6 +64,14 @@ constexpr float kTrackLeash = 50.0f;
 bool isMale(int32_t ped) {
   return invoke<bool>(kIsMaleNative, ped);
 }
+
+// Speech lines of the praise command, indexed with randomInRange(0, 4).
+constexpr std::array<const char*, 4> maleComplimentLines = {
+    "HORSE_COMPLIMENT_LOW_MALE", "HORSE_COMPLIMENT_HIGH_MALE", "HORSE_BIG_COMPLIMENT_LOW_MALE",
+    "HORSE_BIG_COMPLIMENT_HIGH_MALE"};
+constexpr std::array<const char*, 4> femaleComplimentLines = {
+    "HORSE_BIG_COMPLIMENT_HIGH_FEMALE", "HORSE_BIG_COMPLIMENT_LOW_FEMALE",
+    "HORSE_COMPLIMENT_HIGH_FEMALE", "HORSE_COMPLIMENT_LOW_FEMALE"};
 
 // A line of the list at the game's random index; an index the game should
 // never give falls back to the first line rather than reading past the list.

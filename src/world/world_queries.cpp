@@ -110,6 +110,9 @@ std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, boo
   return kept;
 }
 
+// How many peds the danger search asks the game for.
+constexpr int32_t kDangerScanCapacity = 40;
+
 // Runs at every danger scan, so the list goes into a buffer on the stack.
 int32_t nearestDanger(int32_t ped, float radius) {
   std::array<uint64_t, kDangerScanCapacity + 1> slots{};

@@ -64,14 +64,6 @@ inline constexpr std::array<uint32_t, 12> kSnakeAnimalTypes = {
     0x0E00D632, 0x1D4D89B6, 0x34F72A0C, 0x3F7AA476, 0x795293A0, 0x85CBFE4D,
     0xAEBB5338, 0xC795F0A6, 0xD268293E, 0xDF5FFDC8, 0xE115A1C3, 0xFEBA6EBE};
 
-// Speech lines of the praise command, indexed with randomInRange(0, 4).
-inline constexpr std::array<const char*, 4> maleComplimentLines = {
-    "HORSE_COMPLIMENT_LOW_MALE", "HORSE_COMPLIMENT_HIGH_MALE", "HORSE_BIG_COMPLIMENT_LOW_MALE",
-    "HORSE_BIG_COMPLIMENT_HIGH_MALE"};
-inline constexpr std::array<const char*, 4> femaleComplimentLines = {
-    "HORSE_BIG_COMPLIMENT_HIGH_FEMALE", "HORSE_BIG_COMPLIMENT_LOW_FEMALE",
-    "HORSE_COMPLIMENT_HIGH_FEMALE", "HORSE_COMPLIMENT_LOW_FEMALE"};
-
 Vector3 entityPosition(int32_t entity);
 Vector3 playerPosition();
 // Unit vector of the direction the entity faces.
@@ -94,9 +86,6 @@ inline constexpr float kNoRadiusLimit = -1.0f;
 // order, keeping those that exist, are alive unless includeDead is set, and
 // lie within radius of the ped unless radius is kNoRadiusLimit.
 std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, bool includeDead);
-
-// How many peds the danger search asks the game for.
-inline constexpr int32_t kDangerScanCapacity = 40;
 
 // The nearest living dangerous animal within radius of the ped, or 0; of
 // equally near ones the first the game lists. Allocates nothing.
