@@ -112,10 +112,14 @@ void repairSavedCompanion(DictDataFile& record, const DictDataFile& meta) {
     }
     std::string message = file + ": ";
     if (fault == NumberFault::OutOfRange) {
-      message += "'" + std::string(saved.key) + "' is '" + text + "', " +
-                 (value < 0             ? "negative"
-                  : value < saved.least ? "not above 0"
-                                        : "too large");
+      // Appended piece by piece: MinGW's GCC 12 warns (-Werror=restrict) on
+      // the literal + temporary string chain at -O3.
+      message += '\'';
+      message += saved.key;
+      message += "' is '";
+      message += text;
+      message += "', ";
+      message += value < 0 ? "negative" : value < saved.least ? "not above 0" : "too large";
     } else {
       message += describeNumberFault(saved.key, text, fault, 0, 0);
     }
