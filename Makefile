@@ -1,7 +1,7 @@
 # Front door over the CMake presets.
 #   make demo     run the plug-in in the simulated game
 #   make test     build both targets and run every test (Wine end-to-end included)
-#   make package  build Brindlemoor.asi and the release archive build/Brindlemoor-1.0.1.zip
+#   make package  build Brindlemoor.asi and the release archive build/Brindlemoor-<version>.zip
 #   make bench    run the tick benchmarks and print the cost table
 #   make soak     a million ticks of a seeded random world under ASan and UBSan
 #                 (SOAK_TICKS, SOAK_SEED to change; the seed is printed)
@@ -9,6 +9,8 @@
 .PHONY: demo test test-linux test-sanitize test-windows fuzz fuzz-long soak package bench format clean
 
 JOBS ?= $(shell nproc)
+# The version as project(VERSION) in CMakeLists.txt gives it.
+VERSION := $(shell sed -n 's/^project.Brindlemoor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The demo has its own build folder: the tests' folder keeps its settings.
 demo:
@@ -87,9 +89,10 @@ package:
 	cmake --preset windows
 	cmake --build --preset windows --target Brindlemoor -j $(JOBS)
 	cmake -DASI=build/windows/Brindlemoor.asi -DSOURCE=. -DSTAGE=build/package \
-	  -DZIP=build/Brindlemoor-1.0.1.zip -P cmake/package.cmake
-	cmake -DZIP=build/Brindlemoor-1.0.1.zip -DGAME=build/package-check -P cmake/check_package.cmake
-	@echo "package: build/Brindlemoor-1.0.1.zip (unzip it into the game's folder)"
+	  -DZIP=build/Brindlemoor-$(VERSION).zip -P cmake/package.cmake
+	cmake -DZIP=build/Brindlemoor-$(VERSION).zip -DGAME=build/package-check -DVERSION=$(VERSION) \
+	  -P cmake/check_package.cmake
+	@echo "package: build/Brindlemoor-$(VERSION).zip (unzip it into the game's folder)"
 
 # Google Benchmark's timings, then the cost table (scripts/tick-cost.sh):
 # per-tick figures of each steady scenario, instructions under callgrind

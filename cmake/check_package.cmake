@@ -1,8 +1,9 @@
 # Unpacks the release archive into a fresh game folder and checks its
 # layout: exactly the files a player installs, text files with CR LF line
-# ends, an empty Dog.dat.
-#   cmake -DZIP=<archive> -DGAME=<folder> -P check_package.cmake
-foreach(variable ZIP GAME)
+# ends, an empty Dog.dat, and the player's README and change log naming the
+# version being packaged.
+#   cmake -DZIP=<archive> -DGAME=<folder> -DVERSION=<version> -P check_package.cmake
+foreach(variable ZIP GAME VERSION)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "check_package: ${variable} is not set")
   endif()
@@ -63,6 +64,28 @@ file(SIZE "${GAME}/Brindlemoor.asi" asi_size)
 if(asi_size EQUAL 0)
   message(SEND_ERROR "check_package: Brindlemoor.asi is empty")
   math(EXPR failures "${failures} + 1")
+endif()
+
+# The README's title and the change log's newest entry are written by hand.
+string(REPLACE "." "\\." version_regex "${VERSION}")
+if(EXISTS "${GAME}/Brindlemoor-README.txt")
+  file(STRINGS "${GAME}/Brindlemoor-README.txt" readme_lines LIMIT_COUNT 1)
+  if(NOT readme_lines MATCHES "^Brindlemoor ${version_regex} ")
+    message(SEND_ERROR "check_package: Brindlemoor-README.txt's title does not name ${VERSION}: ${readme_lines}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endif()
+if(EXISTS "${GAME}/Brindlemoor-CHANGELOG.txt")
+  file(STRINGS "${GAME}/Brindlemoor-CHANGELOG.txt" change_versions REGEX "^[0-9]+\\.[0-9]+\\.[0-9]+\r?$")
+  set(newest "none")
+  if(change_versions)
+    list(GET change_versions 0 newest)
+    string(STRIP "${newest}" newest)
+  endif()
+  if(NOT newest STREQUAL VERSION)
+    message(SEND_ERROR "check_package: Brindlemoor-CHANGELOG.txt's newest entry is ${newest}, not ${VERSION}")
+    math(EXPR failures "${failures} + 1")
+  endif()
 endif()
 
 if(failures EQUAL 0)

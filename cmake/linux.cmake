@@ -6,15 +6,12 @@ target_link_libraries(brindlemoor_sim_binding PUBLIC bm_sim PRIVATE bm_warnings)
 target_link_libraries(brindlemoor_core PUBLIC brindlemoor_sim_binding)
 
 # Runs the plug-in inside the sim in a temporary game folder.
-file(GLOB BM_HARNESS_SOURCES CONFIGURE_DEPENDS sim/linux/*.cpp)
-list(FILTER BM_HARNESS_SOURCES EXCLUDE REGEX "_main\\.cpp$")
-add_library(bm_harness STATIC ${BM_HARNESS_SOURCES})
+add_library(bm_harness STATIC sim/linux/plugin_session.cpp sim/linux/saved_companion.cpp)
 target_link_libraries(bm_harness PUBLIC brindlemoor_core bm_sim PRIVATE bm_warnings)
 
 # Session scripts: the runner that plays them and the demo's pictures.
 find_package(nlohmann_json 3 REQUIRED)
-file(GLOB BM_DEMO_SOURCES CONFIGURE_DEPENDS sim/demo/*.cpp)
-add_library(bm_demo STATIC ${BM_DEMO_SOURCES})
+add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/pictures.cpp sim/demo/session_script.cpp)
 target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
 set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
 
@@ -33,10 +30,47 @@ if(BM_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  file(GLOB_RECURSE BM_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
-  # Programs of their own: run under Wine by the Windows build, and the soak.
-  list(FILTER BM_TEST_SOURCES EXCLUDE REGEX "tests/(wine|soak)/")
-  add_executable(bm_tests ${BM_TEST_SOURCES})
+  # The Wine checks (tests/wine) and the soak are programs of their own.
+  add_executable(bm_tests
+    tests/main.cpp
+    tests/behavior/async_tasks_test.cpp
+    tests/behavior/companion_behavior_test.cpp
+    tests/behavior/danger_awareness_test.cpp
+    tests/behavior/speech_test.cpp
+    tests/companion/bonding_test.cpp
+    tests/companion/core_hud_test.cpp
+    tests/companion/health_core_test.cpp
+    tests/companion/manager_test.cpp
+    tests/companion/presence_test.cpp
+    tests/companion/prompt_controls_test.cpp
+    tests/companion/tutorials_test.cpp
+    tests/demo/session_script_test.cpp
+    tests/host/native_test.cpp
+    tests/host/spine_test.cpp
+    tests/interactions/companion_commands_test.cpp
+    tests/interactions/feeding_test.cpp
+    tests/interactions/prompt_handling_test.cpp
+    tests/sim/companion_sim_test.cpp
+    tests/sim/game_test.cpp
+    tests/sim/measurement_test.cpp
+    tests/sim/movement_test.cpp
+    tests/sim/record_text_test.cpp
+    tests/sim/strict_game_test.cpp
+    tests/storage/data_file_test.cpp
+    tests/storage/fault_matrix_test.cpp
+    tests/storage/interrupted_save_test.cpp
+    tests/storage/lookup_allocation_test.cpp
+    tests/storage/parsed_value_test.cpp
+    tests/storage/settings_test.cpp
+    tests/storage/shipped_data_test.cpp
+    tests/storage/start_up_test.cpp
+    tests/storage/tuning_test.cpp
+    tests/world/inventory_test.cpp
+    tests/world/prompt_test.cpp
+    tests/world/spawn_ped_test.cpp
+    tests/world/stopwatch_test.cpp
+    tests/world/vector_math_test.cpp
+    tests/world/world_queries_test.cpp)
   target_include_directories(bm_tests PRIVATE tests)
   # Reading texts out of the plug-in's records has broken only under the
   # optimiser; this test runs optimised in every build type to keep it so.
@@ -85,8 +119,8 @@ endif()
 # which instruments everything else with -fsanitize=fuzzer-no-link).
 option(BM_BUILD_FUZZ "Build the fuzz targets" OFF)
 if(BM_BUILD_FUZZ)
-  file(GLOB BM_FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*_fuzz.cpp)
-  foreach(source ${BM_FUZZ_SOURCES})
+  foreach(source fuzz/data_file_fuzz.cpp fuzz/event_data_fuzz.cpp fuzz/keyboard_text_fuzz.cpp
+                 fuzz/settings_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE bm_harness bm_warnings)

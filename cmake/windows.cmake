@@ -44,7 +44,7 @@ target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings)
 target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
 
 add_executable(brindlemoor_runner sim/standin/runner.cpp)
-target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${BM_GENERATED_DIR})
 target_link_libraries(brindlemoor_runner PRIVATE bm_warnings)
 target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
 # The runner loads both DLLs itself, from its own folder.

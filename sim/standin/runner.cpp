@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_version.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
 #include "sim/standin/standin_api.h"
@@ -33,7 +34,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr const char* kBanner = "Brindlemoor 1.0.1 starting";
+constexpr const char* kBanner = "Brindlemoor " BM_VERSION " starting";
 constexpr const char* kLogFileName = "Brindlemoor.log";
 constexpr const char* kValueNames[] = {"KT_CMP_companion", "KT_CMP_health_core"};
 constexpr int32_t kValueNameType = 3;

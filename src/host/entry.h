@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "brindlemoor_version.h"
 #include "companion/companion_manager.h"
 #include "host/native.h"
 #include "host/player_ped.h"
@@ -14,7 +15,7 @@ namespace bm {
 
 inline constexpr NativeHash kRegisterEntityValueNameNative = 0x0B253D644E3C36B3;
 
-inline constexpr const char* kBanner = "Brindlemoor 1.0.1 starting";
+inline constexpr const char* kBanner = "Brindlemoor " BM_VERSION " starting";
 inline constexpr const char* kStartUpFailedText =
     "Failed to load Brindlemoor, please check the logs for more info.";
 
