@@ -1,4 +1,5 @@
-// The player's ped, the name hash and the registration of entity value names.
+// The player's ped, the name hash, the game timer and the registration of
+// entity value names.
 #include "sim/joaat.h"
 #include "sim/natives.h"
 
@@ -17,6 +18,12 @@ void registerCoreNatives(NativeTable& natives, World& world) {
                   throw NativeFault("GET_HASH_KEY given no name");
                 }
                 result.setUnsigned(joaat(name));
+              });
+
+  // Milliseconds of game time; it wraps as the game's 32-bit timer does.
+  natives.add(0x4F67E8ECA7D3F667, "GET_GAME_TIMER", 0,
+              [&world](const NativeArgs&, NativeResult& result) {
+                result.setUnsigned(static_cast<uint32_t>(world.gameTimeMs));
               });
 
   natives.add(0xD53343AA4FB7DD28, "GET_RANDOM_INT_IN_RANGE", 2,

@@ -107,18 +107,21 @@ bool WarnAsyncTask::isDone() {
   return true;
 }
 
-void driveCompanionTask(std::unique_ptr<AsyncCompanionTask>& task) {
+TaskStep driveCompanionTask(std::unique_ptr<AsyncCompanionTask>& task) {
   if (!task) {
-    return;
+    return TaskStep::None;
   }
   if (task->isRunning()) {
     task->update();
-  } else if (task->isDone()) {
+    return TaskStep::Running;
+  }
+  if (task->isDone()) {
     // The finished task is destroyed only once its successor is in hand.
     task = task->finish();
-  } else {
-    task.reset();
+    return TaskStep::Finished;
   }
+  task.reset();
+  return TaskStep::Failed;
 }
 
 }  // namespace bm

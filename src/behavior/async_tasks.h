@@ -75,8 +75,10 @@ class WarnAsyncTask final : public AsyncCompanionTask {
   int32_t durationMs_;
 };
 
+enum class TaskStep { None, Running, Finished, Failed };
+
 // One tick of the manager's drive: none → nothing; running → update; done
 // (asked again) → replaced by what finish returns; failed → dropped.
-void driveCompanionTask(std::unique_ptr<AsyncCompanionTask>& task);
+TaskStep driveCompanionTask(std::unique_ptr<AsyncCompanionTask>& task);
 
 }  // namespace bm

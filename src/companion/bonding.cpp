@@ -51,7 +51,8 @@ void completeBonding(CompanionManager& manager) {
 
   DictDataFile& record = *companionData;
   record.setInt(dogkey::kPresetIndex, 1);
-  record.setInt(dogkey::kBondingLevel, 1);
+  record.setInt(dogkey::kBondingLevel, kFirstBondLevel);
+  record.setInt(dogkey::kBondingPoints, 0);
   record.setInt(dogkey::kMaxHealth, metaData->getInt(metakey::kBondingMaxHealth));
   record.setInt(dogkey::kWillAttackPredators, 1);
   record.setText(dogkey::kName, langData->getText(langkey::kDefaultBlipName));
@@ -62,6 +63,7 @@ void completeBonding(CompanionManager& manager) {
 
   // A new bond replaces a saved companion that was still waiting to spawn.
   manager.respawnPending = false;
+  manager.bond = BondClock{};
   setupCompanion(manager, manager.bondingDog);
   manager.bondingDog = 0;
 

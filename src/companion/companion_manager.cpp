@@ -51,10 +51,14 @@ void onTick(CompanionManager& manager) {
   }
   autoRetrieve(manager);
   const float distance = updateWhistleRange(manager);
+  updateBondTime(manager);
   rejoinPlayerGroup(manager, distance);
   checkWhistleControl(manager);
   updateLowHealthHint(manager);
-  driveCompanionTask(manager.currentTask);
+  const bool tracking = dynamic_cast<TrackEntityAsyncTask*>(manager.currentTask.get()) != nullptr;
+  if (driveCompanionTask(manager.currentTask) == TaskStep::Finished && tracking) {
+    awardBondPoints(manager, BondReason::Track);
+  }
   updateHealthCore(manager);
   updateDangerAwareness(manager);
   updatePrompts(manager);
@@ -67,6 +71,7 @@ void onTick(CompanionManager& manager) {
   expireTrackableTarget(manager);
   releaseStaleTrackTarget(manager);
   updateRetrieveCue(manager);
+  announceBondLevel(manager);
 }
 
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
@@ -123,6 +128,7 @@ void onShotAnimal(CompanionManager& manager, int32_t index) {
   }
   manager.behavior->markAnimal(animal, kMarkGoToTimeMs);
   showTutorial(tutorial::kFetch);
+  awardBondPoints(manager, BondReason::Mark);
 }
 
 void onPromptTriggered(CompanionManager& manager, int32_t index) {

@@ -9,6 +9,7 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "companion/bond_progress.h"
 #include "companion/companion_prompts.h"
 #include "companion/core_hud.h"
 #include "world/stopwatch.h"
@@ -39,6 +40,7 @@ struct CompanionManager {
   // The low-health hint was shown and the health fraction has not been back
   // at or above the threshold since.
   bool lowHealthHintShown = false;
+  BondClock bond;
 };
 
 // The per-tick update, run once per tick after playerPed is refreshed.

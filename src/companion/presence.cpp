@@ -29,7 +29,6 @@ constexpr NativeHash kPlayerRelationshipValueNative = 0x7DBDD04862D95F04;
 constexpr NativeHash kSetRelationshipValueNative = 0xC80A74AC829DDD92;
 constexpr NativeHash kPedConfigFlagNative = 0x1913FE4CBF41C463;
 constexpr NativeHash kPedResetFlagNative = 0x9FF1E042FA597187;
-constexpr NativeHash kSetMaxHealthNative = 0x166E7CF68597D8B5;
 constexpr NativeHash kPedLodNative = 0xFAEE099C6F890BB8;
 constexpr NativeHash kBlipModifierNative = 0x662D364ABF16DE2F;
 constexpr NativeHash kPedStaminaNative = 0x01B21B81865E2A1F;
@@ -78,6 +77,8 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
   manager.currentTask.reset();
   manager.behavior = std::make_unique<CompanionBehavior>(ped);
   manager.lowHealthHintShown = false;
+  // Time without a companion is no time in its whistling range.
+  manager.bond.sampled = false;
 
   invoke(kCompanionSetupFlagNative, ped, 1, 0);
   invoke(kJoinGroupNative, ped, group);
@@ -213,6 +214,7 @@ void clearCompanion(CompanionManager& manager) {
   companionData->setText(dogkey::kName, "");
   companionData->setText(dogkey::kBondingLevel, "");
   companionData->setText(dogkey::kMaxHealth, "");
+  companionData->setText(dogkey::kBondingPoints, "");
   companionData->save(false);
 
   manager.prompts.releaseAll();

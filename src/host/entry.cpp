@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/host_api.h"
+#include "companion/bond_progress.h"
 #include "host/messages.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
@@ -119,6 +120,7 @@ bool startUp() {
   if (!loadDataFiles()) {
     return false;
   }
+  checkBondRecord();
 
   companionManager = std::make_unique<CompanionManager>();
   restoreCompanion(*companionManager);

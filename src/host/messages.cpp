@@ -41,6 +41,10 @@ void postHelpText(std::string_view text, int32_t durationMs) {
   pendingHelpText.durationMs = durationMs;
 }
 
+bool helpTextPending() {
+  return pendingHelpText.text[0] != '\0';
+}
+
 void drainMessages() {
   if (pendingHelpText.text[0] == '\0') {
     return;

@@ -25,6 +25,9 @@ GameText literalText(const char* text);
 // kept, and an empty text leaves nothing pending.
 void postHelpText(std::string_view text, int32_t durationMs);
 
+// A help text waits for the next tick.
+bool helpTextPending();
+
 // Shows the pending help text, if any, and empties the slot.
 void drainMessages();
 

@@ -158,6 +158,7 @@ void renameCompanion(CompanionManager& manager) {
   manager.behavior->praise(playerPed);
   setBlipName(manager.companionBlip, name.c_str());
   companionData->save(false);
+  awardBondPoints(manager, BondReason::Praise);
 }
 
 }  // namespace bm

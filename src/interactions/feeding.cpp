@@ -96,6 +96,7 @@ void updateFeedPrompt(CompanionManager& manager) {
   }
   companionData->setInt(dogkey::kHealthCore, kFullHealthCore);
   companionData->save(false);
+  awardBondPoints(manager, BondReason::Feed);
 }
 
 }  // namespace bm

@@ -31,6 +31,7 @@ void updateRevivePrompt(CompanionManager& manager) {
   if (revive.isCompleted()) {
     invoke(kReviveNative, manager.companionPed, manager.companionPed);
     commandPraise(manager);
+    awardBondPoints(manager, BondReason::Revive);
   }
 }
 
@@ -144,6 +145,7 @@ void commandStay(CompanionManager& manager) {
 void commandPraise(CompanionManager& manager) {
   manager.calmStopwatch.start();
   manager.behavior->praise(playerPed);
+  awardBondPoints(manager, BondReason::Praise);
 }
 
 void commandTrack(CompanionManager& manager, int32_t target) {

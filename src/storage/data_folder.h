@@ -40,6 +40,7 @@ inline constexpr const char* kWillAttackPredators = "will_attack_predators";
 inline constexpr const char* kWhistlingRange = "whistling_range";
 inline constexpr const char* kFetchRangeMin = "fetch_range_min";
 inline constexpr const char* kFetchRangeMax = "fetch_range_max";
+inline constexpr const char* kBondingPoints = "bonding_points";
 }  // namespace dogkey
 
 // TutorialFlags.dat: one flag per hint name; Lang.dat holds each hint's
@@ -89,16 +90,18 @@ inline constexpr const char* kOutOfWhistlingRange = "tutorial.companion_out_of_w
 inline constexpr const char* kCompanionDied = "tutorial.companion_died";
 inline constexpr const char* kCompanionLowHealth = "tutorial.companion_low_health";
 inline constexpr const char* kCompanionLowHealthCore = "tutorial.companion_low_health_core";
+// "{name}" and "{level}" in it stand for the dog's name and its new level.
+inline constexpr const char* kBondLevelUp = "bonding.level_up";
 }  // namespace langkey
 
 // The Lang.dat keys besides the hint texts under "tutorial." + name.
-inline constexpr std::array<std::string_view, 16> kLangKeys = {
+inline constexpr std::array<std::string_view, 17> kLangKeys = {
     langkey::kDefaultBlipName,       langkey::kAccompanyPrompt, langkey::kStayPrompt,
     langkey::kFollowPrompt,          langkey::kPraisePrompt,    langkey::kFeedPrompt,
     langkey::kDismissPrompt,         langkey::kRenamePrompt,    langkey::kTrackPrompt,
     langkey::kRevivePrompt,          langkey::kAttackPrompt,    langkey::kRetrieveDogPrompt,
     langkey::kOutOfWhistlingRange,   langkey::kCompanionDied,   langkey::kCompanionLowHealth,
-    langkey::kCompanionLowHealthCore};
+    langkey::kCompanionLowHealthCore, langkey::kBondLevelUp};
 
 // DogMeta.dat: tuning values.
 namespace metakey {
@@ -117,6 +120,23 @@ inline constexpr const char* kAttackSnakesDistance =
     "attack_snakes_distace";  // sic: the file's key
 inline constexpr const char* kAttackPredatorsDistance = "attack_predators_distance";
 inline constexpr const char* kUnleashRange = "unleash_range";
+// Bond points per act of care, and the cumulative points of levels 2 to 4
+// with what each level gives.
+inline constexpr const char* kBondPointsPraise = "bonding.points.praise";
+inline constexpr const char* kBondPointsFeed = "bonding.points.feed";
+inline constexpr const char* kBondPointsMark = "bonding.points.mark";
+inline constexpr const char* kBondPointsTrack = "bonding.points.track";
+inline constexpr const char* kBondPointsRevive = "bonding.points.revive";
+inline constexpr const char* kBondPointsTime = "bonding.points.time";
+inline constexpr const char* kBonding2Points = "bonding.2.points";
+inline constexpr const char* kBonding2MaxHealth = "bonding.2.max_health";
+inline constexpr const char* kBonding2WhistlingRange = "bonding.2.whistling_range";
+inline constexpr const char* kBonding3Points = "bonding.3.points";
+inline constexpr const char* kBonding3MaxHealth = "bonding.3.max_health";
+inline constexpr const char* kBonding3WhistlingRange = "bonding.3.whistling_range";
+inline constexpr const char* kBonding4Points = "bonding.4.points";
+inline constexpr const char* kBonding4MaxHealth = "bonding.4.max_health";
+inline constexpr const char* kBonding4WhistlingRange = "bonding.4.whistling_range";
 }  // namespace metakey
 
 // Every tuning value the plug-in reads, with the value shipped in
@@ -132,7 +152,7 @@ struct MetaKey {
   bool leastExcluded = false;  // a fraction that must be above 0
 };
 
-inline constexpr std::array<MetaKey, 14> kMetaKeys = {{
+inline constexpr std::array<MetaKey, 29> kMetaKeys = {{
     {metakey::kBondingMaxHealth, false, "300", 1, 10000},
     {metakey::kBondingWhistlingRange, false, "100", 1, 1000},
     {metakey::kAutoRetrieveMinDistance, false, "60", 0, 1000},
@@ -150,6 +170,22 @@ inline constexpr std::array<MetaKey, 14> kMetaKeys = {{
     {metakey::kAttackSnakesDistance, false, "5", 0, 1000},
     {metakey::kAttackPredatorsDistance, false, "15", 0, 1000},
     {metakey::kUnleashRange, false, "50", 0, 1000},
+    {metakey::kBondPointsPraise, false, "2", 0, 1000},
+    {metakey::kBondPointsFeed, false, "10", 0, 1000},
+    {metakey::kBondPointsMark, false, "5", 0, 1000},
+    {metakey::kBondPointsTrack, false, "15", 0, 1000},
+    {metakey::kBondPointsRevive, false, "10", 0, 1000},
+    {metakey::kBondPointsTime, false, "1", 0, 1000},
+    // Cumulative bond points; the saved sum stops at a billion.
+    {metakey::kBonding2Points, false, "60", 1, 1000000000},
+    {metakey::kBonding2MaxHealth, false, "350", 1, 10000},
+    {metakey::kBonding2WhistlingRange, false, "120", 1, 1000},
+    {metakey::kBonding3Points, false, "240", 1, 1000000000},
+    {metakey::kBonding3MaxHealth, false, "400", 1, 10000},
+    {metakey::kBonding3WhistlingRange, false, "140", 1, 1000},
+    {metakey::kBonding4Points, false, "600", 1, 1000000000},
+    {metakey::kBonding4MaxHealth, false, "500", 1, 10000},
+    {metakey::kBonding4WhistlingRange, false, "160", 1, 1000},
 }};
 
 // Gives every tuning value that is missing, not a number, not finite or out

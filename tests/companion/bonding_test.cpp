@@ -97,7 +97,10 @@ TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord)
   bondWith(dog);
   EXPECT_EQ(manager().bondingDog, 0);
   EXPECT_FALSE(manager().prompts.get(PromptId::Bond)->shown());
-  EXPECT_EQ(dogDat(), testing::recordText(testing::huskyRecord()));
+  // A new bond starts with no bond points, written out.
+  std::string record = testing::recordText(testing::huskyRecord());
+  record.insert(record.find("fetch_range_max"), "bonding_points=0\n");
+  EXPECT_EQ(dogDat(), record);
   EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 1);
   EXPECT_THAT(log(), Contains("animal bonded"));
   EXPECT_THAT(log(), Contains("tutorial seen: bond_3"));

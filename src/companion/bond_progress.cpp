@@ -1,0 +1,231 @@
+#include "companion/bond_progress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "companion/companion_manager.h"
+#include "companion/companion_natives.h"
+#include "host/messages.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "storage/settings.h"
+
+namespace bm {
+
+using namespace lifecycle;
+
+namespace {
+
+struct BondLevel {
+  const char* points;
+  const char* maxHealth;
+  const char* whistlingRange;
+};
+
+// Level 1 is where every bond starts; it has no threshold.
+constexpr std::array<BondLevel, kTopBondLevel> kBondLevels = {{
+    {nullptr, metakey::kBondingMaxHealth, metakey::kBondingWhistlingRange},
+    {metakey::kBonding2Points, metakey::kBonding2MaxHealth, metakey::kBonding2WhistlingRange},
+    {metakey::kBonding3Points, metakey::kBonding3MaxHealth, metakey::kBonding3WhistlingRange},
+    {metakey::kBonding4Points, metakey::kBonding4MaxHealth, metakey::kBonding4WhistlingRange},
+}};
+
+const char* gainKey(BondReason reason) {
+  switch (reason) {
+    case BondReason::Praise:
+      return metakey::kBondPointsPraise;
+    case BondReason::Feed:
+      return metakey::kBondPointsFeed;
+    case BondReason::Mark:
+      return metakey::kBondPointsMark;
+    case BondReason::Track:
+      return metakey::kBondPointsTrack;
+    case BondReason::Revive:
+      return metakey::kBondPointsRevive;
+    case BondReason::Time:
+      break;
+  }
+  return metakey::kBondPointsTime;
+}
+
+bool progressionOn() {
+  return settingBool("BondingProgression");
+}
+
+uint32_t gameTimer() {
+  return invoke<uint32_t>(kGameTimerNative);
+}
+
+// A saved whole number read without throwing; false when the key is absent
+// or its text is no number.
+bool savedNumber(const char* key, long long& value) {
+  const std::string text = companionData->getText(key);
+  if (text.empty()) {
+    return false;
+  }
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
+
+// Absent (every record saved before bond levels existed): 0 points at
+// level 1. The start-up check has clamped hand-edited values.
+int32_t savedPoints() {
+  long long points = 0;
+  if (!savedNumber(dogkey::kBondingPoints, points)) {
+    return 0;
+  }
+  return static_cast<int32_t>(std::clamp<long long>(points, 0, kMostBondPoints));
+}
+
+int32_t savedLevel() {
+  long long level = kFirstBondLevel;
+  if (!savedNumber(dogkey::kBondingLevel, level)) {
+    return kFirstBondLevel;
+  }
+  return static_cast<int32_t>(std::clamp<long long>(level, kFirstBondLevel, kTopBondLevel));
+}
+
+// The dog's record and its living ped take the level's values.
+void reachLevel(CompanionManager& manager, int32_t level) {
+  const BondLevel& values = kBondLevels[static_cast<std::size_t>(level - 1)];
+  const int32_t maxHealth = metaData->getInt(values.maxHealth);
+  companionData->setInt(dogkey::kBondingLevel, level);
+  companionData->setInt(dogkey::kMaxHealth, maxHealth);
+  companionData->setInt(dogkey::kWhistlingRange, metaData->getInt(values.whistlingRange));
+
+  const int32_t ped = manager.companionPed;
+  const int32_t oldMaxHealth = invoke<int32_t>(kMaxHealthNative, ped, 0);
+  const int32_t health = invoke<int32_t>(kHealthNative, ped);
+  invoke(kSetMaxHealthNative, ped, maxHealth);
+  // Raised by as much as the maximum; a lower maximum (a modder's table)
+  // never takes the last of the dog's health.
+  if (health > 0) {
+    const int64_t raised = int64_t{health} + maxHealth - oldMaxHealth;
+    invoke(kSetHealthNative, ped,
+           static_cast<int32_t>(std::clamp<int64_t>(raised, 1, std::max(maxHealth, 1))), 0);
+  }
+  writeLog("bonding level " + std::to_string(level) + " reached");
+  manager.bond.levelToAnnounce = level;
+}
+
+void addPoints(CompanionManager& manager, int64_t gain) {
+  if (gain <= 0) {
+    return;
+  }
+  const int32_t points =
+      static_cast<int32_t>(std::min<int64_t>(savedPoints() + gain, kMostBondPoints));
+  companionData->setInt(dogkey::kBondingPoints, points);
+  const int32_t reached = bondLevelFor(points);
+  if (reached > savedLevel()) {
+    reachLevel(manager, reached);
+  }
+  companionData->save(false);
+}
+
+}  // namespace
+
+int32_t bondLevelFor(int32_t points) {
+  int32_t level = kFirstBondLevel;
+  while (level < kTopBondLevel) {
+    const int32_t threshold = metaData->getInt(kBondLevels[static_cast<std::size_t>(level)].points);
+    // An absent threshold reads as a negative number: no level is free.
+    if (threshold <= 0 || points < threshold) {
+      break;
+    }
+    ++level;
+  }
+  return level;
+}
+
+std::string bondLevelText(std::string_view text, std::string_view name, int32_t level) {
+  constexpr std::string_view kName = "{name}";
+  constexpr std::string_view kLevel = "{level}";
+  const std::string levelText = std::to_string(level);
+  std::string out;
+  out.reserve(text.size() + name.size() + levelText.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    if (rest.substr(0, kName.size()) == kName) {
+      out += name;
+      i += kName.size();
+    } else if (rest.substr(0, kLevel.size()) == kLevel) {
+      out += levelText;
+      i += kLevel.size();
+    } else {
+      out += text[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+void checkBondRecord() {
+  if (companionData->getText(dogkey::kModel).empty()) {
+    return;
+  }
+  bool corrected = false;
+  long long value = 0;
+  if (!companionData->getText(dogkey::kBondingLevel).empty() &&
+      (!savedNumber(dogkey::kBondingLevel, value) || value < kFirstBondLevel ||
+       value > kTopBondLevel)) {
+    companionData->setInt(dogkey::kBondingLevel, savedLevel());
+    corrected = true;
+  }
+  if (!companionData->getText(dogkey::kBondingPoints).empty() &&
+      (!savedNumber(dogkey::kBondingPoints, value) || value < 0 || value > kMostBondPoints)) {
+    companionData->setInt(dogkey::kBondingPoints, savedPoints());
+    corrected = true;
+  }
+  if (corrected) {
+    writeLog("bonding values out of range in Dog.dat, corrected");
+  }
+}
+
+void awardBondPoints(CompanionManager& manager, BondReason reason) {
+  if (manager.companionPed == 0 || !progressionOn()) {
+    return;
+  }
+  if (reason == BondReason::Praise) {
+    const uint32_t now = gameTimer();
+    if (manager.bond.praised && now - manager.bond.lastPraiseMs < kPraisePointsPauseMs) {
+      return;
+    }
+    manager.bond.praised = true;
+    manager.bond.lastPraiseMs = now;
+  }
+  addPoints(manager, metaData->getInt(gainKey(reason)));
+}
+
+void updateBondTime(CompanionManager& manager) {
+  if (!progressionOn()) {
+    return;
+  }
+  BondClock& clock = manager.bond;
+  const uint32_t now = gameTimer();
+  if (clock.sampled && manager.inWhistleRange) {
+    clock.inRangeMs += now - clock.lastSampleMs;
+  }
+  clock.sampled = true;
+  clock.lastSampleMs = now;
+  if (clock.inRangeMs < kBondTimeStepMs) {
+    return;
+  }
+  const uint64_t steps = clock.inRangeMs / kBondTimeStepMs;
+  clock.inRangeMs -= steps * kBondTimeStepMs;
+  addPoints(manager, static_cast<int64_t>(std::min<uint64_t>(steps, kMostBondPoints)) *
+                         metaData->getInt(gainKey(BondReason::Time)));
+}
+
+void announceBondLevel(CompanionManager& manager) {
+  if (manager.bond.levelToAnnounce == 0 || helpTextPending()) {
+    return;
+  }
+  postHelpText(bondLevelText(langData->getText(langkey::kBondLevelUp),
+                             companionData->getText(dogkey::kName), manager.bond.levelToAnnounce),
+               kLevelUpTextMs);
+  manager.bond.levelToAnnounce = 0;
+}
+
+}  // namespace bm
