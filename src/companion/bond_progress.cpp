@@ -117,9 +117,13 @@ void addPoints(CompanionManager& manager, int64_t gain) {
   const int32_t points =
       static_cast<int32_t>(std::min<int64_t>(savedPoints() + gain, kMostBondPoints));
   companionData->setInt(dogkey::kBondingPoints, points);
+  const int32_t level = savedLevel();
   const int32_t reached = bondLevelFor(points);
-  if (reached > savedLevel()) {
+  if (reached > level) {
     reachLevel(manager, reached);
+  } else {
+    // A record from before bond levels gets its level written with its points.
+    companionData->setInt(dogkey::kBondingLevel, level);
   }
   companionData->save(false);
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/host_api.h"
 #include "companion/bond_progress.h"
+#include "host/host_api.h"
 #include "host/messages.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"

@@ -96,11 +96,11 @@ inline constexpr const char* kBondLevelUp = "bonding.level_up";
 
 // The Lang.dat keys besides the hint texts under "tutorial." + name.
 inline constexpr std::array<std::string_view, 17> kLangKeys = {
-    langkey::kDefaultBlipName,       langkey::kAccompanyPrompt, langkey::kStayPrompt,
-    langkey::kFollowPrompt,          langkey::kPraisePrompt,    langkey::kFeedPrompt,
-    langkey::kDismissPrompt,         langkey::kRenamePrompt,    langkey::kTrackPrompt,
-    langkey::kRevivePrompt,          langkey::kAttackPrompt,    langkey::kRetrieveDogPrompt,
-    langkey::kOutOfWhistlingRange,   langkey::kCompanionDied,   langkey::kCompanionLowHealth,
+    langkey::kDefaultBlipName,        langkey::kAccompanyPrompt, langkey::kStayPrompt,
+    langkey::kFollowPrompt,           langkey::kPraisePrompt,    langkey::kFeedPrompt,
+    langkey::kDismissPrompt,          langkey::kRenamePrompt,    langkey::kTrackPrompt,
+    langkey::kRevivePrompt,           langkey::kAttackPrompt,    langkey::kRetrieveDogPrompt,
+    langkey::kOutOfWhistlingRange,    langkey::kCompanionDied,   langkey::kCompanionLowHealth,
     langkey::kCompanionLowHealthCore, langkey::kBondLevelUp};
 
 // DogMeta.dat: tuning values.
