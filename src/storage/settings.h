@@ -27,7 +27,7 @@ struct SettingDefault {
 // "AttackPromptControlName" has no default: absent, it reads as the empty text.
 // Every other prompt's control can be set too; its default is the control
 // the prompt has always had.
-inline constexpr std::array<SettingDefault, 19> settingDefaults = {{
+inline constexpr std::array<SettingDefault, 18> settingDefaults = {{
     {"ShowCores", "1"},
     {"MarkHuntedAnimals", "1"},
     {"AllowAttackPrompt", "1"},
@@ -36,7 +36,6 @@ inline constexpr std::array<SettingDefault, 19> settingDefaults = {{
     {"AllowEnteringInteriors", "0"},
     {"InvincibleDog", "0"},
     {"BondingProgression", "1"},
-    {"JoinGunfights", "0"},
     {"AccompanyPromptControlName", "INPUT_WHISTLE"},
     {"StayPromptControlName", "INPUT_CONTEXT_X"},
     {"FollowPromptControlName", "INPUT_CONTEXT_X"},
