@@ -133,9 +133,7 @@ void addPoints(CompanionManager& manager, int64_t gain) {
 int32_t bondLevelFor(int32_t points) {
   int32_t level = kFirstBondLevel;
   while (level < kTopBondLevel) {
-    const int32_t threshold = metaData->getInt(kBondLevels[static_cast<std::size_t>(level)].points);
-    // An absent threshold reads as a negative number: no level is free.
-    if (threshold <= 0 || points < threshold) {
+    if (points < metaData->getInt(kBondLevels[static_cast<std::size_t>(level)].points)) {
       break;
     }
     ++level;

@@ -9,20 +9,22 @@
 
 #include "host/entry.h"
 #include "sim/companion_state.h"
-#include "support/adopted_companion.h"
+#include "support/companion_test.h"
 
-namespace bm::commands_testing {
+namespace bm::testing {
 namespace {
 
 constexpr uint64_t kGameTimerNative = 0x4F67E8ECA7D3F667;
 constexpr int kFeedWaitFrames = 3000 / 33 + 3;
 constexpr const char* kMeat = "provision_gamey_bird_meat";
 
-class BondTest : public AdoptedCompanionTest {
+class BondTest : public CompanionTest {
  public:
+  BondTest() { adoptRex(); }
+
   // The Dog.dat value on disk, or "" when the key is absent.
   std::string saved(const std::string& key) {
-    const std::string file = "\n" + dogFile();
+    const std::string file = "\n" + dogDat();
     const std::size_t at = file.find("\n" + key + "=");
     if (at == std::string::npos) {
       return "";
@@ -140,11 +142,11 @@ TEST_P(BondGainTest, AnActOfCareEarnsItsPointsOnce) {
   start();
   ASSERT_EQ(saved("bonding_points"), "") << "a record from before bond levels";
   (this->*GetParam().act)();
-  EXPECT_EQ(points(), GetParam().points) << dogFile();
+  EXPECT_EQ(points(), GetParam().points) << dogDat();
   tick(60);
   EXPECT_EQ(points(), GetParam().points) << "earned once";
   EXPECT_EQ(saved("bonding_level"), "1");
-  EXPECT_EQ(dogFile().find("-999"), std::string::npos);
+  EXPECT_EQ(dogDat().find("-999"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -362,4 +364,4 @@ TEST_F(BondTest, ClearingTheCompanionErasesItsPoints) {
 }
 
 }  // namespace
-}  // namespace bm::commands_testing
+}  // namespace bm::testing
