@@ -37,6 +37,7 @@ if(BM_BUILD_TESTS)
     tests/behavior/companion_behavior_test.cpp
     tests/behavior/danger_awareness_test.cpp
     tests/behavior/speech_test.cpp
+    tests/companion/bond_progress_test.cpp
     tests/companion/bonding_test.cpp
     tests/companion/core_hud_test.cpp
     tests/companion/health_core_test.cpp
