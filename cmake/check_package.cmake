@@ -1,7 +1,7 @@
 # Unpacks the release archive into a fresh game folder and checks its
 # layout: exactly the files a player installs, text files with CR LF line
-# ends, an empty Dog.dat, and the player's README and change log naming the
-# version being packaged.
+# ends, no Dog.dat (an update must not replace the player's companion), and
+# the player's README and change log naming the version being packaged.
 #   cmake -DZIP=<archive> -DGAME=<folder> -DVERSION=<version> -P check_package.cmake
 foreach(variable ZIP GAME VERSION)
   if(NOT DEFINED ${variable})
@@ -21,7 +21,7 @@ endif()
 
 set(expected
     Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor.asi Brindlemoor/Brindlemoor.ini
-    Brindlemoor/Dog.dat Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat)
+    Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat)
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${GAME}" "${GAME}/*")
 list(SORT found)
 list(SORT expected)
@@ -54,11 +54,9 @@ foreach(name Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor/Brindl
 endforeach()
 
 if(EXISTS "${GAME}/Brindlemoor/Dog.dat")
-  file(SIZE "${GAME}/Brindlemoor/Dog.dat" dog_size)
-  if(NOT dog_size EQUAL 0)
-    message(SEND_ERROR "check_package: the shipped Dog.dat is not empty (${dog_size} bytes)")
-    math(EXPR failures "${failures} + 1")
-  endif()
+  message(SEND_ERROR "check_package: the archive ships a Dog.dat, which an update would put "
+                     "over the player's companion")
+  math(EXPR failures "${failures} + 1")
 endif()
 file(SIZE "${GAME}/Brindlemoor.asi" asi_size)
 if(asi_size EQUAL 0)

@@ -25,12 +25,12 @@ endfunction()
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/Brindlemoor")
 file(COPY_FILE "${ASI}" "${STAGE}/Brindlemoor.asi")
-# The shipped data folder; Dog.dat is empty, a player's own is never overwritten by a
-# file with a companion in it.
+# The shipped data folder without Dog.dat: extracting an update over the game
+# folder must never replace the player's companion. The plug-in creates an
+# empty Dog.dat when there is none.
 foreach(name Brindlemoor.ini Lang.dat DogMeta.dat)
   copy_with_crlf("${SOURCE}/data/Brindlemoor/${name}" "${STAGE}/Brindlemoor/${name}")
 endforeach()
-file(WRITE "${STAGE}/Brindlemoor/Dog.dat" "")
 copy_with_crlf("${SOURCE}/docs/Brindlemoor-README.txt" "${STAGE}/Brindlemoor-README.txt")
 copy_with_crlf("${SOURCE}/docs/Brindlemoor-CHANGELOG.txt" "${STAGE}/Brindlemoor-CHANGELOG.txt")
 

@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
   expect(!session.game().scriptEnded(), "the script runs after start-up");
   expect(session.world().ui.notifications.empty(), "no notification");
   expect(contains(log, "settings file loaded"), "the settings file loaded");
+  expect(contains(log, "Dog.dat was missing: an empty one was created"),
+         "the archive has no Dog.dat: an empty one is created");
   for (const char* name : {"Dog.dat", "Lang.dat", "DogMeta.dat"}) {
     expect(contains(log, std::string("data file 'Brindlemoor/") + name + "' loaded"),
            std::string(name) + " loaded");

@@ -1,5 +1,6 @@
 #include "host/entry.h"
 
+#include <atomic>
 #include <string>
 
 #include "companion/bond_progress.h"
@@ -28,10 +29,27 @@ struct RepeatedFailure {
 
 RepeatedFailure lastFailure;
 
+// The host calls the keyboard handler on the game's window thread, not on
+// the script fiber: the key code and the request cross between them, so
+// they are atomic (lock-free; the handler never waits).
+std::atomic<uint32_t> reloadKey{0};
+std::atomic<bool> reloadRequested{false};
+
+// Loads the settings and tells the player once when some could not be read.
+void loadSettingsAndTell() {
+  const int problems = loadSettings(dataPath(kSettingsFileName), settingDefaults);
+  reloadKey.store(keyCodeOf(settingView("ReloadSettingsKey")), std::memory_order_relaxed);
+  if (problems > 0) {
+    showNotification(settingsProblemText(problems).c_str());
+  }
+}
+
 }  // namespace
 
 void onProcessAttach(void* module) {
   lastFailure = RepeatedFailure{};
+  reloadKey.store(0, std::memory_order_relaxed);
+  reloadRequested.store(false, std::memory_order_relaxed);
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);
 }
@@ -41,7 +59,15 @@ void onProcessDetach(void* module) {
   host::keyboardHandlerUnregister(&keyboardHandler);
 }
 
-void keyboardHandler(uint32_t, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t) {}
+void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t wasDownBefore,
+                     int32_t isUpNow) {
+  // A press, not its repeats or its release. No native: this is not the
+  // script fiber.
+  const uint32_t wanted = reloadKey.load(std::memory_order_relaxed);
+  if (wanted != 0 && key == wanted && wasDownBefore == 0 && isUpNow == 0) {
+    reloadRequested.store(true, std::memory_order_relaxed);
+  }
+}
 
 namespace {
 
@@ -114,7 +140,7 @@ bool startUp() {
   invoke(kRegisterEntityValueNameNative, "KT_CMP_health_core", 3);
 
   // Settings: the built-in defaults overlaid by the settings file.
-  loadSettings(dataPath(kSettingsFileName), settingDefaults);
+  loadSettingsAndTell();
 
   // Data files: a required one that fails to load stops start-up here.
   if (!loadDataFiles()) {
@@ -131,6 +157,10 @@ bool startUp() {
 void runTick() {
   playerPed = invoke<int32_t>(kPlayerPedNative);
   runGuarded([] {
+    if (reloadRequested.exchange(false, std::memory_order_relaxed)) {
+      loadSettingsAndTell();
+      writeLog("settings reloaded");
+    }
     drainMessages();
     onTick(*companionManager);
   });

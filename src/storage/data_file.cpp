@@ -1,6 +1,7 @@
 #include "storage/data_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "storage/conversions.h"
@@ -56,6 +57,22 @@ void dropCarriageReturn(std::string& line) {
   }
 }
 
+void dropByteOrderMark(std::string& line) {
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+    line.erase(0, 3);
+  }
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 std::string_view baseName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -85,6 +102,9 @@ bool BaseDataFile::load() {
   while (!file.eof()) {
     std::getline(file, line);
     dropCarriageReturn(line);
+    if (lines == 0) {
+      dropByteOrderMark(line);
+    }
     // A stream that failed short of the end would never reach it.
     const bool readFailed = file.fail() && !file.eof();
     if (readFailed || !parseLine(line)) {
@@ -94,6 +114,7 @@ bool BaseDataFile::load() {
     ++lines;
   }
   writeLog("data file '" + fileName_ + "' loaded, lines red: " + std::to_string(lines));
+  onDiskGood_ = true;
   return true;
 }
 
@@ -104,6 +125,7 @@ bool BaseDataFile::save(bool force) {
   writeLog("saving " + fileName_);
   if (writeEntries()) {
     dirty_ = false;
+    onDiskGood_ = true;
     writeLog("file saved.");
     return true;
   }
@@ -112,19 +134,25 @@ bool BaseDataFile::save(bool force) {
 }
 
 bool DictDataFile::parseLine(const std::string& line) {
-  if (line.empty()) {
+  // Blanks around the "=" and the line are a player's edit, not part of the
+  // key or value; a line starting with ";" or "#" is a comment.
+  const std::string_view text = trimBlanks(line);
+  if (text.empty() || text.front() == ';' || text.front() == '#') {
     return true;
   }
-  LinePieces pieces = cutAtEquals(line);
+  LinePieces pieces = cutAtEquals(text);
   if (pieces.count != 2) {
     writeLog(cannotParseLineMessage(line));
     return false;
   }
+  pieces.key = trimBlanks(pieces.key);
+  pieces.value = trimBlanks(pieces.value);
   // A CR that ends the value ("a=1\r=") is a line end's remnant: kept, a
   // save would write it before the line end and the next load drop it.
   while (!pieces.value.empty() && pieces.value.back() == '\r') {
     pieces.value.remove_suffix(1);
   }
+  pieces.value = trimBlanks(pieces.value);
   // "a==" cuts into "a" and an empty value. Stored, it would be saved as
   // "a=", which stops the next load; taken like an empty setValue instead,
   // it leaves the key absent.
@@ -145,6 +173,16 @@ bool DictDataFile::parseLine(const std::string& line) {
   return true;
 }
 
+void BaseDataFile::backUpBeforeReplacing() {
+  if (!keepBackup_ || !onDiskGood_) {
+    return;
+  }
+  // A copy, not a move: the file itself is never missing, even for a moment.
+  std::error_code error;
+  std::filesystem::copy_file(fileName_, backupName(),
+                             std::filesystem::copy_options::overwrite_existing, error);
+}
+
 bool DictDataFile::writeEntries() {
   // The new content goes to a file beside the old one and replaces it only
   // once it is complete: a failed or interrupted save keeps the old file.
@@ -160,6 +198,9 @@ bool DictDataFile::writeEntries() {
   file.flush();
   const bool written = static_cast<bool>(file);
   file.close();
+  if (written && !file.fail()) {
+    backUpBeforeReplacing();
+  }
   if (!written || file.fail() || !replaceFile(temporary, fileName())) {
     std::remove(temporary.c_str());
     return false;

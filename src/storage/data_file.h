@@ -29,14 +29,23 @@ class BaseDataFile {
 
   const std::string& fileName() const { return fileName_; }
 
+  // Each save first copies the file on disk to fileName + ".bak", when that
+  // file is known good (it loaded, or this object wrote it).
+  void keepBackup() { keepBackup_ = true; }
+  std::string backupName() const { return fileName_ + ".bak"; }
+
  protected:
   // Never destroyed through the base: files are owned as their concrete kind.
   ~BaseDataFile() = default;
   void markDirty() { dirty_ = true; }
+  // Called by writeEntries before the new content replaces the file.
+  void backUpBeforeReplacing();
 
  private:
   std::string fileName_;
   bool dirty_ = false;
+  bool keepBackup_ = false;
+  bool onDiskGood_ = false;
 };
 
 class DictDataFile final : public BaseDataFile {
@@ -95,6 +104,13 @@ void dropCarriageReturn(std::string& line);
 
 // The file name without its folder: "Dog.dat" of "Brindlemoor/Dog.dat".
 std::string_view baseName(std::string_view path);
+
+// Drops the UTF-8 byte-order mark that Windows editors put before a file's
+// first line; without this it would glue itself to the first key.
+void dropByteOrderMark(std::string& line);
+
+// The text without the blanks (spaces, tabs) around it.
+std::string_view trimBlanks(std::string_view text);
 
 // "cannot parse line: <line>, please make sure ..."
 std::string cannotParseLineMessage(std::string_view line);

@@ -1,6 +1,8 @@
 #include "storage/data_folder.h"
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "storage/conversions.h"
 #include "storage/log.h"
@@ -21,9 +23,53 @@ std::string dataPath(std::string_view fileName) {
   return path;
 }
 
+namespace {
+
+bool fileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Dog.dat: created empty when it is missing (an update no longer ships one),
+// and taken from its backup when it does not load but the backup does.
+bool loadCompanionRecord() {
+  const std::string path = dataPath(kCompanionFileName);
+  companionData = std::make_unique<DictDataFile>(path);
+  companionData->keepBackup();
+  const std::string backupPath = companionData->backupName();
+  if (!fileExists(path) && !fileExists(backupPath)) {
+    // Fails without the data folder: the plug-in never creates it.
+    if (std::ofstream(path, std::ios::out | std::ios::app).is_open()) {
+      writeLog(std::string(kCompanionFileName) + " was missing: an empty one was created");
+    }
+  }
+  if (companionData->load()) {
+    return true;
+  }
+  if (!fileExists(backupPath)) {
+    return false;
+  }
+  DictDataFile backup(backupPath);
+  if (!backup.load()) {
+    return false;
+  }
+  // A fresh record, so nothing read before the damaged line stays; the
+  // damaged file on disk is not taken as the next backup.
+  companionData = std::make_unique<DictDataFile>(path);
+  companionData->keepBackup();
+  for (const auto& [key, value] : backup.entries()) {
+    companionData->setValue(key, value);
+  }
+  writeLog(std::string(kCompanionFileName) + " could not be loaded: restored from " +
+           std::string(baseName(backupPath)));
+  companionData->save(true);
+  return true;
+}
+
+}  // namespace
+
 bool loadDataFiles() {
-  companionData = std::make_unique<DictDataFile>(dataPath("Dog.dat"));
-  if (!companionData->load()) {
+  if (!loadCompanionRecord()) {
     return false;
   }
   langData = std::make_unique<DictDataFile>(dataPath("Lang.dat"));

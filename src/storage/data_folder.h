@@ -13,6 +13,8 @@ namespace bm {
 
 inline constexpr std::string_view kDataFolderName = "Brindlemoor";
 
+inline constexpr const char* kCompanionFileName = "Dog.dat";
+
 // "Brindlemoor/" + file name, relative to the game folder.
 std::string dataPath(std::string_view fileName);
 
@@ -23,8 +25,9 @@ extern std::unique_ptr<DictDataFile> metaData;       // DogMeta.dat
 extern std::unique_ptr<DictDataFile> tutorialFlags;  // TutorialFlags.dat
 
 // Loads Dog.dat, Lang.dat and DogMeta.dat (each required, stopping at the
-// first that fails) and then TutorialFlags.dat (optional). False means
-// start-up must stop.
+// first that fails) and then TutorialFlags.dat (optional). A missing Dog.dat
+// is created empty; one that does not load is restored from Dog.dat.bak
+// when that loads. False means start-up must stop.
 bool loadDataFiles();
 
 // Dog.dat: the companion's record. A companion is saved when "model" is

@@ -1,5 +1,6 @@
 #include "storage/log.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "host/calendar_clock.h"
@@ -30,6 +31,12 @@ std::string logTimeStamp(std::time_t time) {
 }
 
 void resetLog() {
+  // The last session's log is kept: after a crash, it is the evidence.
+  std::error_code error;
+  if (std::filesystem::file_size(kLogFileName, error) > 0 && !error) {
+    std::filesystem::copy_file(kLogFileName, kPreviousLogFileName,
+                               std::filesystem::copy_options::overwrite_existing, error);
+  }
   std::ofstream file(kLogFileName, std::ios::out | std::ios::trunc);
 }
 

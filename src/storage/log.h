@@ -9,8 +9,10 @@
 namespace bm {
 
 inline constexpr const char* kLogFileName = "Brindlemoor.log";
+inline constexpr const char* kPreviousLogFileName = "Brindlemoor.previous.log";
 
-// Empties the log (creating it when absent). Failures are silent.
+// Empties the log (creating it when absent), first keeping a log that is
+// not empty as the previous one. Failures are silent.
 void resetLog();
 
 // Appends "[d/m/yyyy h:m:s] text". A log that cannot be opened drops the line.

@@ -1,5 +1,7 @@
 #include "storage/settings.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 
 #include "storage/conversions.h"
@@ -18,57 +20,222 @@ namespace {
 uint64_t generation = 1;
 ParsedCache parsed;
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The words players write for a switch.
+std::string_view switchWord(std::string_view value) {
+  for (const char* on : {"true", "yes", "on"}) {
+    if (equalsIgnoringCase(value, on)) {
+      return "1";
+    }
+  }
+  for (const char* off : {"false", "no", "off"}) {
+    if (equalsIgnoringCase(value, off)) {
+      return "0";
+    }
+  }
+  return {};
+}
+
+// Why the value cannot be used, or the empty text when it can; a switch
+// written as a word is turned into its number.
+std::string checkSetting(const SettingDefault& row, std::string& value) {
+  double number = 0.0;
+  NumberFault fault = NumberFault::None;
+  switch (row.kind) {
+    case SettingKind::Switch: {
+      const std::string_view word = switchWord(value);
+      if (!word.empty()) {
+        value.assign(word);
+        return {};
+      }
+      fault = checkNumber(value, false, -2147483648.0, 2147483647.0, false, number);
+      if (fault == NumberFault::OutOfRange) {
+        return "'" + std::string(row.name) + "' is '" + value + "', out of range";
+      }
+      break;
+    }
+    case SettingKind::Number:
+      fault = checkNumber(value, true, row.least, row.greatest, false, number);
+      break;
+    case SettingKind::Key:
+      if (value.empty() || keyCodeOf(value) != 0) {
+        return {};
+      }
+      return "'" + std::string(row.name) + "' is '" + value + "', not a key name";
+    case SettingKind::Text:
+      return {};
+  }
+  if (fault == NumberFault::None) {
+    return {};
+  }
+  if (fault == NumberFault::Missing) {
+    fault = NumberFault::NotANumber;  // an empty value where a number is read
+  }
+  return describeNumberFault(row.name, value, fault, row.least, row.greatest);
+}
+
+const SettingDefault* rowOf(std::span<const SettingDefault> defaults, std::string_view name) {
+  for (const SettingDefault& row : defaults) {
+    if (row.name == name) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// Checks every setting the file gave against its row; returns the number
+// of problems found.
+int checkSettings(std::span<const SettingDefault> defaults) {
+  int problems = 0;
+  for (auto entry = settings.begin(); entry != settings.end();) {
+    const SettingDefault* row = rowOf(defaults, entry->first);
+    if (row == nullptr) {
+      writeLog("unknown setting '" + entry->first + "' ignored");
+      ++problems;
+      entry = settings.erase(entry);
+      continue;
+    }
+    const std::string fault = checkSetting(*row, entry->second);
+    if (!fault.empty()) {
+      writeLog(std::string(kSettingsFileName) + ": " + fault + ", the default " +
+               (row->value.empty() ? std::string("(none)") : std::string(row->value)) + " is used");
+      ++problems;
+      entry->second.assign(row->value);
+    }
+    ++entry;
+  }
+  return problems;
+}
+
 }  // namespace
 
-void loadSettings(std::string_view path, std::span<const SettingDefault> defaults) {
+int loadSettings(std::string_view path, std::span<const SettingDefault> defaults) {
   ++generation;
   settings.clear();
-  for (const auto& [name, value] : defaults) {
-    settings.insert_or_assign(std::string(name), std::string(value));
+  for (const SettingDefault& row : defaults) {
+    settings.insert_or_assign(std::string(row.name), std::string(row.value));
   }
   std::ifstream file{std::string(path)};
   if (!file.is_open()) {
     writeLog("Unable to load from data file, please make sure it exists.");
-    return;
+    return 0;
   }
   writeLog(std::string("loading settings file: ").append(path));
+  int problems = 0;
   std::string line;
+  bool first = true;
   while (!file.eof()) {
     std::getline(file, line);
     if (file.fail() && !file.eof()) {
       break;  // would never reach the end
     }
     dropCarriageReturn(line);
-    parseSettingLine(line);
+    if (first) {
+      dropByteOrderMark(line);
+      first = false;
+    }
+    if (!parseSettingLine(line)) {
+      ++problems;
+    }
   }
   writeLog("settings file loaded");
+  return problems + checkSettings(defaults);
 }
 
-void parseSettingLine(std::string_view line) {
+bool parseSettingLine(std::string_view line) {
+  line = trimBlanks(line);
   if (line.empty()) {
-    return;
+    return true;
   }
   switch (line.front()) {
     case '/':
     case ';':
+    case '#':
     case '[':
     case '\\':
-      return;
+      return true;
     default:
       break;
   }
-  const LinePieces pieces = cutAtEquals(line);
+  LinePieces pieces = cutAtEquals(line);
+  // "Name=" clears a setting: its value is the empty text.
+  if (pieces.count == 1 && line.back() == '=') {
+    pieces.count = 2;
+    pieces.value = {};
+  }
   if (pieces.count != 2) {
     writeLog(cannotParseLineMessage(line));
-    return;
+    return false;
   }
+  const std::string_view name = trimBlanks(pieces.key);
+  const std::string_view value = trimBlanks(pieces.value);
   ++generation;
-  auto found = settings.find(pieces.key);
+  auto found = settings.find(name);
   if (found != settings.end()) {
-    found->second.assign(pieces.value);
+    found->second.assign(value);
   } else {
-    settings.emplace(std::string(pieces.key), std::string(pieces.value));
+    settings.emplace(std::string(name), std::string(value));
   }
+  return true;
+}
+
+std::string settingsProblemText(int problems) {
+  return "Brindlemoor: " + std::to_string(problems) + (problems == 1 ? " setting" : " settings") +
+         " could not be read, see " + kLogFileName;
+}
+
+uint64_t settingsGeneration() {
+  return generation;
+}
+
+uint32_t keyCodeOf(std::string_view name) {
+  if (name.size() == 1) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      return static_cast<uint32_t>(c);  // the key codes of letters and digits
+    }
+    return 0;
+  }
+  if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3) {
+    int number = 0;
+    for (const char c : name.substr(1)) {
+      if (c < '0' || c > '9') {
+        return 0;
+      }
+      number = number * 10 + (c - '0');
+    }
+    return number >= 1 && number <= 24 ? 0x70u + static_cast<uint32_t>(number - 1) : 0;
+  }
+  if (name.size() == 7 && equalsIgnoringCase(name.substr(0, 6), "NUMPAD") && name[6] >= '0' &&
+      name[6] <= '9') {
+    return 0x60u + static_cast<uint32_t>(name[6] - '0');
+  }
+  struct Named {
+    const char* name;
+    uint32_t code;
+  };
+  static constexpr Named kNamed[] = {
+      {"PAUSE", 0x13}, {"PAGEUP", 0x21}, {"PAGEDOWN", 0x22}, {"END", 0x23},
+      {"HOME", 0x24},  {"INSERT", 0x2D}, {"DELETE", 0x2E},   {"SCROLLLOCK", 0x91},
+  };
+  for (const Named& named : kNamed) {
+    if (equalsIgnoringCase(name, named.name)) {
+      return named.code;
+    }
+  }
+  return 0;
 }
 
 std::string_view settingView(std::string_view name) {
@@ -99,6 +266,14 @@ bool settingBool(std::string_view name) {
                  ParsedNumber{true, number, 0.0f});
   }
   return number != 0 && number != -1;
+}
+
+float settingFloat(std::string_view name) {
+  const auto found = settings.find(name);
+  if (found == settings.end() || found->second.empty()) {
+    return 0.0f;
+  }
+  return toFloatOf(found->second, kSettingsFileName, name);
 }
 
 }  // namespace bm

@@ -1,8 +1,9 @@
 // The user's options: built-in defaults overlaid by "Brindlemoor.ini" in the
-// data folder, read once at start-up and never written.
+// data folder, read at start-up (and again on the reload key), never written.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <span>
@@ -19,44 +20,82 @@ using Settings = std::map<std::string, std::string, std::less<>>;
 // any other way.
 extern Settings settings;
 
+// How a setting's value is checked when the file is loaded; a value that
+// fails is logged by name and replaced by the default.
+enum class SettingKind : uint8_t {
+  Switch,  // a whole number, 0 and -1 off; true/false, yes/no, on/off read as 1 and 0
+  Number,  // a finite number within [least, greatest]
+  Key,     // a key name such as F9 (keyCodeOf), or empty for none
+  Text,    // any text
+};
+
 struct SettingDefault {
   std::string_view name;
   std::string_view value;
+  SettingKind kind;
+  double least = 0.0;
+  double greatest = 0.0;
 };
 
-// "AttackPromptControlName" has no default: absent, it reads as the empty text.
-// Every other prompt's control can be set too; its default is the control
-// the prompt has always had.
-inline constexpr std::array<SettingDefault, 18> settingDefaults = {{
-    {"ShowCores", "1"},
-    {"MarkHuntedAnimals", "1"},
-    {"AllowAttackPrompt", "1"},
-    {"AttackPromptAnimalsOnly", "0"},
-    {"IgnorePlayerCombatWhenSittingDown", "1"},
-    {"AllowEnteringInteriors", "0"},
-    {"InvincibleDog", "0"},
-    {"BondingProgression", "1"},
-    {"AccompanyPromptControlName", "INPUT_WHISTLE"},
-    {"StayPromptControlName", "INPUT_CONTEXT_X"},
-    {"FollowPromptControlName", "INPUT_CONTEXT_X"},
-    {"PraisePromptControlName", "INPUT_INTERACT_OPTION1"},
-    {"FeedPromptControlName", "INPUT_INTERACT_OPTION1"},
-    {"DismissPromptControlName", "INPUT_INTERACT_OPTION2"},
-    {"RenamePromptControlName", "INPUT_LOOK_BEHIND"},
-    {"TrackPromptControlName", "INPUT_INTERACT_OPTION2"},
-    {"RevivePromptControlName", "INPUT_CONTEXT_X"},
-    {"RetrievePromptControlName", "INPUT_LOOK_BEHIND"},
-}};
+// Every setting the plug-in reads; a name not in this table is logged and
+// ignored. An empty default reads as the empty text.
+inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
+    {"ShowCores", "1", SettingKind::Switch},
+    {"MarkHuntedAnimals", "1", SettingKind::Switch},
+    {"AllowAttackPrompt", "1", SettingKind::Switch},
+    {"AttackPromptAnimalsOnly", "0", SettingKind::Switch},
+    {"IgnorePlayerCombatWhenSittingDown", "1", SettingKind::Switch},
+    {"AllowEnteringInteriors", "0", SettingKind::Switch},
+    {"InvincibleDog", "0", SettingKind::Switch},
+    {"BondingProgression", "1", SettingKind::Switch},
+    {"ShowHints", "1", SettingKind::Switch},
+    {"AttackPredators", "1", SettingKind::Switch},
+    {"AutoRetrieve", "1", SettingKind::Switch},
+    {"ShowBlip", "1", SettingKind::Switch},
+    // The meter's left and top edges as fractions of the screen, and its
+    // size against the shipped one.
+    {"CoreMeterX", "0.139", SettingKind::Number, 0.0, 1.0},
+    {"CoreMeterY", "0.927", SettingKind::Number, 0.0, 1.0},
+    {"CoreMeterScale", "1", SettingKind::Number, 0.1, 5.0},
+    {"ReloadSettingsKey", "", SettingKind::Key},
+    {"AttackPromptControlName", "", SettingKind::Text},
+    // Every other prompt's control; its default is the control the prompt
+    // has always had.
+    {"AccompanyPromptControlName", "INPUT_WHISTLE", SettingKind::Text},
+    {"StayPromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
+    {"FollowPromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
+    {"PraisePromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Text},
+    {"FeedPromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Text},
+    {"DismissPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Text},
+    {"RenamePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
+    {"TrackPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Text},
+    {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
+    {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
+});
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";
 
-// Starts from the defaults and takes every well-formed line of the file; a
-// missing file leaves the defaults, a bad line is logged and skipped.
-void loadSettings(std::string_view path, std::span<const SettingDefault> defaults);
+// Starts from the defaults and takes every well-formed line of the file,
+// then checks each value by its kind: a bad line, an unknown name or a bad
+// value is logged once and leaves the default. Returns how many settings
+// could not be read; a missing file leaves the defaults and counts nothing.
+int loadSettings(std::string_view path, std::span<const SettingDefault> defaults);
 
-// One line of the settings file into `settings`: empty lines and lines
-// starting with "/", ";", "[" or a backslash are skipped.
-void parseSettingLine(std::string_view line);
+// One line of the settings file into `settings`: blanks around the name and
+// the value are dropped; blank lines and lines starting with "/", ";", "#",
+// "[" or a backslash are skipped. False when the line could not be parsed.
+bool parseSettingLine(std::string_view line);
+
+// "Brindlemoor: 2 settings could not be read, see Brindlemoor.log"
+std::string settingsProblemText(int problems);
+
+// Changes with every load of the settings, so a reader that derives
+// something from them can tell when to derive it again.
+uint64_t settingsGeneration();
+
+// The virtual-key code of a key name as the settings file gives it ("F9",
+// "R", "7", "NUMPAD5", "INSERT", any case); 0 for an unknown name.
+uint32_t keyCodeOf(std::string_view name);
 
 // A copy of the value, or the empty text when the setting is absent.
 std::string settingText(std::string_view name);
@@ -72,5 +111,8 @@ const char* settingCString(std::string_view name);
 // False when absent or empty; else toInt of the value is neither 0 nor -1.
 // The conversion's exceptions propagate.
 bool settingBool(std::string_view name);
+
+// The value as a float (a Number setting, checked at load); 0 when absent.
+float settingFloat(std::string_view name);
 
 }  // namespace bm

@@ -46,6 +46,8 @@ TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNam
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), kBanner);
   EXPECT_THAT(log, ::testing::Not(::testing::Contains("left over from the last run")));
+  EXPECT_EQ(session.folder().readFile("Brindlemoor.previous.log"), "left over from the last run\n")
+      << "the last session's log is kept";
   ASSERT_EQ(world.entityValues.names.size(), 2u);
   EXPECT_EQ(world.entityValues.names[0].name, "KT_CMP_companion");
   EXPECT_EQ(world.entityValues.names[0].type, 3);

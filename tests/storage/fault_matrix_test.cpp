@@ -113,7 +113,8 @@ constexpr const char* kCannotParse = "cannot parse line: ";
 
 // clang-format off
 const FileFault kFileFaults[] = {
-    {"DogMissing", kDogFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
+    // An update no longer ships Dog.dat; a missing one is a first start.
+    {"DogMissing", kDogFile, Damage::Missing, Outcome::RunsOn, "Dog.dat was missing: an empty one was created"},
     {"DogEmpty", kDogFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"},
     {"DogMalformed", kDogFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 10"},
     {"DogTruncated", kDogFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 9"},
@@ -193,14 +194,24 @@ TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
     EXPECT_TRUE(startUpFailed());
   } else {
     EXPECT_FALSE(session.game().scriptEnded());
-    EXPECT_THAT(world.ui.notifications, ::testing::IsEmpty());
+    if (c.file == std::string(kIniFile)) {
+      // Settings that could not be read are told once, in one notification.
+      EXPECT_LE(world.ui.notifications.size(), 1u);
+      for (const auto& shown : world.ui.notifications) {
+        EXPECT_THAT(shown.text, ::testing::MatchesRegex("Brindlemoor: [0-9]+ settings? could not "
+                                                        "be read, see Brindlemoor\\.log"));
+      }
+    } else {
+      EXPECT_THAT(world.ui.notifications, ::testing::IsEmpty());
+    }
     // The saved companion is back, unless the damage emptied its record.
-    EXPECT_EQ(companionInTheWorld(),
-              !(c.file == std::string(kDogFile) && c.damage == Damage::Empty));
+    EXPECT_EQ(companionInTheWorld(), !(c.file == std::string(kDogFile) &&
+                                       (c.damage == Damage::Empty || c.damage == Damage::Missing)));
   }
   // The damage is not repaired behind the player's back, nor made worse.
   EXPECT_EQ(session.folder().readFile(kDogFile), record);
-  EXPECT_EQ(session.folder().exists(c.file), c.damage != Damage::Missing);
+  EXPECT_EQ(session.folder().exists(c.file),
+            c.damage != Damage::Missing || c.file == std::string(kDogFile));
   if (c.damage != Damage::Missing) {
     EXPECT_EQ(session.folder().readFile(c.file).size(), content.size());
   }

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "storage/conversions.h"
 
 #include "storage_fixture.h"
 
@@ -16,31 +21,34 @@ constexpr const char* kPath = "Brindlemoor/Brindlemoor.ini";
 
 class SettingsTest : public testing::StorageTest {
  protected:
-  void loadFrom(const std::string& content) {
+  // Returns how many settings could not be read.
+  int loadFrom(const std::string& content) {
     folder.writeFile(kPath, content);
-    loadSettings(kPath, settingDefaults);
+    return loadSettings(kPath, settingDefaults);
   }
 };
 
 Settings defaultsOnly() {
   Settings expected;
-  for (const auto& [name, value] : settingDefaults) {
-    expected.emplace(name, value);
+  for (const SettingDefault& row : settingDefaults) {
+    expected.emplace(row.name, row.value);
   }
   return expected;
 }
 
 TEST_F(SettingsTest, TheFileOverridesDefaultsSkipsCommentsAndLogsBadLines) {
-  loadFrom(
+  const int problems = loadFrom(
       "; a comment=1\n"
       "[Section]\n"
       "/ slash=1\n"
       "\\ backslash=1\n"
       "\n"
-      "ShowCores=0\n"
+      "   \n"
+      "ShowCores=1\n"
       "ShowCores = 0\n"
       "# hash comment\n"
       "#Hashed=1\n"
+      "  ; indented comment\n"
       "AllowEnteringInteriors=1\n"
       "AllowEnteringInteriors=2\n"
       "AttackPromptControlName=INPUT_CONTEXT_Y\n"
@@ -48,11 +56,8 @@ TEST_F(SettingsTest, TheFileOverridesDefaultsSkipsCommentsAndLogsBadLines) {
       "Unread=5");
   Settings expected = defaultsOnly();
   expected["ShowCores"] = "0";
-  expected["ShowCores "] = " 0";
-  expected["#Hashed"] = "1";
   expected["AllowEnteringInteriors"] = "2";
   expected["AttackPromptControlName"] = "INPUT_CONTEXT_Y";
-  expected["Unread"] = "5";
   EXPECT_EQ(settings, expected);
   const auto cannotParse = [](const std::string& line) {
     return "cannot parse line: " + line +
@@ -60,8 +65,102 @@ TEST_F(SettingsTest, TheFileOverridesDefaultsSkipsCommentsAndLogsBadLines) {
            "(<setting_name>=<settings_value>).";
   };
   EXPECT_THAT(log(), ElementsAre("loading settings file: Brindlemoor/Brindlemoor.ini",
-                                 cannotParse("# hash comment"), cannotParse("Unknown=x=y"),
-                                 "settings file loaded"));
+                                 cannotParse("Unknown=x=y"), "settings file loaded",
+                                 "unknown setting 'Unread' ignored"));
+  EXPECT_EQ(problems, 2);
+}
+
+// One line each; what the setting holds after loading and what was logged.
+struct SettingLine {
+  const char* name;
+  const char* line;
+  const char* setting;
+  const char* value;
+  const char* logged;  // empty: nothing but the loading lines
+};
+
+void PrintTo(const SettingLine& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SettingLineTest : public SettingsTest, public ::testing::WithParamInterface<SettingLine> {};
+
+TEST_P(SettingLineTest, IsCheckedWhenLoaded) {
+  const SettingLine& c = GetParam();
+  const int problems = loadFrom(std::string(c.line) + "\n");
+  EXPECT_EQ(settingText(c.setting), c.value);
+  std::vector<std::string> expected = {"loading settings file: Brindlemoor/Brindlemoor.ini",
+                                       "settings file loaded"};
+  if (*c.logged != '\0') {
+    expected.emplace_back(c.logged);
+  }
+  EXPECT_EQ(log(), expected);
+  EXPECT_EQ(problems, *c.logged != '\0' ? 1 : 0);
+  EXPECT_NO_THROW(settingBool("ShowCores"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SettingLineTest,
+    ::testing::Values(
+        SettingLine{"BlanksAroundTheEquals", "  InvincibleDog \t=  1 ", "InvincibleDog", "1", ""},
+        SettingLine{"ByteOrderMark", "\xEF\xBB\xBFShowCores=0", "ShowCores", "0", ""},
+        SettingLine{"WordTrue", "InvincibleDog=true", "InvincibleDog", "1", ""},
+        SettingLine{"WordYes", "InvincibleDog=Yes", "InvincibleDog", "1", ""},
+        SettingLine{"WordOn", "InvincibleDog=ON", "InvincibleDog", "1", ""},
+        SettingLine{"WordFalse", "ShowCores=false", "ShowCores", "0", ""},
+        SettingLine{"WordNo", "ShowCores=no", "ShowCores", "0", ""},
+        SettingLine{"WordOff", "ShowCores=off", "ShowCores", "0", ""},
+        SettingLine{"MinusOneIsOff", "ShowCores=-1", "ShowCores", "-1", ""},
+        SettingLine{"NotANumber", "InvincibleDog=maybe", "InvincibleDog", "0",
+                    "Brindlemoor.ini: 'InvincibleDog' is 'maybe', not a number, the default 0 is "
+                    "used"},
+        SettingLine{"TrailingText", "ShowCores=1abc", "ShowCores", "1",
+                    "Brindlemoor.ini: 'ShowCores' is '1abc', not a number, the default 1 is used"},
+        SettingLine{"BeyondAnInteger", "ShowCores=99999999999", "ShowCores", "1",
+                    "Brindlemoor.ini: 'ShowCores' is '99999999999', out of range, the default 1 "
+                    "is used"},
+        SettingLine{"EmptySwitch", "ShowCores=", "ShowCores", "1",
+                    "Brindlemoor.ini: 'ShowCores' is '', not a number, the default 1 is used"},
+        SettingLine{"MeterOffTheScreen", "CoreMeterX=1.5", "CoreMeterX", "0.139",
+                    "Brindlemoor.ini: 'CoreMeterX' is '1.5', out of range (0 to 1), the default "
+                    "0.139 is used"},
+        SettingLine{"MeterScaleWord", "CoreMeterScale=big", "CoreMeterScale", "1",
+                    "Brindlemoor.ini: 'CoreMeterScale' is 'big', not a number, the default 1 is "
+                    "used"},
+        SettingLine{"MeterPlace", "CoreMeterY=0.5", "CoreMeterY", "0.5", ""},
+        SettingLine{"ReloadKey", "ReloadSettingsKey=f9", "ReloadSettingsKey", "f9", ""},
+        SettingLine{"NoReloadKey", "ReloadSettingsKey=", "ReloadSettingsKey", "", ""},
+        SettingLine{"UnknownKeyName", "ReloadSettingsKey=F99", "ReloadSettingsKey", "",
+                    "Brindlemoor.ini: 'ReloadSettingsKey' is 'F99', not a key name, the default "
+                    "(none) is used"},
+        SettingLine{"UnknownName", "ShowCore=0", "ShowCore", "",
+                    "unknown setting 'ShowCore' ignored"},
+        SettingLine{"NameInTheWrongCase", "showcores=0", "ShowCores", "1",
+                    "unknown setting 'showcores' ignored"},
+        SettingLine{"TextIsTakenAsItIs", "AttackPromptControlName=INPUT_JUMP",
+                    "AttackPromptControlName", "INPUT_JUMP", ""}),
+    [](const ::testing::TestParamInfo<SettingLine>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST(KeyNames, AreTheVirtualKeyCodes) {
+  EXPECT_EQ(keyCodeOf("F1"), 0x70u);
+  EXPECT_EQ(keyCodeOf("f9"), 0x78u);
+  EXPECT_EQ(keyCodeOf("F24"), 0x87u);
+  EXPECT_EQ(keyCodeOf("r"), 0x52u);
+  EXPECT_EQ(keyCodeOf("7"), 0x37u);
+  EXPECT_EQ(keyCodeOf("NumPad5"), 0x65u);
+  EXPECT_EQ(keyCodeOf("Insert"), 0x2Du);
+  for (const char* unknown : {"", "F0", "F25", "F1x", "?", "NUMPAD", "Enter key"}) {
+    EXPECT_EQ(keyCodeOf(unknown), 0u) << unknown;
+  }
+}
+
+TEST(SettingsProblemText, CountsTheSettings) {
+  EXPECT_EQ(settingsProblemText(2),
+            "Brindlemoor: 2 settings could not be read, see Brindlemoor.log");
+  EXPECT_EQ(settingsProblemText(1),
+            "Brindlemoor: 1 setting could not be read, see Brindlemoor.log");
 }
 
 // Players edit the file on Windows: CR LF line ends read as plain ones, so a
@@ -105,19 +204,18 @@ TEST_F(SettingsTest, BooleansAreFalseForZeroAndMinusOne) {
   }
 }
 
-TEST_F(SettingsTest, ABooleanThatIsNoNumberRaisesAtEveryRead) {
-  loadFrom("AllowEnteringInteriors=yes\nShowCores=99999999999\n");
-  EXPECT_EQ(settingText("AllowEnteringInteriors"), "yes");
+TEST_F(SettingsTest, ABooleanAssignedInPlaceThatIsNoNumberRaisesAtEveryReadNamingIt) {
+  loadFrom("");
+  settings["AllowEnteringInteriors"] = "yes?";
   EXPECT_THROW(settingBool("AllowEnteringInteriors"), std::invalid_argument);
-  EXPECT_THROW(settingBool("AllowEnteringInteriors"), std::invalid_argument);
-  EXPECT_THROW(settingBool("ShowCores"), std::out_of_range);
-  for (const auto& [name, what] : {std::pair{"AllowEnteringInteriors", "invalid stoi argument"},
-                                   std::pair{"ShowCores", "stoi argument out of range"}}) {
-    try {
-      settingBool(name);
-    } catch (const std::exception& error) {
-      EXPECT_STREQ(error.what(), what) << name;
-    }
+  try {
+    settingBool("AllowEnteringInteriors");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "invalid stoi argument");
+    const auto* origin = dynamic_cast<const ValueOrigin*>(&error);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin->where(), "Brindlemoor.ini: 'AllowEnteringInteriors' is 'yes?', not a number");
   }
 }
 

@@ -61,10 +61,16 @@ TEST_F(ShippedDataTest, DogMetaHoldsANumberForEveryTuningValueAndNothingElse) {
 TEST_F(ShippedDataTest, TheSettingsFileNamesEverySettingAndAFreeAttackControl) {
   const std::string ini = "\n" + folder.readFile(dataPath(kSettingsFileName));
   loadSettings(dataPath(kSettingsFileName), settingDefaults);
-  for (const auto& [name, value] : settingDefaults) {
-    const std::string line = "\n" + std::string(name) + "=" + std::string(value) + "\n";
+  EXPECT_EQ(loadSettings(dataPath(kSettingsFileName), settingDefaults), 0);
+  for (const SettingDefault& row : settingDefaults) {
+    const std::string name(row.name);
+    if (row.value.empty()) {
+      EXPECT_NE(ini.find("\n" + name + "="), std::string::npos) << "the file names " << name;
+      continue;
+    }
+    const std::string line = "\n" + name + "=" + std::string(row.value) + "\n";
     EXPECT_NE(ini.find(line), std::string::npos) << "the file states the default of " << name;
-    if (!name.ends_with("ControlName")) {
+    if (row.kind == SettingKind::Switch) {
       EXPECT_NO_THROW(settingBool(name));
     }
   }
@@ -74,7 +80,7 @@ TEST_F(ShippedDataTest, TheSettingsFileNamesEverySettingAndAFreeAttackControl) {
                             "INPUT_INTERACT_OPTION2", "INPUT_LOOK_BEHIND"}) {
     EXPECT_NE(control, taken) << "another prompt already uses it";
   }
-  EXPECT_EQ(settings.size(), settingDefaults.size() + 1);
+  EXPECT_EQ(settings.size(), settingDefaults.size());
 }
 
 }  // namespace
