@@ -57,7 +57,7 @@ bool reactToSnake(CompanionManager& manager, int32_t snake, float toPlayer, floa
 }
 
 void reactToPredator(CompanionManager& manager, int32_t predator, float toPlayer) {
-  if (companionData->getBool(dogkey::kWillAttackPredators) &&
+  if (companionData->getBool(dogkey::kWillAttackPredators) && settingBool("AttackPredators") &&
       toPlayer <= metaDistance(metakey::kAttackPredatorsDistance) &&
       !manager.behavior->isInCombat()) {
     manager.behavior->attack(predator);

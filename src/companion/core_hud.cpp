@@ -6,6 +6,7 @@
 #include "companion/companion_natives.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"
+#include "storage/settings.h"
 #include "world/world_queries.h"
 
 namespace bm {
@@ -14,12 +15,20 @@ using namespace lifecycle;
 
 namespace {
 
+// The shipped place and size (the settings' defaults).
 constexpr float kBaseLeft = 0.139f;
 constexpr float kBaseTop = 0.927f;
 constexpr float kBaseWidth = 0.0242f;
 // Square on a 16:9 screen.
 constexpr float kAspect = 16.0f * (1.0f / 9.0f);
-constexpr float kBaseHeight = kBaseWidth * kAspect;
+
+// The square every layer is centred on.
+struct BaseSquare {
+  float left;
+  float top;
+  float width;
+  float height;
+};
 
 // prefix + the number in decimal, into `out`. Drawn every frame, so not
 // through the general formatter, which costs more than the draw itself.
@@ -51,35 +60,56 @@ float scaled(float value, double factor) {
   return static_cast<float>(static_cast<double>(value) * factor);
 }
 
-HudBox centredOnBase(float width, float height) {
-  const float centreX = kBaseLeft + kBaseWidth * 0.5f;
-  const float centreY = kBaseTop + kBaseHeight * 0.5f;
+HudBox centredOnBase(const BaseSquare& base, float width, float height) {
+  const float centreX = base.left + base.width * 0.5f;
+  const float centreY = base.top + base.height * 0.5f;
   return HudBox{centreX - width * 0.5f, centreY - height * 0.5f, width, height};
 }
 
-HudBox scaledBox(double factor) {
-  return centredOnBase(scaled(kBaseWidth, factor), scaled(kBaseHeight, factor));
+HudBox scaledBox(const BaseSquare& base, double factor) {
+  return centredOnBase(base, scaled(base.width, factor), scaled(base.height, factor));
 }
 
-CoreHudLayout computeLayout() {
+CoreHudLayout computeLayout(float left, float top, float size) {
+  const float width = kBaseWidth * size;
+  const BaseSquare base{left, top, width, width * kAspect};
   CoreHudLayout layout{};
-  layout.background = scaledBox(0.9);
-  layout.track = scaledBox(1.0);
-  layout.meter = scaledBox(1.05);
-  layout.coreState = scaledBox(0.9);
-  const float agitationWidth = scaled(kBaseWidth, 1.1);
-  layout.agitation = centredOnBase(agitationWidth, agitationWidth * kAspect);
-  const float blipWidth = kBaseWidth * 0.5f;
+  layout.background = scaledBox(base, 0.9);
+  layout.track = scaledBox(base, 1.0);
+  layout.meter = scaledBox(base, 1.05);
+  layout.coreState = scaledBox(base, 0.9);
+  const float agitationWidth = scaled(base.width, 1.1);
+  layout.agitation = centredOnBase(base, agitationWidth, agitationWidth * kAspect);
+  const float blipWidth = base.width * 0.5f;
   const float blipHeight = blipWidth * kAspect;
   layout.blip =
-      HudBox{kBaseLeft + kBaseWidth * 0.5f - blipWidth * 0.5f,
+      HudBox{base.left + base.width * 0.5f - blipWidth * 0.5f,
              layout.meter.top + layout.meter.height - 0.75f * blipHeight, blipWidth, blipHeight};
   return layout;
 }
 
+// A meter setting, checked when the settings were loaded; the shipped
+// value when it is absent.
+float meterSetting(std::string_view name, float shipped) {
+  return settingView(name).empty() ? shipped : settingFloat(name);
+}
+
 }  // namespace
 
-const CoreHudLayout coreHudLayout = computeLayout();
+const CoreHudLayout coreHudLayout = computeLayout(kBaseLeft, kBaseTop, 1.0f);
+
+const CoreHudLayout& activeCoreHudLayout() {
+  // Worked out again only when the settings were loaded again.
+  static uint64_t generation = 0;
+  static CoreHudLayout layout = coreHudLayout;
+  if (generation != settingsGeneration()) {
+    generation = settingsGeneration();
+    layout =
+        computeLayout(meterSetting("CoreMeterX", kBaseLeft), meterSetting("CoreMeterY", kBaseTop),
+                      meterSetting("CoreMeterScale", 1.0f));
+  }
+  return layout;
+}
 
 int32_t meterIndex(float healthFraction) {
   const auto index = static_cast<int32_t>(healthFraction * 100.0f - 1.0f);
@@ -112,7 +142,7 @@ void HealthCoreHud::draw() {
   if (meter < 0) {
     return;
   }
-  const CoreHudLayout& layout = coreHudLayout;
+  const CoreHudLayout& layout = activeCoreHudLayout();
   char texture[24];
   drawSprite("rpg_textures", "rpg_background", layout.background, 0.0f, kHudBackgroundColour);
   drawSprite("rpg_meter_track", "rpg_meter_track_9", layout.track, 0.0f, kHudTrackColour);

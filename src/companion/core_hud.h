@@ -41,8 +41,10 @@ struct CoreHudLayout {
   HudBox blip;
 };
 
-// Computed once, before the plug-in's entry runs.
+// The shipped layout, computed once before the plug-in's entry runs.
 extern const CoreHudLayout coreHudLayout;
+// The layout the settings CoreMeterX, CoreMeterY and CoreMeterScale give.
+const CoreHudLayout& activeCoreHudLayout();
 
 inline constexpr HudColour kHudBackgroundColour{0, 0, 0, 255};
 inline constexpr HudColour kHudTrackColour{109, 109, 109, 255};

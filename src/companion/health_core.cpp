@@ -4,6 +4,7 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
+#include "companion/tutorials.h"
 #include "host/messages.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"
@@ -31,7 +32,7 @@ void updateLowHealthHint(CompanionManager& manager) {
   }
   if (before > now && before > threshold && now < threshold && !manager.lowHealthHintShown &&
       invoke<int32_t>(kDownNative, manager.companionPed) == 0) {
-    postHelpText(langData->getText(langkey::kCompanionLowHealth), 5000);
+    postHint(langData->getText(langkey::kCompanionLowHealth), 5000);
     manager.lowHealthHintShown = true;
   }
 }
@@ -75,7 +76,7 @@ void updateHealthCore(CompanionManager& manager) {
     companionData->save(true);
     const float lowCore = metaData->getFloat(metakey::kLowHealthThreshold) * 100.0f;
     if (static_cast<float>(newCore) < lowCore && static_cast<float>(core) >= lowCore) {
-      postHelpText(langData->getText(langkey::kCompanionLowHealthCore), 10000);
+      postHint(langData->getText(langkey::kCompanionLowHealthCore), 10000);
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
+#include "companion/tutorials.h"
 #include "host/messages.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"
@@ -103,9 +104,12 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
     invoke(kInvincibleNative, ped, 1);
   }
 
-  manager.companionBlip = createEntityBlip(ped, kCompanionBlipKind);
-  setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
-  invoke(kBlipModifierNative, manager.companionBlip, kCompanionBlipModifier);
+  manager.companionBlip = 0;
+  if (settingBool("ShowBlip")) {
+    manager.companionBlip = createEntityBlip(ped, kCompanionBlipKind);
+    setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
+    invoke(kBlipModifierNative, manager.companionBlip, kCompanionBlipModifier);
+  }
 
   invoke(kPedStaminaNative, ped, 0.0f);
   invoke(kResetScanTimerNative, 0);
@@ -196,7 +200,7 @@ void respawnVanishedCompanion(CompanionManager& manager) {
 }
 
 void onCompanionDied(CompanionManager& manager) {
-  postHelpText(langData->getText(langkey::kCompanionDied), 5000);
+  postHint(langData->getText(langkey::kCompanionDied), 5000);
   writeLog("companion died");
   clearCompanion(manager);
 }

@@ -5,11 +5,16 @@
 #include "host/messages.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
+#include "storage/settings.h"
 #include "world/game_names.h"
 
 namespace bm {
 
 void showTutorial(const char* name, bool force) {
+  // Off, a hint is not marked seen either: turned on later, it still comes.
+  if (!settingBool("ShowHints")) {
+    return;
+  }
   // The draw happens only for a seen, unforced hint: 0 to 3 keep it hidden.
   if (!force && tutorialFlags->getBool(name) && randomInRange(0, 5) <= 3) {
     return;
@@ -20,6 +25,12 @@ void showTutorial(const char* name, bool force) {
   writeLog(std::string("tutorial seen: ") + name);
   tutorialFlags->setInt(name, 1);
   tutorialFlags->save(false);
+}
+
+void postHint(std::string_view text, int32_t durationMs) {
+  if (settingBool("ShowHints")) {
+    postHelpText(text, durationMs);
+  }
 }
 
 }  // namespace bm

@@ -1,6 +1,7 @@
 // The whistle, the whistling range and bringing a far companion back.
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
+#include "companion/tutorials.h"
 #include "host/messages.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"
@@ -35,7 +36,7 @@ void onWhistle(CompanionManager& manager, int32_t index) {
     return;
   }
   if (!manager.inWhistleRange) {
-    postHelpText(langData->getText(langkey::kOutOfWhistlingRange), 5000);
+    postHint(langData->getText(langkey::kOutOfWhistlingRange), 5000);
     return;
   }
   if (invoke<int32_t>(kInInteriorNative, playerPed) == 0 || settingBool("AllowEnteringInteriors")) {
@@ -67,6 +68,9 @@ void retrieveCompanion(CompanionManager& manager) {
 }
 
 void autoRetrieve(CompanionManager& manager) {
+  if (!settingBool("AutoRetrieve")) {
+    return;
+  }
   // Only the tick in which the cue turns on retrieves; the cue is not even
   // asked while it was on at the end of the last tick.
   if (manager.retrieveCueLastTick || invoke<int32_t>(kRetrieveCueNative, playerIndex()) == 0) {

@@ -156,7 +156,9 @@ void renameCompanion(CompanionManager& manager) {
   companionData->setText(dogkey::kName, name);
   manager.behavior->setName(name.c_str());
   manager.behavior->praise(playerPed);
-  setBlipName(manager.companionBlip, name.c_str());
+  if (manager.companionBlip != 0) {  // none with ShowBlip off
+    setBlipName(manager.companionBlip, name.c_str());
+  }
   companionData->save(false);
   awardBondPoints(manager, BondReason::Praise);
 }

@@ -104,6 +104,25 @@ TEST_F(CoreHudTest, DrawsTheFiveLayersInOrderWithTheirBoxesAndColours) {
   EXPECT_EQ(world.hud.coreDisplay.back(), std::make_pair(world.frame, true));
 }
 
+TEST_F(CoreHudTest, TheSettingsMoveAndSizeTheMeter) {
+  settingChanges = {{"CoreMeterX", "0.5"}, {"CoreMeterY", "0.25"}, {"CoreMeterScale", "2"}};
+  lookedAtCompanion(100);
+  const auto sprites = lastFrame();
+  ASSERT_EQ(sprites.size(), 5u);
+  // The track is the base square itself: its left and top edges are the
+  // settings, its size twice the shipped one.
+  const sim::DrawnSprite& track = sprites[1];
+  EXPECT_EQ(track.dictionary, "rpg_meter_track");
+  EXPECT_FLOAT_EQ(track.width, 2.0f * coreHudLayout.track.width);
+  EXPECT_FLOAT_EQ(track.height, 2.0f * coreHudLayout.track.height);
+  EXPECT_FLOAT_EQ(track.centreX - track.width * 0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(track.centreY - track.height * 0.5f, 0.25f);
+  for (const sim::DrawnSprite& sprite : sprites) {
+    EXPECT_GT(sprite.centreX, 0.5f) << sprite.texture << ": every layer moved with it";
+    EXPECT_LT(sprite.centreY, 0.4f) << sprite.texture;
+  }
+}
+
 struct MeterCase {
   const char* name;
   int health;

@@ -387,6 +387,26 @@ TEST_F(ManagerTest, ALaterScriptEventOverridesAnEarlierOneAndOtherNamesAreIgnore
   EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 2);
 }
 
+// A sender that names the aimed-at entity each time the aim moves sends the
+// same target again and again: one hint per new target.
+TEST_F(ManagerTest, TheSameTargetNamedAgainChangesNothing) {
+  companionAt(5.0f);
+  const int32_t first = world.entities.addPed(sim::Ped().at(10, 0));
+  const int32_t second = world.entities.addPed(sim::Ped().at(20, 0));
+  for (int i = 0; i < 10; ++i) {
+    scriptTarget(first);
+    tick();
+  }
+  EXPECT_EQ(manager().trackableTarget, first);
+  EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), 1);
+  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 1);
+  EXPECT_EQ(helpTexts().size(), 1u);
+  scriptTarget(second);
+  tick(2);
+  EXPECT_EQ(manager().trackableTarget, second);
+  EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), 2) << "a new target is hinted at";
+}
+
 TEST_F(ManagerTest, TheTrackableTargetExpiresWhenItGetsTooFarOrDies) {
   companionAt(5.0f);
   const int32_t target = world.entities.addPed(sim::Ped().at(100, 0));

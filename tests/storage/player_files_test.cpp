@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "companion/companion_fixture.h"
 #include "host/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "support/companion_test.h"
 
 namespace bm {
 namespace {
@@ -67,7 +67,7 @@ class BackupTest : public PlayerFilesTest, public ::testing::WithParamInterface<
 
 TEST_P(BackupTest, ADamagedOrMissingRecordIsTakenFromAGoodBackup) {
   const RecordAndBackup& c = GetParam();
-  const std::string saved = testing::savedHuskyRecord("Rex", 64);
+  const std::string saved = testing::recordText(testing::huskyRecord("Rex", 64));
   const auto content = [&saved](const char* text) {
     return std::string(text) == "saved" ? saved : std::string(text);
   };
@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST_F(PlayerFilesTest, EachSaveKeepsThePreviousFileAsTheBackup) {
-  const std::string first = testing::savedHuskyRecord("Rex", 64);
-  start(first);
+  dogRecord = testing::huskyRecord("Rex", 64);
+  const std::string first = testing::recordText(dogRecord);
+  start();
   EXPECT_FALSE(session.folder().exists(kBackup)) << "nothing saved yet";
   direct([] {
     companionData->setText(dogkey::kName, "Brindle");
@@ -126,8 +127,9 @@ TEST_F(PlayerFilesTest, EachSaveKeepsThePreviousFileAsTheBackup) {
 }
 
 TEST_F(PlayerFilesTest, SettingsThatCannotBeReadAreToldInOneNotification) {
-  start("", "ShowCore=0\nInvincibleDog=maybe\nShowCores=1\n");
-  run(30);
+  settingChanges = {{"ShowCore", "0"}, {"InvincibleDog", "maybe"}};
+  start();
+  tick(30);
   EXPECT_THAT(notifications(),
               ElementsAre("Brindlemoor: 2 settings could not be read, see Brindlemoor.log"));
   EXPECT_THAT(log(), Contains("unknown setting 'ShowCore' ignored"));
@@ -148,27 +150,29 @@ class ReloadKeyTest : public PlayerFilesTest {
 };
 
 TEST_F(ReloadKeyTest, ThePressedKeyReloadsTheSettingsInTheNextTick) {
-  start("", "ReloadSettingsKey=F9\nShowHints=1\n");
+  settingChanges["ReloadSettingsKey"] = "F9";
+  start();
   session.folder().writeFile(kIni, "ReloadSettingsKey=F9\nShowHints=0\nShowCore=1\n");
   const std::size_t calls = session.game().trace().size();
   press(kF9);
   EXPECT_EQ(session.game().trace().size(), calls) << "the handler calls no native";
   EXPECT_TRUE(settingBool("ShowHints")) << "not before the tick";
-  run();
+  tick();
   EXPECT_EQ(reloads(), 1u);
   EXPECT_FALSE(settingBool("ShowHints"));
   EXPECT_THAT(notifications(),
               ElementsAre("Brindlemoor: 1 setting could not be read, see Brindlemoor.log"));
-  run(5);
+  tick(5);
   EXPECT_EQ(reloads(), 1u) << "once per press";
 }
 
 TEST_F(ReloadKeyTest, OtherKeysRepeatsAndReleasesDoNothing) {
-  start("", "ReloadSettingsKey=F9\n");
+  settingChanges["ReloadSettingsKey"] = "F9";
+  start();
   press(0x77);  // F8
   press(kF9, 1, 0);
   press(kF9, 1, 1);
-  run(3);
+  tick(3);
   EXPECT_EQ(reloads(), 0u);
 }
 
@@ -177,7 +181,7 @@ TEST_F(ReloadKeyTest, WithoutTheSettingNoKeyReloads) {
   for (uint32_t key : {kF9, 0x52u, 0x70u}) {
     press(key);
   }
-  run(3);
+  tick(3);
   EXPECT_EQ(reloads(), 0u);
 }
 
