@@ -33,19 +33,27 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The words players write for a switch.
-std::string_view switchWord(std::string_view value) {
+// The words players write for a switch: 1 or 0, or -1 for none of them.
+int switchWord(std::string_view value) {
   for (const char* on : {"true", "yes", "on"}) {
     if (equalsIgnoringCase(value, on)) {
-      return "1";
+      return 1;
     }
   }
   for (const char* off : {"false", "no", "off"}) {
     if (equalsIgnoringCase(value, off)) {
-      return "0";
+      return 0;
     }
   }
-  return {};
+  return -1;
+}
+
+// "'<name>' is '<value>', <fault>", built by appending (GCC 12 warns of
+// overlapping copies in a chain of + on a temporary).
+std::string quotedFault(std::string_view name, std::string_view value, std::string_view fault) {
+  std::string text = "'";
+  text.append(name).append("' is '").append(value).append("', ").append(fault);
+  return text;
 }
 
 // Why the value cannot be used, or the empty text when it can; a switch
@@ -55,14 +63,14 @@ std::string checkSetting(const SettingDefault& row, std::string& value) {
   NumberFault fault = NumberFault::None;
   switch (row.kind) {
     case SettingKind::Switch: {
-      const std::string_view word = switchWord(value);
-      if (!word.empty()) {
-        value.assign(word);
+      const int word = switchWord(value);
+      if (word >= 0) {
+        value.assign(1, word == 1 ? '1' : '0');
         return {};
       }
       fault = checkNumber(value, false, -2147483648.0, 2147483647.0, false, number);
       if (fault == NumberFault::OutOfRange) {
-        return "'" + std::string(row.name) + "' is '" + value + "', out of range";
+        return quotedFault(row.name, value, "out of range");
       }
       break;
     }
@@ -73,7 +81,7 @@ std::string checkSetting(const SettingDefault& row, std::string& value) {
       if (value.empty() || keyCodeOf(value) != 0) {
         return {};
       }
-      return "'" + std::string(row.name) + "' is '" + value + "', not a key name";
+      return quotedFault(row.name, value, "not a key name");
     case SettingKind::Text:
       return {};
   }
@@ -102,15 +110,19 @@ int checkSettings(std::span<const SettingDefault> defaults) {
   for (auto entry = settings.begin(); entry != settings.end();) {
     const SettingDefault* row = rowOf(defaults, entry->first);
     if (row == nullptr) {
-      writeLog("unknown setting '" + entry->first + "' ignored");
+      std::string line = "unknown setting '";
+      line.append(entry->first).append("' ignored");
+      writeLog(line);
       ++problems;
       entry = settings.erase(entry);
       continue;
     }
     const std::string fault = checkSetting(*row, entry->second);
     if (!fault.empty()) {
-      writeLog(std::string(kSettingsFileName) + ": " + fault + ", the default " +
-               (row->value.empty() ? std::string("(none)") : std::string(row->value)) + " is used");
+      std::string line = kSettingsFileName;
+      line.append(": ").append(fault).append(", the default ");
+      line.append(row->value.empty() ? std::string_view("(none)") : row->value).append(" is used");
+      writeLog(line);
       ++problems;
       entry->second.assign(row->value);
     }
