@@ -42,6 +42,7 @@ if(BM_BUILD_TESTS)
     tests/companion/core_hud_test.cpp
     tests/companion/health_core_test.cpp
     tests/companion/manager_test.cpp
+    tests/companion/options_test.cpp
     tests/companion/presence_test.cpp
     tests/companion/prompt_controls_test.cpp
     tests/companion/tutorials_test.cpp
@@ -62,6 +63,7 @@ if(BM_BUILD_TESTS)
     tests/storage/interrupted_save_test.cpp
     tests/storage/lookup_allocation_test.cpp
     tests/storage/parsed_value_test.cpp
+    tests/storage/player_files_test.cpp
     tests/storage/settings_test.cpp
     tests/storage/shipped_data_test.cpp
     tests/storage/start_up_test.cpp
