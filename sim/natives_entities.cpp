@@ -62,10 +62,13 @@ void registerEntityQueries(NativeTable& natives, World& world) {
                 result.setBool(living(world, args.i32(0)) != nullptr);
               });
 
+  // The game promises nothing for a handle whose entity is gone; a vanished
+  // one reads as dead, so code that asks this before asking whether the
+  // entity exists is caught.
   natives.add(0x7D5B1F88E7504BBA, "IS_ENTITY_DEAD", 1,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* entity = living(world, args.i32(0));
-                result.setBool(entity != nullptr && entity->dead);
+                result.setBool(entity == nullptr || entity->dead);
               });
 
   natives.add(0x5594AFE9DE0C01B7, "IS_PED_DANGEROUS_ANIMAL", 1,

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 
 #include "support/companion_test.h"
@@ -87,6 +88,52 @@ TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
   tick();
   EXPECT_EQ(coreHints(), 1) << "22 is no new crossing";
   EXPECT_EQ(world.companion.drainTimer.resets, 2);
+}
+
+// The crossing of the threshold, with thresholds whose product with 100 is
+// exact in floats (0.25) and not (0.3): a core at the threshold is not
+// below it, one step under it is.
+struct CrossingCase {
+  const char* name;
+  const char* threshold;
+  int core;
+  int after;
+  int hints;
+};
+
+void PrintTo(const CrossingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CoreCrossingTest : public HealthCoreTest,
+                         public ::testing::WithParamInterface<CrossingCase> {};
+
+TEST_P(CoreCrossingTest, HintsWhenTheDrainGoesBelowTheThreshold) {
+  const CrossingCase& c = GetParam();
+  metaChanges["core_drain_rate"] = "1";
+  metaChanges["core_drain_impact"] = "0.05";
+  metaChanges["low_health_threshold"] = c.threshold;
+  companion(c.core, 300);
+  ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == c.after; }, 100));
+  tick();
+  EXPECT_EQ(coreHints(), c.hints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, CoreCrossingTest,
+                         ::testing::Values(CrossingCase{"InexactFromAbove", "0.3", 32, 27, 1},
+                                           CrossingCase{"ExactFromTheThreshold", "0.25", 25, 20, 1},
+                                           CrossingCase{"ExactOntoTheThreshold", "0.25", 30, 25, 0},
+                                           CrossingCase{"ExactAlreadyBelow", "0.25", 24, 19, 0}),
+                         testing::CaseName());
+
+// Set-up gives the ped the saved core; out of whistle range no tick's
+// update writes it again, so this is set-up's value.
+TEST_F(HealthCoreTest, SetUpGivesThePedTheSavedCore) {
+  adoptRex(0.0f, 150.0f);
+  dogRecord["health_core"] = "64";
+  start();
+  ASSERT_NE(manager().companionPed, 0);
+  EXPECT_EQ(entity(manager().companionPed).values.at("KT_CMP_health_core"), 64);
 }
 
 TEST_F(HealthCoreTest, AnAlertedDogDoesNotRegenerateButItsCoreDrains) {

@@ -182,6 +182,22 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
   EXPECT_THAT(helpTexts(), Contains(lang("tutorial.companion_died")));
 }
 
+// The tick hands the pending help text to the game before the companion's
+// update: a text the update posts shows in the next frame, not its own.
+TEST_F(PresenceTest, TheDeathTextShowsInTheFrameAfterTheTickThatSawTheDeath) {
+  adoptRex();
+  start();
+  entity(dog).dead = true;
+  tick();
+  ASSERT_TRUE(logged("companion died"));
+  const uint64_t died = world.frame;
+  EXPECT_THAT(helpTexts(), ::testing::IsEmpty());
+  tick();
+  ASSERT_EQ(world.ui.helpTexts.size(), 1u);
+  EXPECT_EQ(world.ui.helpTexts[0].text, lang("tutorial.companion_died"));
+  EXPECT_EQ(world.ui.helpTexts[0].frame, died + 1);
+}
+
 TEST_F(PresenceTest, AHundredRespawnsKeepTheGamesPromptCountFlat) {
   dogRecord = huskyRecord("Rex");
   start();
