@@ -383,6 +383,9 @@ void runCommands(const StandIn& host, int32_t dog, const fs::path& root, Checks&
                 "the rename is logged without the \"=\"");
   checks.expect(hasLine(readText(root / "Brindlemoor" / "Dog.dat"), "name=Rex1"),
                 "Dog.dat holds the new name");
+  // Saved more than once since the bond: the backup is a whole earlier record.
+  checks.expect(hasLine(readText(root / "Brindlemoor" / "Dog.dat.bak"), "bonding_level=1"),
+                "Dog.dat.bak holds the record saved before");
   checks.expect(std::string(host.promptName(dog)) == "Rex1", "the dog carries the new name");
 }
 

@@ -1,29 +1,14 @@
 #include "storage/data_file.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "storage/conversions.h"
+#include "storage/file_ops.h"
 #include "storage/log.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace bm {
 namespace {
-
-// Moves the finished temporary file over the target in one step, so a
-// reader sees either the old content or the new, never a part of it.
-bool replaceFile(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  return MoveFileExA(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
 
 bool representable(char c) {
   return c != '=' && c != '\n' && c != '\r';
@@ -178,9 +163,7 @@ void BaseDataFile::backUpBeforeReplacing() {
     return;
   }
   // A copy, not a move: the file itself is never missing, even for a moment.
-  std::error_code error;
-  std::filesystem::copy_file(fileName_, backupName(),
-                             std::filesystem::copy_options::overwrite_existing, error);
+  copyFile(fileName_, backupName());
 }
 
 bool DictDataFile::writeEntries() {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/calendar_clock.h"
+#include "storage/file_ops.h"
 
 namespace bm {
 
@@ -34,8 +35,7 @@ void resetLog() {
   // The last session's log is kept: after a crash, it is the evidence.
   std::error_code error;
   if (std::filesystem::file_size(kLogFileName, error) > 0 && !error) {
-    std::filesystem::copy_file(kLogFileName, kPreviousLogFileName,
-                               std::filesystem::copy_options::overwrite_existing, error);
+    copyFile(kLogFileName, kPreviousLogFileName);
   }
   std::ofstream file(kLogFileName, std::ios::out | std::ios::trunc);
 }
