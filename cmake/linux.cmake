@@ -56,6 +56,7 @@ if(BM_BUILD_TESTS)
     tests/sim/game_test.cpp
     tests/sim/measurement_test.cpp
     tests/sim/movement_test.cpp
+    tests/sim/native_catalogue_test.cpp
     tests/sim/record_text_test.cpp
     tests/sim/strict_game_test.cpp
     tests/storage/data_file_test.cpp

@@ -20,12 +20,12 @@ struct Revival {
 struct CommandState {
   std::set<int32_t> busyPeds;
   // Peds that answer nonzero to the two "do not join this fight" queries.
-  std::set<int32_t> keepOutOfFightA;  // 0x3AA24CCC0D451379
-  std::set<int32_t> keepOutOfFightB;  // 0xD453BB601D4A606E
+  std::set<int32_t> keepOutOfFightA;  // IS_PED_HOGTIED
+  std::set<int32_t> keepOutOfFightB;  // IS_PED_BEING_HOGTIED
   // Entities that answer 0 to the two attack-target checks (every other
   // living entity answers 1).
-  std::set<int32_t> failsTargetCheckA;  // 0x75DF9E73F2F005FD
-  std::set<int32_t> failsTargetCheckB;  // 0x01FEE67DB37F59B2
+  std::set<int32_t> failsTargetCheckA;  // _GET_ENTITY_CAN_BE_DAMAGED
+  std::set<int32_t> failsTargetCheckB;  // IS_PED_ON_FOOT
   // The relationship group a ped returns to when let go; unlisted peds
   // have their kind's default.
   std::map<int32_t, uint32_t> defaultRelationshipGroups;

@@ -57,7 +57,7 @@ struct GroupState {
 
 // What a script set on a ped while making it a companion, by ped.
 struct PedSetup {
-  std::vector<std::pair<int32_t, int32_t>> companionFlags;  // 0xDC19C288082E586E
+  std::vector<std::pair<int32_t, int32_t>> companionFlags;  // SET_ENTITY_AS_MISSION_ENTITY
   int32_t owner = -1;
   bool ownerReleased = false;
   int32_t relationshipValue = 0;
@@ -91,7 +91,7 @@ struct CompanionGameState {
   bool retrieveCue = false;
   bool missionActive = false;
   bool bondingBlocked = false;
-  // The player's value that a companion takes over (0x7DBDD04862D95F04).
+  // The player's value that a companion takes over (GET_PED_RELATIONSHIP_GROUP_HASH).
   int32_t playerRelationshipValue = 0x44;
   // The entity the player focuses on, which shows the companion's meter.
   int32_t focusEntity = 0;

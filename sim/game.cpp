@@ -13,12 +13,6 @@ namespace {
 Game* currentGame = nullptr;
 int handlerDepth = 0;
 
-std::string hexHash(Hash hash) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016" PRIX64, hash);
-  return text;
-}
-
 }  // namespace
 
 Game::Game(GameOptions options) : options_(options), previous_(currentGame) {
@@ -176,9 +170,8 @@ uint64_t* Game::nativeCall() {
 }
 
 bool Game::yieldedAfterKeyboard(Hash hash) {
-  constexpr Hash kKeyboardStatus = 0x37DF360F235A3893;
-  constexpr Hash kKeyboardResult = 0xAFB4CF58A4A292B1;
-  if (!world_.keyboard.awaitingYield || hash == kKeyboardStatus || hash == kKeyboardResult) {
+  if (!world_.keyboard.awaitingYield || hash == native::UPDATE_ONSCREEN_KEYBOARD ||
+      hash == native::GET_ONSCREEN_KEYBOARD_RESULT) {
     return true;
   }
   world_.keyboard.awaitingYield = false;

@@ -1,18 +1,31 @@
-// Natives of the simulated game, registered by hash. Every handler declares
-// how many arguments it takes; the host checks the count on every call.
+// Natives of the simulated game, registered by hash. A native of the
+// catalogue is registered under the catalogue's name and argument count;
+// the host checks the count on every call.
 #pragma once
 
 #include <bit>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "src/host/native_catalogue.h"
+
 namespace sim {
 
 using Hash = uint64_t;
+namespace native = bm::native;
+
+// A hash as faults name it: 0x and sixteen upper-case hex digits.
+inline std::string hexHash(Hash hash) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016" PRIX64, hash);
+  return text;
+}
 
 // A text pointer kept in a 64-bit slot of a record the plug-in hands over.
 // The empty asm hides where the pointer came from: gcc 12 at -O1 and up
@@ -87,21 +100,48 @@ struct NativeEntry {
 class NativeTable {
  public:
   // Registering a hash twice replaces the handler, so a test can override one.
-  void add(Hash hash, std::string name, std::size_t argCount, NativeHandler handler) {
-    entries_[hash] = NativeEntry{std::move(name), argCount, argCount, std::move(handler)};
+  void add(Hash hash, NativeHandler handler) {
+    const native::CatalogueEntry& entry = catalogued(hash, false);
+    put(hash, entry.name, entry.argCount, entry.argCount, std::move(handler));
   }
-  // A native that takes between minArgs and maxArgs arguments, as the
-  // game's variadic text builders do.
-  void addRange(Hash hash, std::string name, std::size_t minArgs, std::size_t maxArgs,
-                NativeHandler handler) {
-    entries_[hash] = NativeEntry{std::move(name), minArgs, maxArgs, std::move(handler)};
+  // A variadic native of the catalogue, taken with between minArgs and
+  // maxArgs arguments, as the game's text builders are.
+  void addRange(Hash hash, std::size_t minArgs, std::size_t maxArgs, NativeHandler handler) {
+    const native::CatalogueEntry& entry = catalogued(hash, true);
+    if (minArgs < entry.argCount || maxArgs < minArgs) {
+      throw std::logic_error(std::string(entry.name) + " takes at least " +
+                             std::to_string(entry.argCount) + " arguments");
+    }
+    put(hash, entry.name, minArgs, maxArgs, std::move(handler));
   }
+  // A native of a test's own, outside the catalogue.
+  void addUncatalogued(Hash hash, std::string name, std::size_t argCount, NativeHandler handler) {
+    if (native::findInCatalogue(hash) != nullptr) {
+      throw std::logic_error(name + " is in the catalogue: register it by its hash alone");
+    }
+    put(hash, std::move(name), argCount, argCount, std::move(handler));
+  }
+  std::size_t size() const { return entries_.size(); }
   const NativeEntry* find(Hash hash) const {
     auto it = entries_.find(hash);
     return it == entries_.end() ? nullptr : &it->second;
   }
 
  private:
+  static const native::CatalogueEntry& catalogued(Hash hash, bool variadic) {
+    const native::CatalogueEntry* entry = native::findInCatalogue(hash);
+    if (entry == nullptr || entry->variadic != variadic) {
+      throw std::logic_error(hexHash(hash) + (entry == nullptr ? " is not in the catalogue"
+                                              : variadic       ? " is not variadic in the catalogue"
+                                                               : " is variadic in the catalogue"));
+    }
+    return *entry;
+  }
+  void put(Hash hash, std::string name, std::size_t minArgs, std::size_t maxArgs,
+           NativeHandler handler) {
+    entries_[hash] = NativeEntry{std::move(name), minArgs, maxArgs, std::move(handler)};
+  }
+
   std::unordered_map<Hash, NativeEntry> entries_;
 };
 

@@ -26,19 +26,18 @@ uint32_t defaultRelationshipGroup(const World& world, const Entity& entity) {
 }
 
 void registerPlayerState(NativeTable& natives, World& world) {
-  natives.add(0x729072355FA39EC9, "IS_PED_BUSY", 1,
+  natives.add(native::IS_ANY_SPEECH_PLAYING,
               [&world](const NativeArgs& args, NativeResult& result) {
                 result.setBool(world.commands.busyPeds.count(args.i32(0)) != 0);
               });
 
-  natives.add(0xA911EE21EDF69DAF, "IS_PED_CARRYING_SOMETHING", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* ped = living(world, args.i32(0));
-                result.setBool(ped != nullptr && ped->carrying != 0 &&
-                               living(world, ped->carrying) != nullptr);
-              });
+  natives.add(native::IS_PED_CARRYING_SOMETHING, [&world](const NativeArgs& args,
+                                                          NativeResult& result) {
+    const Entity* ped = living(world, args.i32(0));
+    result.setBool(ped != nullptr && ped->carrying != 0 && living(world, ped->carrying) != nullptr);
+  });
 
-  natives.add(0xCD66FEA29400A0B5, "GET_PED_COMBAT_TARGET", 1,
+  natives.add(native::GET_CURRENT_TARGET_FOR_PED,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* ped = living(world, args.i32(0));
                 const bool fighting =
@@ -48,7 +47,7 @@ void registerPlayerState(NativeTable& natives, World& world) {
 
   // The count is a 32-bit integer; the upper half of the slot is whatever
   // the game left there, never zero. The third argument must be 0.
-  natives.add(0xE787F05DFC977BDE, "INVENTORY_GET_ITEM_COUNT", 3,
+  natives.add(native::_INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID,
               [&world](const NativeArgs& args, NativeResult& result) {
                 ++world.commands.countQueries;
                 const int64_t count =
@@ -56,56 +55,51 @@ void registerPlayerState(NativeTable& natives, World& world) {
                 result.set64(kSlotJunk | static_cast<uint32_t>(std::max<int64_t>(count, 0)));
               });
 
-  natives.add(0x3AA24CCC0D451379, "FIGHT_EXCLUSION_CHECK_A", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                result.setBool(world.commands.keepOutOfFightA.count(args.i32(0)) != 0);
-              });
-  natives.add(0xD453BB601D4A606E, "FIGHT_EXCLUSION_CHECK_B", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                result.setBool(world.commands.keepOutOfFightB.count(args.i32(0)) != 0);
-              });
+  natives.add(native::IS_PED_HOGTIED, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(world.commands.keepOutOfFightA.count(args.i32(0)) != 0);
+  });
+  natives.add(native::IS_PED_BEING_HOGTIED, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(world.commands.keepOutOfFightB.count(args.i32(0)) != 0);
+  });
 }
 
 void registerTargetChecks(NativeTable& natives, World& world) {
-  natives.add(0x75DF9E73F2F005FD, "ATTACK_TARGET_CHECK_A", 1,
+  natives.add(native::_GET_ENTITY_CAN_BE_DAMAGED,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const int32_t entity = args.i32(0);
                 result.setBool(living(world, entity) != nullptr &&
                                world.commands.failsTargetCheckA.count(entity) == 0);
               });
-  natives.add(0x01FEE67DB37F59B2, "ATTACK_TARGET_CHECK_B", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const int32_t entity = args.i32(0);
-                result.setBool(living(world, entity) != nullptr &&
-                               world.commands.failsTargetCheckB.count(entity) == 0);
-              });
+  natives.add(native::IS_PED_ON_FOOT, [&world](const NativeArgs& args, NativeResult& result) {
+    const int32_t entity = args.i32(0);
+    result.setBool(living(world, entity) != nullptr &&
+                   world.commands.failsTargetCheckB.count(entity) == 0);
+  });
 }
 
 void registerRelease(NativeTable& natives, World& world) {
-  natives.add(0xF6262491C7704A63, "REVIVE_INJURED_PED", 2,
-              [&world](const NativeArgs& args, NativeResult&) {
-                world.commands.revivals.push_back(Revival{args.i32(0), args.i32(1), world.frame});
-                Entity* ped = living(world, args.i32(0));
-                if (ped != nullptr && args.i32(1) == ped->handle) {
-                  ped->down = false;
-                }
-              });
+  natives.add(native::_INCAPACITATED_REVIVE, [&world](const NativeArgs& args, NativeResult&) {
+    world.commands.revivals.push_back(Revival{args.i32(0), args.i32(1), world.frame});
+    Entity* ped = living(world, args.i32(0));
+    if (ped != nullptr && args.i32(1) == ped->handle) {
+      ped->down = false;
+    }
+  });
 
-  natives.add(0xED74007FFB146BC2, "REMOVE_PED_FROM_GROUP", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (Entity* ped = living(world, args.i32(0))) {
-                  ped->group = 0;
-                }
-              });
+  natives.add(native::REMOVE_PED_FROM_GROUP, [&world](const NativeArgs& args, NativeResult&) {
+    if (Entity* ped = living(world, args.i32(0))) {
+      ped->group = 0;
+    }
+  });
 
-  natives.add(0x42FDD0F017B1E38E, "GET_PED_DEFAULT_RELATIONSHIP_GROUP_HASH", 1,
+  natives.add(native::GET_PED_RELATIONSHIP_GROUP_DEFAULT_HASH,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* ped = living(world, args.i32(0));
                 result.setUnsigned(ped != nullptr ? defaultRelationshipGroup(world, *ped) : 0);
               });
 
   // The game takes the caller's handle variable and clears it.
-  natives.add(0x4971D2F8162B9674, "SET_ENTITY_AS_NO_LONGER_NEEDED", 1,
+  natives.add(native::SET_ENTITY_AS_NO_LONGER_NEEDED,
               [&world](const NativeArgs& args, NativeResult&) {
                 auto* handle = args.pointer<int32_t>(0);
                 world.commands.released.push_back(*handle);

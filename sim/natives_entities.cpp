@@ -28,17 +28,16 @@ float distance(const Position& a, const Position& b, bool withHeight) {
 }
 
 void registerEntityQueries(NativeTable& natives, World& world) {
-  natives.add(0xA86D5F069399F44D, "GET_ENTITY_COORDS", 3,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
-                if (entity == nullptr) {
-                  result.setVector(0.0f, 0.0f, 0.0f);
-                  return;
-                }
-                result.setVector(entity->position.x, entity->position.y, entity->position.z);
-              });
+  natives.add(native::GET_ENTITY_COORDS, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    if (entity == nullptr) {
+      result.setVector(0.0f, 0.0f, 0.0f);
+      return;
+    }
+    result.setVector(entity->position.x, entity->position.y, entity->position.z);
+  });
 
-  natives.add(0x2412D9C05BB09B97, "GET_ENTITY_FORWARD_VECTOR", 1,
+  natives.add(native::GET_ENTITY_FORWARD_VECTOR,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* entity = living(world, args.i32(0));
                 if (entity == nullptr) {
@@ -50,46 +49,41 @@ void registerEntityQueries(NativeTable& natives, World& world) {
                                  static_cast<float>(std::cos(radians)), 0.0f);
               });
 
-  natives.add(0x0BE7F4E3CDBAFB28, "GET_DISTANCE_BETWEEN_COORDS", 7,
+  natives.add(native::GET_DISTANCE_BETWEEN_COORDS,
               [](const NativeArgs& args, NativeResult& result) {
                 const Position a{args.f32(0), args.f32(1), args.f32(2)};
                 const Position b{args.f32(3), args.f32(4), args.f32(5)};
                 result.setFloat(distance(a, b, args.flag(6)));
               });
 
-  natives.add(0xD42BD6EB2E0F1677, "DOES_ENTITY_EXIST", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                result.setBool(living(world, args.i32(0)) != nullptr);
-              });
+  natives.add(native::DOES_ENTITY_EXIST, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(living(world, args.i32(0)) != nullptr);
+  });
 
   // The game promises nothing for a handle whose entity is gone; a vanished
   // one reads as dead, so code that asks this before asking whether the
   // entity exists is caught.
-  natives.add(0x7D5B1F88E7504BBA, "IS_ENTITY_DEAD", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
-                result.setBool(entity == nullptr || entity->dead);
-              });
+  natives.add(native::IS_ENTITY_DEAD, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setBool(entity == nullptr || entity->dead);
+  });
 
-  natives.add(0x5594AFE9DE0C01B7, "IS_PED_DANGEROUS_ANIMAL", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
-                result.setBool(entity != nullptr && entity->animal && entity->dangerous);
-              });
+  natives.add(native::_GET_IS_PREDATOR, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setBool(entity != nullptr && entity->animal && entity->dangerous);
+  });
 
-  natives.add(0x964000D355219FC0, "GET_PED_ANIMAL_TYPE", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
-                result.setUnsigned(entity != nullptr && entity->animal ? entity->animalType : 0);
-              });
+  natives.add(native::_GET_PED_ANIMAL_TYPE, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setUnsigned(entity != nullptr && entity->animal ? entity->animalType : 0);
+  });
 
-  natives.add(0xDA76A9F39210D365, "GET_ENTITY_MODEL", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
-                result.setUnsigned(entity != nullptr ? entity->model : 0);
-              });
+  natives.add(native::GET_ENTITY_MODEL, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setUnsigned(entity != nullptr ? entity->model : 0);
+  });
 
-  natives.add(0xD806CD2A4F2C2996, "GET_FIRST_ENTITY_PED_IS_CARRYING", 1,
+  natives.add(native::_GET_FIRST_ENTITY_PED_IS_CARRYING,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* entity = living(world, args.i32(0));
                 result.setInt(entity != nullptr ? entity->carrying : 0);
@@ -99,61 +93,56 @@ void registerEntityQueries(NativeTable& natives, World& world) {
   // the caller put in slot 0, and answers how many it wrote. The asking ped
   // is never listed; a ped removed from the world still is, as the game's
   // own list lags behind removals.
-  natives.add(0x23F8F5FC7E8C4A6B, "GET_PED_NEARBY_PEDS", 4,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const int32_t asker = args.i32(0);
-                auto* slots = args.pointer<uint64_t>(1);
-                const int32_t capacity =
-                    std::max(0, static_cast<int32_t>(static_cast<uint32_t>(slots[0])));
-                int32_t written = 0;
-                for (const Entity& entity : world.entities.all()) {
-                  if (written == capacity) {
-                    break;
-                  }
-                  if (entity.kind != EntityKind::Ped || entity.handle == asker) {
-                    continue;
-                  }
-                  slots[1 + written] = static_cast<uint32_t>(entity.handle);
-                  ++written;
-                }
-                result.setInt(written);
-              });
+  natives.add(native::GET_PED_NEARBY_PEDS, [&world](const NativeArgs& args, NativeResult& result) {
+    const int32_t asker = args.i32(0);
+    auto* slots = args.pointer<uint64_t>(1);
+    const int32_t capacity = std::max(0, static_cast<int32_t>(static_cast<uint32_t>(slots[0])));
+    int32_t written = 0;
+    for (const Entity& entity : world.entities.all()) {
+      if (written == capacity) {
+        break;
+      }
+      if (entity.kind != EntityKind::Ped || entity.handle == asker) {
+        continue;
+      }
+      slots[1 + written] = static_cast<uint32_t>(entity.handle);
+      ++written;
+    }
+    result.setInt(written);
+  });
 }
 
 void registerSpawning(NativeTable& natives, World& world) {
-  natives.add(0xFA28FE3A6246FC30, "REQUEST_MODEL", 2,
-              [&world](const NativeArgs& args, NativeResult&) {
-                world.models.request(args.u32(0), world.frame);
-              });
+  natives.add(native::REQUEST_MODEL, [&world](const NativeArgs& args, NativeResult&) {
+    world.models.request(args.u32(0), world.frame);
+  });
 
-  natives.add(0x1283B8B89DD5D1B6, "HAS_MODEL_LOADED", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                result.setBool(world.models.loaded(args.u32(0), world.frame));
-              });
+  natives.add(native::HAS_MODEL_LOADED, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(world.models.loaded(args.u32(0), world.frame));
+  });
 
   // Like the game, no ped comes of a model that is not loaded.
-  natives.add(0xD49F9B0955C367DE, "CREATE_PED", 9,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const uint32_t model = args.u32(0);
-                if (!world.models.loaded(model, world.frame)) {
-                  result.setInt(0);
-                  return;
-                }
-                const ModelInfo& info = world.models.info(model);
-                Entity ped;
-                ped.model = model;
-                ped.animalType = info.animalType;
-                ped.animal = info.animal;
-                ped.dangerous = info.dangerous;
-                ped.maxHealth = info.maxHealth;
-                ped.health = info.maxHealth;
-                ped.position = Position{args.f32(1), args.f32(2), args.f32(3)};
-                ped.heading = args.f32(4);
-                ped.spawned = true;
-                result.setInt(world.entities.create(ped));
-              });
+  natives.add(native::CREATE_PED, [&world](const NativeArgs& args, NativeResult& result) {
+    const uint32_t model = args.u32(0);
+    if (!world.models.loaded(model, world.frame)) {
+      result.setInt(0);
+      return;
+    }
+    const ModelInfo& info = world.models.info(model);
+    Entity ped;
+    ped.model = model;
+    ped.animalType = info.animalType;
+    ped.animal = info.animal;
+    ped.dangerous = info.dangerous;
+    ped.maxHealth = info.maxHealth;
+    ped.health = info.maxHealth;
+    ped.position = Position{args.f32(1), args.f32(2), args.f32(3)};
+    ped.heading = args.f32(4);
+    ped.spawned = true;
+    result.setInt(world.entities.create(ped));
+  });
 
-  natives.add(0x283978A15512B2FE, "SET_RANDOM_OUTFIT_VARIATION", 2,
+  natives.add(native::_SET_RANDOM_OUTFIT_VARIATION,
               [&world](const NativeArgs& args, NativeResult&) {
                 if (Entity* ped = living(world, args.i32(0))) {
                   ped->randomOutfit = args.flag(1);
@@ -161,8 +150,7 @@ void registerSpawning(NativeTable& natives, World& world) {
               });
 
   natives.add(
-      0xB61C8E878A4199CA, "GET_SAFE_COORD_FOR_PED", 6,
-      [&world](const NativeArgs& args, NativeResult& result) {
+      native::GET_SAFE_COORD_FOR_PED, [&world](const NativeArgs& args, NativeResult& result) {
         const Position point{args.f32(0), args.f32(1), args.f32(2)};
         world.placement.queries.push_back(PlacementState::Query{point, args.flag(3), args.i32(5)});
         // The out record is three floats in 8-byte slots.
@@ -186,13 +174,13 @@ void registerSpawning(NativeTable& natives, World& world) {
 }
 
 void registerPlayerQueries(NativeTable& natives, World& world) {
-  natives.add(
-      0x217E9DC48139933D, "PLAYER_ID", 0,
-      [&world](const NativeArgs&, NativeResult& result) { result.setInt(world.player.index); });
+  natives.add(native::PLAYER_ID, [&world](const NativeArgs&, NativeResult& result) {
+    result.setInt(world.player.index);
+  });
 
   // Writes a whole 8-byte variable, so a narrower out variable shows up
   // under the address sanitizer.
-  natives.add(0xAE663DDD99C8A670, "GET_PLAYER_TARGET_ENTITY", 2,
+  natives.add(native::GET_PLAYER_TARGET_ENTITY,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const int32_t target = world.player.targetEntity;
                 if (args.i32(0) != world.player.index || living(world, target) == nullptr) {
@@ -205,7 +193,7 @@ void registerPlayerQueries(NativeTable& natives, World& world) {
                 result.setBool(true);
               });
 
-  natives.add(0xB48050D326E9A2F3, "GET_PLAYER_LINKED_ENTITY", 1,
+  natives.add(native::_GET_SADDLE_HORSE_FOR_PLAYER,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const bool ours = args.i32(0) == world.player.index;
                 result.setInt(ours && living(world, world.player.linkedEntity) != nullptr
@@ -215,43 +203,39 @@ void registerPlayerQueries(NativeTable& natives, World& world) {
 }
 
 void registerBlips(NativeTable& natives, World& world) {
-  natives.add(0x23F74C2FDA6E7C61, "BLIP_ADD_FOR_ENTITY", 2,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const int32_t entity = args.i32(1);
-                if (living(world, entity) == nullptr) {
-                  result.setInt(0);
-                  return;
-                }
-                Blip blip;
-                blip.handle = world.blips.nextHandle++;
-                blip.kind = args.u32(0);
-                blip.entity = entity;
-                world.blips.blips.push_back(blip);
-                result.setInt(blip.handle);
-              });
+  natives.add(native::BLIP_ADD_FOR_ENTITY, [&world](const NativeArgs& args, NativeResult& result) {
+    const int32_t entity = args.i32(1);
+    if (living(world, entity) == nullptr) {
+      result.setInt(0);
+      return;
+    }
+    Blip blip;
+    blip.handle = world.blips.nextHandle++;
+    blip.kind = args.u32(0);
+    blip.entity = entity;
+    world.blips.blips.push_back(blip);
+    result.setInt(blip.handle);
+  });
 
-  natives.add(0xCD82FA174080B3B1, "DOES_BLIP_EXIST", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const Blip* blip = world.blips.find(args.i32(0));
-                result.setBool(blip != nullptr && blip->exists);
-              });
+  natives.add(native::DOES_BLIP_EXIST, [&world](const NativeArgs& args, NativeResult& result) {
+    const Blip* blip = world.blips.find(args.i32(0));
+    result.setBool(blip != nullptr && blip->exists);
+  });
 
-  natives.add(0xF2C3C9DA47AAA54A, "REMOVE_BLIP", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                const int32_t* handle = args.pointer<const int32_t>(0);
-                if (Blip* blip = world.blips.find(*handle)) {
-                  blip->exists = false;
-                }
-              });
+  natives.add(native::REMOVE_BLIP, [&world](const NativeArgs& args, NativeResult&) {
+    const int32_t* handle = args.pointer<const int32_t>(0);
+    if (Blip* blip = world.blips.find(*handle)) {
+      blip->exists = false;
+    }
+  });
 
-  natives.add(0x9CB1A1623062F402, "SET_BLIP_NAME", 2,
-              [&world](const NativeArgs& args, NativeResult&) {
-                Blip* blip = world.blips.find(args.i32(0));
-                if (blip == nullptr || !blip->exists) {
-                  return;
-                }
-                blip->name = world.ui.texts.text(args.raw(1));
-              });
+  natives.add(native::_SET_BLIP_NAME, [&world](const NativeArgs& args, NativeResult&) {
+    Blip* blip = world.blips.find(args.i32(0));
+    if (blip == nullptr || !blip->exists) {
+      return;
+    }
+    blip->name = world.ui.texts.text(args.raw(1));
+  });
 }
 
 }  // namespace

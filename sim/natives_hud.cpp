@@ -5,14 +5,14 @@
 namespace sim {
 
 void registerHudNatives(NativeTable& natives, World& world) {
-  natives.add(0x54D6900929CCF162, "HAS_STREAMED_TEXTURE_DICT_LOADED", 1,
+  natives.add(native::HAS_STREAMED_TEXTURE_DICT_LOADED,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const char* dictionary = args.text(0);
                 result.setBool(dictionary != nullptr && world.hud.loaded(dictionary));
               });
 
   // A dictionary loads after requests in loadFrames different frames.
-  natives.add(0xC1BA29DF5631B0F8, "REQUEST_STREAMED_TEXTURE_DICT", 2,
+  natives.add(native::REQUEST_STREAMED_TEXTURE_DICT,
               [&world](const NativeArgs& args, NativeResult&) {
                 if (const char* dictionary = args.text(0)) {
                   auto it = world.hud.requestFrames.find(std::string_view(dictionary));
@@ -23,36 +23,34 @@ void registerHudNatives(NativeTable& natives, World& world) {
                 }
               });
 
-  natives.add(0xC9884ECADE94CB34, "DRAW_SPRITE", 12,
-              [&world](const NativeArgs& args, NativeResult&) {
-                ++world.hud.drawCount;
-                if (!world.hud.recordDraws) {
-                  return;
-                }
-                DrawnSprite sprite;
-                sprite.dictionary = args.text(0) == nullptr ? "" : args.text(0);
-                sprite.texture = args.text(1) == nullptr ? "" : args.text(1);
-                sprite.centreX = args.f32(2);
-                sprite.centreY = args.f32(3);
-                sprite.width = args.f32(4);
-                sprite.height = args.f32(5);
-                sprite.heading = args.f32(6);
-                sprite.red = args.i32(7);
-                sprite.green = args.i32(8);
-                sprite.blue = args.i32(9);
-                sprite.alpha = args.i32(10);
-                sprite.lastArgument = args.i32(11);
-                sprite.frame = world.frame;
-                sprite.visible = world.hud.loaded(sprite.dictionary);
-                world.hud.sprites.push_back(std::move(sprite));
-              });
+  natives.add(native::DRAW_SPRITE, [&world](const NativeArgs& args, NativeResult&) {
+    ++world.hud.drawCount;
+    if (!world.hud.recordDraws) {
+      return;
+    }
+    DrawnSprite sprite;
+    sprite.dictionary = args.text(0) == nullptr ? "" : args.text(0);
+    sprite.texture = args.text(1) == nullptr ? "" : args.text(1);
+    sprite.centreX = args.f32(2);
+    sprite.centreY = args.f32(3);
+    sprite.width = args.f32(4);
+    sprite.height = args.f32(5);
+    sprite.heading = args.f32(6);
+    sprite.red = args.i32(7);
+    sprite.green = args.i32(8);
+    sprite.blue = args.i32(9);
+    sprite.alpha = args.i32(10);
+    sprite.lastArgument = args.i32(11);
+    sprite.frame = world.frame;
+    sprite.visible = world.hud.loaded(sprite.dictionary);
+    world.hud.sprites.push_back(std::move(sprite));
+  });
 
-  natives.add(0xD4EE21B7CC7FD350, "SET_HORSE_CORE_DISPLAY", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (world.hud.recordDraws) {
-                  world.hud.coreDisplay.emplace_back(world.frame, args.flag(0));
-                }
-              });
+  natives.add(native::_SHOW_HORSE_CORES, [&world](const NativeArgs& args, NativeResult&) {
+    if (world.hud.recordDraws) {
+      world.hud.coreDisplay.emplace_back(world.frame, args.flag(0));
+    }
+  });
 }
 
 }  // namespace sim

@@ -38,83 +38,78 @@ void fillResult(KeyboardState& keyboard, const std::string& text) {
 }  // namespace
 
 void registerSpeechNatives(NativeTable& natives, World& world) {
-  natives.add(0xEE066C7006C49C0A, "PLAY_ANIMAL_VOCALIZATION", 3,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (orderedPed(world, args.i32(0)) == nullptr) {
-                  return;
-                }
-                world.activity.sounds.push_back(
-                    VocalizedSound{args.i32(0), textOr(args.text(1)), world.frame});
-              });
+  natives.add(native::PLAY_ANIMAL_VOCALIZATION, [&world](const NativeArgs& args, NativeResult&) {
+    if (orderedPed(world, args.i32(0)) == nullptr) {
+      return;
+    }
+    world.activity.sounds.push_back(VocalizedSound{args.i32(0), textOr(args.text(1)), world.frame});
+  });
 
-  natives.add(0x8E04FEDD28D42462, "PLAY_PED_AMBIENT_SPEECH_NATIVE", 2,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (orderedPed(world, args.i32(0)) == nullptr) {
-                  return;
-                }
-                SpokenLine spoken;
-                spoken.speaker = args.i32(0);
-                std::memcpy(spoken.block.data(), args.pointer<const uint64_t>(1),
-                            sizeof spoken.block);
-                spoken.line = textOr(textInSlot(spoken.block[0]));
-                spoken.slot1 = spoken.block[1];
-                spoken.frame = world.frame;
-                (acceptedBlock(spoken.block, spoken.speaker) ? world.activity.speech
-                                                             : world.activity.rejectedSpeech)
-                    .push_back(std::move(spoken));
-              });
+  natives.add(
+      native::PLAY_PED_AMBIENT_SPEECH_NATIVE, [&world](const NativeArgs& args, NativeResult&) {
+        if (orderedPed(world, args.i32(0)) == nullptr) {
+          return;
+        }
+        SpokenLine spoken;
+        spoken.speaker = args.i32(0);
+        std::memcpy(spoken.block.data(), args.pointer<const uint64_t>(1), sizeof spoken.block);
+        spoken.line = textOr(textInSlot(spoken.block[0]));
+        spoken.slot1 = spoken.block[1];
+        spoken.frame = world.frame;
+        (acceptedBlock(spoken.block, spoken.speaker) ? world.activity.speech
+                                                     : world.activity.rejectedSpeech)
+            .push_back(std::move(spoken));
+      });
 
-  natives.add(0x044131118D8DB3CD, "DISPLAY_ONSCREEN_KEYBOARD", 8,
-              [&world](const NativeArgs& args, NativeResult&) {
-                KeyboardState& keyboard = world.keyboard;
-                keyboard.open = true;
-                ++keyboard.opens;
-                keyboard.kind = args.i32(0);
-                keyboard.title = world.ui.texts.text(args.raw(1));
-                keyboard.description = world.ui.texts.text(args.raw(2));
-                keyboard.initialText = textOr(args.text(3));
-                for (std::size_t i = 0; i < keyboard.extraTexts.size(); ++i) {
-                  keyboard.extraTexts[i] = textOr(args.text(4 + i));
-                }
-                keyboard.maxLength = args.i32(7);
-                keyboard.openedFrame = world.frame;
-                keyboard.closedFrame.reset();
-                keyboard.closedStatus = kKeyboardEditing;
-              });
+  natives.add(native::DISPLAY_ONSCREEN_KEYBOARD, [&world](const NativeArgs& args, NativeResult&) {
+    KeyboardState& keyboard = world.keyboard;
+    keyboard.open = true;
+    ++keyboard.opens;
+    keyboard.kind = args.i32(0);
+    keyboard.title = world.ui.texts.text(args.raw(1));
+    keyboard.description = world.ui.texts.text(args.raw(2));
+    keyboard.initialText = textOr(args.text(3));
+    for (std::size_t i = 0; i < keyboard.extraTexts.size(); ++i) {
+      keyboard.extraTexts[i] = textOr(args.text(4 + i));
+    }
+    keyboard.maxLength = args.i32(7);
+    keyboard.openedFrame = world.frame;
+    keyboard.closedFrame.reset();
+    keyboard.closedStatus = kKeyboardEditing;
+  });
 
-  natives.add(0x37DF360F235A3893, "UPDATE_ONSCREEN_KEYBOARD", 0,
-              [&world](const NativeArgs&, NativeResult& result) {
-                KeyboardState& keyboard = world.keyboard;
-                if (keyboard.closedFrame) {
-                  result.setInt(*keyboard.closedFrame == world.frame ? keyboard.closedStatus
-                                                                     : kKeyboardNotActive);
-                  return;
-                }
-                if (!keyboard.open) {
-                  result.setInt(kKeyboardNotActive);
-                  return;
-                }
-                const std::optional<KeyboardAnswer>& answer = keyboard.answer;
-                if (!answer || world.frame < keyboard.openedFrame +
-                                                 static_cast<uint64_t>(answer->afterFrames)) {
-                  result.setInt(kKeyboardEditing);
-                  return;
-                }
-                keyboard.open = false;
-                keyboard.closedFrame = world.frame;
-                keyboard.closedStatus = answer->confirm ? kKeyboardConfirmed : kKeyboardCancelled;
-                keyboard.awaitingYield = true;
-                // A cancel leaves the typed text in the buffer too: only the
-                // status tells the two apart.
-                const std::size_t limit = static_cast<std::size_t>(std::max(keyboard.maxLength, 0));
-                fillResult(keyboard, answer->text.substr(0, limit));
-                result.setInt(keyboard.closedStatus);
-              });
+  natives.add(native::UPDATE_ONSCREEN_KEYBOARD, [&world](const NativeArgs&, NativeResult& result) {
+    KeyboardState& keyboard = world.keyboard;
+    if (keyboard.closedFrame) {
+      result.setInt(*keyboard.closedFrame == world.frame ? keyboard.closedStatus
+                                                         : kKeyboardNotActive);
+      return;
+    }
+    if (!keyboard.open) {
+      result.setInt(kKeyboardNotActive);
+      return;
+    }
+    const std::optional<KeyboardAnswer>& answer = keyboard.answer;
+    if (!answer ||
+        world.frame < keyboard.openedFrame + static_cast<uint64_t>(answer->afterFrames)) {
+      result.setInt(kKeyboardEditing);
+      return;
+    }
+    keyboard.open = false;
+    keyboard.closedFrame = world.frame;
+    keyboard.closedStatus = answer->confirm ? kKeyboardConfirmed : kKeyboardCancelled;
+    keyboard.awaitingYield = true;
+    // A cancel leaves the typed text in the buffer too: only the
+    // status tells the two apart.
+    const std::size_t limit = static_cast<std::size_t>(std::max(keyboard.maxLength, 0));
+    fillResult(keyboard, answer->text.substr(0, limit));
+    result.setInt(keyboard.closedStatus);
+  });
 
   // The result is the game's buffer, valid only in the frame in which the
   // keyboard closed; later it holds something else. After a cancel it still
   // holds the typed text.
-  natives.add(0xAFB4CF58A4A292B1, "GET_ONSCREEN_KEYBOARD_RESULT", 0,
+  natives.add(native::GET_ONSCREEN_KEYBOARD_RESULT,
               [&world](const NativeArgs&, NativeResult& result) {
                 KeyboardState& keyboard = world.keyboard;
                 ++keyboard.resultReads;

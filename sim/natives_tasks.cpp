@@ -32,7 +32,7 @@ void giveTask(World& world, int32_t ped, PedTask task) {
 }  // namespace
 
 void registerTaskNatives(NativeTable& natives, World& world) {
-  natives.add(0x524B54361229154F, "TASK_START_SCENARIO_IN_PLACE_HASH", 7,
+  natives.add(native::TASK_START_SCENARIO_IN_PLACE_HASH,
               [&world](const NativeArgs& args, NativeResult&) {
                 PedTask task;
                 task.kind = "scenario";
@@ -43,86 +43,78 @@ void registerTaskNatives(NativeTable& natives, World& world) {
                 task.args = argsOf(args);
                 giveTask(world, args.i32(0), std::move(task));
               });
-  natives.add(0x34D6AC1157C8226C, "IS_PED_USING_SCENARIO_HASH", 2,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                if (orderedPed(world, args.i32(0)) == nullptr) {
-                  result.setBool(false);
-                  return;
-                }
-                const uint32_t scenario =
-                    world.activity.scenarioInUse(args.i32(0), world.gameTimeMs);
-                result.setBool(scenario != 0 && scenario == args.u32(1));
-              });
-  natives.add(0x69F4BE8C8CC4796C, "TASK_LOOK_AT_ENTITY", 6,
-              [&world](const NativeArgs& args, NativeResult&) {
-                PedTask task;
-                task.kind = "look";
-                task.target = args.i32(1);
-                task.durationMs = args.i32(2);
-                task.stepMs = 0;
-                task.args = argsOf(args);
-                giveTask(world, args.i32(0), std::move(task));
-              });
   natives.add(
-      0x77F1BEB8863288D5, "GET_SCRIPT_TASK_STATUS", 3,
-      [&world](const NativeArgs& args, NativeResult& result) {
+      native::IS_PED_USING_SCENARIO_HASH, [&world](const NativeArgs& args, NativeResult& result) {
+        if (orderedPed(world, args.i32(0)) == nullptr) {
+          result.setBool(false);
+          return;
+        }
+        const uint32_t scenario = world.activity.scenarioInUse(args.i32(0), world.gameTimeMs);
+        result.setBool(scenario != 0 && scenario == args.u32(1));
+      });
+  natives.add(native::TASK_LOOK_AT_ENTITY, [&world](const NativeArgs& args, NativeResult&) {
+    PedTask task;
+    task.kind = "look";
+    task.target = args.i32(1);
+    task.durationMs = args.i32(2);
+    task.stepMs = 0;
+    task.args = argsOf(args);
+    giveTask(world, args.i32(0), std::move(task));
+  });
+  natives.add(
+      native::GET_SCRIPT_TASK_STATUS, [&world](const NativeArgs& args, NativeResult& result) {
         if (orderedPed(world, args.i32(0)) == nullptr) {
           result.setInt(0);
           return;
         }
         result.setInt(world.activity.taskStatus(args.i32(0), args.u32(1), world.gameTimeMs));
       });
-  natives.add(0xE1EF3C1216AFF2CD, "CLEAR_PED_TASKS", 3,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (orderedPed(world, args.i32(0)) != nullptr) {
-                  world.activity.endTasks(args.i32(0));
-                }
-              });
+  natives.add(native::CLEAR_PED_TASKS, [&world](const NativeArgs& args, NativeResult&) {
+    if (orderedPed(world, args.i32(0)) != nullptr) {
+      world.activity.endTasks(args.i32(0));
+    }
+  });
 
-  natives.add(0xE8854A4326B9E12B, "OPEN_SEQUENCE_TASK", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                PedActivityState& activity = world.activity;
-                int32_t handle = 0;
-                if (activity.sequences.size() < PedActivityState::kSequencePoolSize) {
-                  handle = activity.nextSequence++;
-                  activity.sequences[handle] = TaskSequence{handle, {}, false, 0};
-                  ++activity.sequencesOpened;
-                } else {
-                  ++activity.exhaustedOpens;
-                }
-                activity.building = handle;
-                *args.pointer<int32_t>(0) = handle;
-              });
-  natives.add(0x39E72BC99E6360CB, "CLOSE_SEQUENCE_TASK", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                PedActivityState& activity = world.activity;
-                auto it = activity.sequences.find(args.i32(0));
-                if (it != activity.sequences.end()) {
-                  it->second.closed = true;
-                }
-                if (activity.building == args.i32(0)) {
-                  activity.building = 0;
-                }
-              });
-  natives.add(0x5ABA3986D90D8A3B, "TASK_PERFORM_SEQUENCE", 2,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (orderedPed(world, args.i32(0)) != nullptr) {
-                  world.activity.perform(args.i32(0), args.i32(1), world.gameTimeMs);
-                }
-              });
+  natives.add(native::OPEN_SEQUENCE_TASK, [&world](const NativeArgs& args, NativeResult&) {
+    PedActivityState& activity = world.activity;
+    int32_t handle = 0;
+    if (activity.sequences.size() < PedActivityState::kSequencePoolSize) {
+      handle = activity.nextSequence++;
+      activity.sequences[handle] = TaskSequence{handle, {}, false, 0};
+      ++activity.sequencesOpened;
+    } else {
+      ++activity.exhaustedOpens;
+    }
+    activity.building = handle;
+    *args.pointer<int32_t>(0) = handle;
+  });
+  natives.add(native::CLOSE_SEQUENCE_TASK, [&world](const NativeArgs& args, NativeResult&) {
+    PedActivityState& activity = world.activity;
+    auto it = activity.sequences.find(args.i32(0));
+    if (it != activity.sequences.end()) {
+      it->second.closed = true;
+    }
+    if (activity.building == args.i32(0)) {
+      activity.building = 0;
+    }
+  });
+  natives.add(native::TASK_PERFORM_SEQUENCE, [&world](const NativeArgs& args, NativeResult&) {
+    if (orderedPed(world, args.i32(0)) != nullptr) {
+      world.activity.perform(args.i32(0), args.i32(1), world.gameTimeMs);
+    }
+  });
   // Releasing returns the sequence to the pool; a ped performing it goes on.
-  natives.add(0x3841422E9C488D8C, "CLEAR_SEQUENCE_TASK", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                int32_t* handle = args.pointer<int32_t>(0);
-                if (world.activity.sequences.erase(*handle) > 0) {
-                  ++world.activity.sequencesReleased;
-                }
-                if (world.activity.building == *handle) {
-                  world.activity.building = 0;
-                }
-                *handle = 0;
-              });
-  natives.add(0x00A9010CFE1E3533, "GET_SEQUENCE_PROGRESS", 1,
+  natives.add(native::CLEAR_SEQUENCE_TASK, [&world](const NativeArgs& args, NativeResult&) {
+    int32_t* handle = args.pointer<int32_t>(0);
+    if (world.activity.sequences.erase(*handle) > 0) {
+      ++world.activity.sequencesReleased;
+    }
+    if (world.activity.building == *handle) {
+      world.activity.building = 0;
+    }
+    *handle = 0;
+  });
+  natives.add(native::GET_SEQUENCE_PROGRESS,
               [&world](const NativeArgs& args, NativeResult& result) {
                 // A ped that is gone performs no sequence.
                 result.setInt(orderedPed(world, args.i32(0)) == nullptr
@@ -130,38 +122,35 @@ void registerTaskNatives(NativeTable& natives, World& world) {
                                   : world.activity.sequenceProgress(args.i32(0), world.gameTimeMs));
               });
 
-  natives.add(0x27FF6FE8009B40CA, "HAS_ANIM_DICT_LOADED", 1,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                result.setBool(world.animations.loaded(textOr(args.text(0)), world.frame));
-              });
-  natives.add(0xA862A2AD321F94B4, "REQUEST_ANIM_DICT", 1,
-              [&world](const NativeArgs& args, NativeResult&) {
-                world.animations.request(textOr(args.text(0)), world.frame);
-              });
-  natives.add(0xEA47FE3719165B94, "TASK_PLAY_ANIM", 13,
-              [&world](const NativeArgs& args, NativeResult&) {
-                if (orderedPed(world, args.i32(0)) == nullptr) {
-                  return;
-                }
-                ClipPlay play;
-                play.ped = args.i32(0);
-                play.dictionary = textOr(args.text(1));
-                play.clip = textOr(args.text(2));
-                play.blendIn = args.f32(3);
-                play.blendOut = args.f32(4);
-                play.durationMs = args.i32(5);
-                play.flags = args.i32(6);
-                play.dictionaryLoaded = world.animations.loaded(play.dictionary, world.frame);
-                play.frame = world.frame;
-                world.animations.plays.push_back(play);
-                PedTask task;
-                task.kind = "anim";
-                task.scriptTask = kPlayAnimTask;
-                task.durationMs = play.durationMs;
-                task.stepMs = play.durationMs;
-                task.args = argsOf(args);
-                world.activity.give(play.ped, std::move(task), world.gameTimeMs);
-              });
+  natives.add(native::HAS_ANIM_DICT_LOADED, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(world.animations.loaded(textOr(args.text(0)), world.frame));
+  });
+  natives.add(native::REQUEST_ANIM_DICT, [&world](const NativeArgs& args, NativeResult&) {
+    world.animations.request(textOr(args.text(0)), world.frame);
+  });
+  natives.add(native::TASK_PLAY_ANIM, [&world](const NativeArgs& args, NativeResult&) {
+    if (orderedPed(world, args.i32(0)) == nullptr) {
+      return;
+    }
+    ClipPlay play;
+    play.ped = args.i32(0);
+    play.dictionary = textOr(args.text(1));
+    play.clip = textOr(args.text(2));
+    play.blendIn = args.f32(3);
+    play.blendOut = args.f32(4);
+    play.durationMs = args.i32(5);
+    play.flags = args.i32(6);
+    play.dictionaryLoaded = world.animations.loaded(play.dictionary, world.frame);
+    play.frame = world.frame;
+    world.animations.plays.push_back(play);
+    PedTask task;
+    task.kind = "anim";
+    task.scriptTask = kPlayAnimTask;
+    task.durationMs = play.durationMs;
+    task.stepMs = play.durationMs;
+    task.args = argsOf(args);
+    world.activity.give(play.ped, std::move(task), world.gameTimeMs);
+  });
 }
 
 }  // namespace sim

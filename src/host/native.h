@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "host/host_api.h"
+#include "host/native_catalogue.h"
 #include "host/vector3.h"
 
 namespace bm {

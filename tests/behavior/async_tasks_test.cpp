@@ -111,7 +111,7 @@ TEST_F(TrackTest, NearLegIsPlannedAgainUntilWithinFifteen) {
   EXPECT_LT(distance(dog, deer), 15.01f);
   EXPECT_GT(distance(dog, deer), 14.9f);
   EXPECT_GE(world.activity.sequencesOpened, 5) << "about one leg per 2 s of the 10 s";
-  EXPECT_EQ(callsOf(kGoStraightToPointNative).size(), 0u);
+  EXPECT_EQ(callsOf(native::TASK_FOLLOW_NAV_MESH_TO_COORD).size(), 0u);
   EXPECT_EQ(clears(), 0) << "done, not failed";
   EXPECT_EQ(entity(dog).position.y, 0.0f) << "the near leg does not move the dog";
 }
@@ -313,7 +313,7 @@ TEST_P(WarnTest, EndsOnItsConditionsWithBothClosingNativesTwiceInThatTick) {
   EXPECT_GE(endedAtMs - startMs, c.endsAfterMs);
   EXPECT_LT(endedAtMs - startMs, c.endsAfterMs + 34) << "in the next tick";
   std::size_t endsInThatTick = 0;
-  for (sim::Hash hash : {kEndTasksNative, kClearLookAtNative}) {
+  for (sim::Hash hash : {native::CLEAR_PED_TASKS, native::TASK_CLEAR_LOOK_AT}) {
     for (const sim::TracedCall& call : callsOf(hash)) {
       EXPECT_EQ(call.frame, endedAtFrame);
       ++endsInThatTick;

@@ -26,10 +26,6 @@ constexpr uint32_t kSniffing = sim::joaat("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
 constexpr uint32_t kBarkingUp = sim::joaat("WORLD_ANIMAL_DOG_BARKING_UP");
 constexpr uint32_t kGrowl = sim::joaat("WORLD_ANIMAL_DOG_BARK_GROWL");
 constexpr uint32_t kBarkingGround = sim::joaat("WORLD_ANIMAL_DOG_BARKING_GROUND");
-constexpr NativeHash kFollowNative = 0x304AE42E357B8C7E;
-constexpr NativeHash kMaxHealthNative = 0x15D757606D170C3C;
-constexpr NativeHash kPlaceCarriedNative = 0xC7F0B43DCDC57E3D;
-constexpr NativeHash kInteractionTookNative = 0x7FC84E85D98F063D;
 
 class CompanionBehaviorTest : public BehaviorTest {
  protected:
@@ -144,9 +140,9 @@ TEST_P(BegTest, LooksOnlyAtAnEntityThatExistsAndBegsEitherWay) {
     }
   }
   script.run([&] { behavior.beg(12000, look); });
-  EXPECT_EQ(callsOf(kLookAtEntityNative).size(), c.looks ? 1u : 0u);
+  EXPECT_EQ(callsOf(native::TASK_LOOK_AT_ENTITY).size(), c.looks ? 1u : 0u);
   if (c.looks) {
-    EXPECT_EQ(callsOf(kLookAtEntityNative)[0].args[2], 12000u);
+    EXPECT_EQ(callsOf(native::TASK_LOOK_AT_ENTITY)[0].args[2], 12000u);
   }
   EXPECT_EQ(activity(dog).endedTasks, 1);
   ASSERT_EQ(stepKinds(dog), std::vector<std::string>{"scenario"});
@@ -267,7 +263,7 @@ TEST_F(CompanionBehaviorTest, FollowOrderPassesFloatsAndTheDogComesAlong) {
   EXPECT_EQ(entity(dog).floatSettings[165], 5.0f);
   EXPECT_EQ(activity(dog).clearedLooks, 1);
   EXPECT_EQ(activity(dog).clearedTasks, 1);
-  const std::vector<sim::TracedCall> follows = callsOf(kFollowNative);
+  const std::vector<sim::TracedCall> follows = callsOf(native::TASK_FOLLOW_TO_OFFSET_OF_ENTITY);
   ASSERT_EQ(follows.size(), 1u);
   const std::vector<uint64_t> expected = {static_cast<uint32_t>(dog),
                                           static_cast<uint32_t>(sim::kPlayerPedHandle),
@@ -299,7 +295,7 @@ TEST_F(CompanionBehaviorTest, FollowOrderOfAGroupMemberOnlyEndsItsTasks) {
   script.run([&] { behavior.followPlayer(); });
   EXPECT_EQ(activity(dog).endedTasks, 1);
   EXPECT_EQ(activity(dog).clearedTasks, 0);
-  EXPECT_EQ(callsOf(kFollowNative).size(), 0u);
+  EXPECT_EQ(callsOf(native::TASK_FOLLOW_TO_OFFSET_OF_ENTITY).size(), 0u);
 }
 
 TEST_F(CompanionBehaviorTest, StayKeepsTheDogSittingUntilAnotherOrder) {
@@ -328,7 +324,7 @@ TEST_F(CompanionBehaviorTest, MarkAnimalWalksToItSniffsAndBarks) {
   script.run([&] { behavior.markAnimal(deer, 10000); });
 
   EXPECT_EQ(world.activity.lookTarget(dog, game.gameTimeMs()), sim::kPlayerPedHandle);
-  EXPECT_EQ(callsOf(kLookAtEntityNative)[0].args[2], 12000u);
+  EXPECT_EQ(callsOf(native::TASK_LOOK_AT_ENTITY)[0].args[2], 12000u);
   ASSERT_EQ(stepKinds(dog), (std::vector<std::string>{"goTo", "scenario", "scenario"}));
   const std::vector<sim::PedTask>& steps = activity(dog).sequenceSteps;
   EXPECT_EQ(steps[0].args[4], floatBits(3.0f));
@@ -435,7 +431,7 @@ TEST_F(CompanionBehaviorTest, HealthFractionIsHealthOverMaximum) {
   script.run([&] { hurt = healthFraction(behavior); });
   EXPECT_EQ(full, 1.0f);
   EXPECT_EQ(hurt, 0.25f);
-  EXPECT_EQ(callsOf(kMaxHealthNative)[0].args[1], 1u);
+  EXPECT_EQ(callsOf(native::GET_ENTITY_MAX_HEALTH)[0].args[1], 1u);
 }
 
 TEST_F(CompanionBehaviorTest, StartersSetUpTheirTasks) {
@@ -544,8 +540,8 @@ TEST_P(FeedItemTest, PatsWaitsThreeSecondsAndRemovesOnlyWhenTheGameSaysSo) {
   EXPECT_EQ(patting.target, dog);
   EXPECT_EQ(patting.interaction, sim::joaat("Interaction_Dog_Patting"));
   EXPECT_EQ(patting.arg4, 1);
-  ASSERT_EQ(callsOf(kInteractionTookNative).size(), 1u);
-  checkedMs = callsOf(kInteractionTookNative)[0].frame * game.frameMs();
+  ASSERT_EQ(callsOf(native::_IS_ANIMAL_INTERACTION_RUNNING).size(), 1u);
+  checkedMs = callsOf(native::_IS_ANIMAL_INTERACTION_RUNNING)[0].frame * game.frameMs();
   EXPECT_GE(checkedMs - startedMs, 3000u);
   EXPECT_LT(checkedMs - startedMs, 3000u + 34u);
   EXPECT_EQ(world.inventories.count(sim::kPlayerInventory, kMeat), c.fed ? 1 : 2);
@@ -601,7 +597,7 @@ TEST_P(EatCarcassTest, SetsTheCarcassDownAndTheDogEatsAndHealsOrGivesUpSilently)
       1000);
   EXPECT_EQ(ate, c.ate);
 
-  const std::vector<sim::TracedCall> setDowns = callsOf(kPlaceCarriedNative);
+  const std::vector<sim::TracedCall> setDowns = callsOf(native::TASK_PLACE_CARRIED_ENTITY_AT_COORD);
   ASSERT_EQ(setDowns.size(), 1u);
   EXPECT_EQ(setDowns[0].args[0], 0u) << "a step of the player's sequence";
   EXPECT_EQ(setDowns[0].args[1], static_cast<uint32_t>(carcass));
@@ -636,7 +632,7 @@ TEST_P(EatCarcassTest, SetsTheCarcassDownAndTheDogEatsAndHealsOrGivesUpSilently)
   if (c.ate) {
     EXPECT_EQ(world.animations.plays[0].clip, "idle_a");
     EXPECT_EQ(world.animations.plays[0].durationMs, 15000);
-    const std::vector<sim::TracedCall> maxHealth = callsOf(kMaxHealthNative);
+    const std::vector<sim::TracedCall> maxHealth = callsOf(native::GET_ENTITY_MAX_HEALTH);
     ASSERT_EQ(maxHealth.size(), 1u);
     EXPECT_EQ(maxHealth[0].args[1], 0u);
     EXPECT_LE(distance(dog, carcass), 0.8f);

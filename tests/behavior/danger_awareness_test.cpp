@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
 constexpr uint32_t kGrowl = sim::joaat("WORLD_ANIMAL_DOG_BARK_GROWL");
 constexpr uint32_t kBark = sim::joaat("WORLD_ANIMAL_DOG_BARKING_GROUND");
-constexpr sim::Hash kCombatOrderNative = 0xF166E48407BAC484;
 // A little more than the shipped scan interval of 3000 ms.
 constexpr int kFirstScanFrames = 3100 / 33 + 2;
 constexpr int kTurnFrames = 90;
@@ -66,7 +65,7 @@ TEST_P(JoinFightTest, TheDogJoinsThePlayersFightEveryTick) {
   session.game().clearTrace();
   tick(3);
   EXPECT_EQ(attackedBy(dog) == enemy, GetParam().joins);
-  EXPECT_EQ(session.game().callCount(kCombatOrderNative), GetParam().joins ? 3u : 0u);
+  EXPECT_EQ(session.game().callCount(native::TASK_COMBAT_PED), GetParam().joins ? 3u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -165,7 +165,7 @@ TEST_P(PlayAnimationTest, LoadWaitIsBoundedAndTheClipAlwaysPlays) {
   EXPECT_EQ(play.flags, 1);
   EXPECT_EQ(play.dictionaryLoaded, c.loadedAtPlay);
   if (c.dictionary == AnimationCase::Loaded) {
-    EXPECT_EQ(game.callCount(kRequestAnimDictNative), 0u);
+    EXPECT_EQ(game.callCount(native::REQUEST_ANIM_DICT), 0u);
   }
 }
 
@@ -222,7 +222,7 @@ TEST_P(ReadTextInputTest, WaitsForThePlayerAndCopiesTheConfirmedText) {
   // One poll per frame until the keyboard closed.
   std::vector<uint64_t> pollFrames;
   for (const sim::TracedCall& call : game.trace()) {
-    if (call.hash == kKeyboardStatusNative) {
+    if (call.hash == native::UPDATE_ONSCREEN_KEYBOARD) {
       pollFrames.push_back(call.frame);
     }
   }
@@ -243,12 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpeechTest, KeyboardResultIsStaleAfterTheConfirmingFrame) {
   // The sim's side of the rule readTextInput relies on.
   world.keyboard.answer = sim::KeyboardAnswer{true, "Rex", 0, false};
-  invoke(kOpenKeyboardNative, 1, literalText("Enter Name"),
+  invoke(native::DISPLAY_ONSCREEN_KEYBOARD, 1, literalText("Enter Name"),
          literalText("Enter your dog's new name"), "Dog", "", "", "", 20);
-  ASSERT_EQ(invoke<int32_t>(kKeyboardStatusNative), kKeyboardConfirmed);
-  EXPECT_STREQ(invoke<const char*>(kKeyboardResultNative), "Rex");
+  ASSERT_EQ(invoke<int32_t>(native::UPDATE_ONSCREEN_KEYBOARD), kKeyboardConfirmed);
+  EXPECT_STREQ(invoke<const char*>(native::GET_ONSCREEN_KEYBOARD_RESULT), "Rex");
   game.runFrames(1);
-  EXPECT_STRNE(invoke<const char*>(kKeyboardResultNative), "Rex");
+  EXPECT_STRNE(invoke<const char*>(native::GET_ONSCREEN_KEYBOARD_RESULT), "Rex");
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ TEST_F(BondingTest, TheFirstBondHintShowsWhenThePlayerTargetsADogUntilSeen) {
   world.player.targetEntity = dog;
   tick();
   EXPECT_THAT(log(), Contains("tutorial seen: bond_1"));
-  const auto count = calls(0xD53343AA4FB7DD28);
+  const auto count = calls(native::GET_RANDOM_INT_IN_RANGE);
   tick(5);
-  EXPECT_EQ(calls(0xD53343AA4FB7DD28), count) << "a seen bond_1 is not even drawn for";
+  EXPECT_EQ(calls(native::GET_RANDOM_INT_IN_RANGE), count) << "a seen bond_1 is not even drawn for";
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 namespace bm {
 namespace {
 
-constexpr uint64_t kRequestTextureDictNative = 0xC1BA29DF5631B0F8;
-
 struct LayoutRow {
   const char* name;
   const HudBox* box;
@@ -243,12 +241,13 @@ TEST_F(CoreHudTest, DictionariesAreRequestedEachFrameUntilLoadedAndSpritesDrawnM
   tick();
   EXPECT_EQ(lastFrame().size(), 5u);
   EXPECT_FALSE(lastFrame()[0].visible);
-  EXPECT_EQ(calls(kRequestTextureDictNative), 5u) << "rpg_textures, track, meter, core, blips";
+  EXPECT_EQ(calls(native::REQUEST_STREAMED_TEXTURE_DICT), 5u)
+      << "rpg_textures, track, meter, core, blips";
   tick(4);
   EXPECT_TRUE(lastFrame()[0].visible);
-  const auto requests = calls(kRequestTextureDictNative);
+  const auto requests = calls(native::REQUEST_STREAMED_TEXTURE_DICT);
   tick(3);
-  EXPECT_EQ(calls(kRequestTextureDictNative), requests) << "no requests once loaded";
+  EXPECT_EQ(calls(native::REQUEST_STREAMED_TEXTURE_DICT), requests) << "no requests once loaded";
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 namespace bm {
 namespace {
 
-constexpr uint64_t kSetHealthNative = 0xAC2767ED8BDFAB15;
-
 class HealthCoreTest : public testing::CompanionTest {
  protected:
   // A companion 5 units ahead with this core and maximum health.
@@ -54,7 +52,7 @@ TEST_P(RegenerationTest, OneStepAddsTheRateScaledByTheCoreCappedAtTheMaximum) {
   entity(dog).health = c.health;
   session.game().clearTrace();
   const uint64_t from = world.gameTimeMs;
-  ASSERT_TRUE(session.game().runUntil([&] { return calls(kSetHealthNative) == 1; }, 100));
+  ASSERT_TRUE(session.game().runUntil([&] { return calls(native::SET_ENTITY_HEALTH) == 1; }, 100));
   EXPECT_LE(world.gameTimeMs - from, 1100u) << "a step within a second";
   EXPECT_EQ(entity(dog).health, c.after);
 }
@@ -72,8 +70,8 @@ TEST_F(HealthCoreTest, StepsComeOncePerSecond) {
   entity(dog).health = 100;
   session.game().clearTrace();
   tick(static_cast<int>(10000 / session.game().frameMs()));
-  EXPECT_GE(calls(kSetHealthNative), 9u);
-  EXPECT_LE(calls(kSetHealthNative), 11u);
+  EXPECT_GE(calls(native::SET_ENTITY_HEALTH), 9u);
+  EXPECT_LE(calls(native::SET_ENTITY_HEALTH), 11u);
 }
 
 TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
@@ -144,11 +142,11 @@ TEST_F(HealthCoreTest, AnAlertedDogDoesNotRegenerateButItsCoreDrains) {
   entity(dog).inCombat = true;
   session.game().clearTrace();
   tick(static_cast<int>(2500 / session.game().frameMs()));
-  EXPECT_EQ(calls(kSetHealthNative), 0u);
+  EXPECT_EQ(calls(native::SET_ENTITY_HEALTH), 0u);
   EXPECT_LT(coreOnFile(), 50);
   entity(dog).inCombat = false;
   tick(2);
-  EXPECT_EQ(calls(kSetHealthNative), 1u) << "the stopwatch kept running: a step at once";
+  EXPECT_EQ(calls(native::SET_ENTITY_HEALTH), 1u) << "the stopwatch kept running: a step at once";
 }
 
 TEST_F(HealthCoreTest, AnEmptyCoreStaysAtZeroAndIsWrittenAgain) {
@@ -175,7 +173,7 @@ TEST_F(HealthCoreTest, OutOfWhistlingRangeNothingDrainsOrRegeneratesOrIsRefreshe
   entity(dog).values["KT_CMP_health_core"] = 55;
   session.game().clearTrace();
   tick(static_cast<int>(3000 / session.game().frameMs()));
-  EXPECT_EQ(calls(kSetHealthNative), 0u);
+  EXPECT_EQ(calls(native::SET_ENTITY_HEALTH), 0u);
   EXPECT_EQ(entity(dog).health, 100);
   EXPECT_EQ(coreOnFile(), 50);
   EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 55);

@@ -10,12 +10,6 @@ using ::testing::Contains;
 using testing::joaat;
 using ::testing::Not;
 
-constexpr uint64_t kEventDataNative = 0x57EC5FA4D4D6AFCA;
-constexpr uint64_t kMarkGoToNative = 0x15D3A79D4E44B913;
-constexpr uint64_t kRetrieveCueNative = 0x7964097FCE4C244B;
-// Only the follow order ends the dog's look-at.
-constexpr uint64_t kFollowNative = 0x0F804F1DB19B9689;
-
 // A task whose answers the test sets; counts how it is driven.
 struct ScriptedTask final : AsyncCompanionTask {
   ScriptedTask(int32_t ped, bool* destroyed) : AsyncCompanionTask(ped), destroyed_(destroyed) {}
@@ -83,7 +77,8 @@ TEST_P(ShotAnimalTest, MarksWithinTheFetchRangeBothEndsIncluded) {
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(GetParam().distance)});
   tick();
   EXPECT_EQ(count(log(), "tutorial seen: fetch"), GetParam().marked ? 1 : 0);
-  EXPECT_EQ(calls(kMarkGoToNative), GetParam().marked ? 1u : 0u) << "the dog is sent to it";
+  EXPECT_EQ(calls(native::TASK_FOLLOW_NAV_MESH_TO_COORD), GetParam().marked ? 1u : 0u)
+      << "the dog is sent to it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShotAnimalTest,
@@ -121,13 +116,13 @@ TEST_F(ShotAnimalTest, ABusyDogIgnoresAShotWithinWhistlingRangeButNotBeyond) {
   ASSERT_TRUE(busy);
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
   tick();
-  EXPECT_EQ(calls(kMarkGoToNative), 0u) << "busy and within whistling range";
+  EXPECT_EQ(calls(native::TASK_FOLLOW_NAV_MESH_TO_COORD), 0u) << "busy and within whistling range";
   entity(dog).position = sim::Position{0.0f, 120.0f, 0.0f};
   tick();
   ASSERT_FALSE(manager().inWhistleRange);
   postGameEvent("EVENT_SHOT_FIRED_BULLET_IMPACT", {deadDeerAt(40.0f)});
   tick();
-  EXPECT_EQ(calls(kMarkGoToNative), 1u) << "busy but out of range";
+  EXPECT_EQ(calls(native::TASK_FOLLOW_NAV_MESH_TO_COORD), 1u) << "busy but out of range";
 }
 
 TEST_F(ShotAnimalTest, NothingIsMarkedWithTheSettingOff) {
@@ -158,7 +153,8 @@ TEST_P(WhistleRangeTest, TheRangeIsStrictAndOutsideItTheWhistleGetsAHint) {
   const bool hinted = count(helpTexts(), lang("tutorial.companion_out_of_whistling_range")) == 1;
   EXPECT_EQ(hinted, !GetParam().inRange);
   EXPECT_EQ(dropped, GetParam().inRange) << "an answered whistle drops the task";
-  EXPECT_EQ(calls(kFollowNative) != 0, GetParam().inRange) << "and the dog follows";
+  // Only the follow order ends the dog's look-at.
+  EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT) != 0, GetParam().inRange) << "and the dog follows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhistleRangeTest,
@@ -185,7 +181,7 @@ TEST_P(InteriorWhistleTest, InsideAnInteriorTheSettingDecides) {
   tick(2);
   // Indoors with the setting off the dog waits outside (its own reaction,
   // which replaces the task too) instead of following.
-  EXPECT_EQ(calls(kFollowNative) != 0, GetParam().answered);
+  EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT) != 0, GetParam().answered);
   EXPECT_TRUE(dropped);
   EXPECT_THAT(helpTexts(), Not(Contains(lang("tutorial.companion_out_of_whistling_range"))));
 }
@@ -213,7 +209,7 @@ TEST_F(ManagerTest, TwoWhistleEventsInOneTickAreBothHandled) {
   tick();
   int whistleReads = 0;
   for (const auto& call : session.game().trace()) {
-    whistleReads += call.hash == kEventDataNative && call.args[0] == 0 && call.args[3] == 2;
+    whistleReads += call.hash == native::GET_EVENT_DATA && call.args[0] == 0 && call.args[3] == 2;
   }
   EXPECT_EQ(whistleReads, 2);
 }
@@ -256,7 +252,7 @@ TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
   EXPECT_EQ(teleport.ped, dog);
   EXPECT_NEAR(teleport.y, -10.0f, 1e-4f) << "ten units behind the player";
   EXPECT_TRUE(dropped);
-  EXPECT_EQ(calls(kFollowNative), 1u) << "and follows";
+  EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT), 1u) << "and follows";
   EXPECT_EQ(count(log(), "automatically retrieving dog"), 1);
   EXPECT_EQ(count(log(), "retrieving lost dog"), 1);
 }
@@ -288,7 +284,8 @@ TEST_F(ManagerTest, WhileTheCueStaysOnItIsReadOnlyAtTheEndOfEachTick) {
   tick();
   session.game().clearTrace();
   tick(3);
-  EXPECT_EQ(calls(kRetrieveCueNative), 3u) << "the retrieval asks only after a tick without it";
+  EXPECT_EQ(calls(native::IS_PLAYER_CONTROL_ON), 3u)
+      << "the retrieval asks only after a tick without it";
 }
 
 TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
@@ -300,7 +297,7 @@ TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
   tick();
   EXPECT_TRUE(world.companion.teleports.empty());
   EXPECT_FALSE(dropped);
-  EXPECT_EQ(calls(kFollowNative), 0u);
+  EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT), 0u);
   EXPECT_THAT(log(), Contains("could not find proper spawn coords"));
 }
 

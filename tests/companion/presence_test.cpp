@@ -44,7 +44,7 @@ TEST_F(PresenceTest, WithoutASavedModelNothingIsSpawnedOrMarked) {
   start();
   EXPECT_EQ(manager().companionPed, 0);
   EXPECT_EQ(spawnedCount(), 0);
-  EXPECT_EQ(calls(0xE88F4D7F52A6090F), 0u) << "no ped marked";
+  EXPECT_EQ(calls(native::DECOR_SET_INT), 0u) << "no ped marked";
 }
 
 TEST_F(PresenceTest, RestoreAdoptsAMarkedLivingPedAndIgnoresAMarkedDeadOne) {

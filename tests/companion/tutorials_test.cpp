@@ -15,8 +15,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::Not;
 
-constexpr NativeHash kRandomNative = 0xD53343AA4FB7DD28;
-
 class TutorialTest : public testing::PluginTest {
  protected:
   TutorialTest() {
@@ -45,7 +43,8 @@ class TutorialTest : public testing::PluginTest {
 
 TEST_F(TutorialTest, AnUnseenHintShowsForEightSecondsIsLoggedAndSaved) {
   showTutorial("bond_2");
-  EXPECT_EQ(session.game().callCount(kRandomNative), 0u) << "no draw for an unseen hint";
+  EXPECT_EQ(session.game().callCount(native::GET_RANDOM_INT_IN_RANGE), 0u)
+      << "no draw for an unseen hint";
   EXPECT_THAT(session.logMessages(), Contains("tutorial seen: bond_2"));
   EXPECT_EQ(session.folder().readFile("Brindlemoor/TutorialFlags.dat"), "bond_2=1\nfetch=1\n");
   EXPECT_EQ(shownAfterNextTick(), std::vector<std::string>{"Hold the prompt to bond. / 8000"});
@@ -65,7 +64,7 @@ class TutorialRepeatTest : public TutorialTest, public ::testing::WithParamInter
 TEST_P(TutorialRepeatTest, ASeenHintComesBackOnlyOnADrawOfFour) {
   world.random.scripted.push_back(GetParam().draw);
   showTutorial("fetch");
-  ASSERT_EQ(session.game().callCount(kRandomNative), 1u);
+  ASSERT_EQ(session.game().callCount(native::GET_RANDOM_INT_IN_RANGE), 1u);
   EXPECT_EQ(session.game().trace().front().args, (std::vector<uint64_t>{0, 5}));
   const auto log = session.logMessages();
   if (GetParam().shown) {
@@ -90,7 +89,7 @@ TEST_F(TutorialTest, AForcedHintShowsEveryTimeWithoutADraw) {
     showTutorial("fetch", true);
     EXPECT_EQ(shownAfterNextTick().size(), static_cast<std::size_t>(i + 1));
   }
-  EXPECT_EQ(session.game().callCount(kRandomNative), 0u);
+  EXPECT_EQ(session.game().callCount(native::GET_RANDOM_INT_IN_RANGE), 0u);
 }
 
 TEST_F(TutorialTest, AForcedHintIsRememberedToo) {

@@ -15,7 +15,8 @@ class NativeEncodingTest : public ::testing::Test {
   NativeEncodingTest() {
     testing::failOnSimFault(game);
     game.acceptDirectCalls(true);
-    game.natives().add(kProbe, "PROBE", 1, [](const sim::NativeArgs&, sim::NativeResult&) {});
+    game.natives().addUncatalogued(kProbe, "PROBE", 1,
+                                   [](const sim::NativeArgs&, sim::NativeResult&) {});
   }
   uint64_t pushed() const { return game.trace().back().args.at(0); }
 
@@ -41,17 +42,19 @@ TEST_F(NativeEncodingTest, ArgumentsAreEncodedAsTheGameExpects) {
 }
 
 TEST_F(NativeEncodingTest, ArgumentsArePushedInDeclaredOrder) {
-  game.natives().add(kProbe, "PROBE", 3, [](const sim::NativeArgs&, sim::NativeResult&) {});
+  game.natives().addUncatalogued(kProbe, "PROBE", 3,
+                                 [](const sim::NativeArgs&, sim::NativeResult&) {});
   invoke(kProbe, 1, 2.0f, 3);
   EXPECT_EQ(game.trace().back().args, (std::vector<uint64_t>{1, 0x40000000, 3}));
 }
 
 TEST_F(NativeEncodingTest, ResultsAreDecodedFromTheSlot) {
-  game.natives().add(kProbe, "PROBE", 0, [](const sim::NativeArgs&, sim::NativeResult& result) {
-    result.slots[0] = 0xFFFFFFFF3F800000ull;
-    result.slots[1] = 0x40000000ull;
-    result.slots[2] = 0xC0400000ull;
-  });
+  game.natives().addUncatalogued(kProbe, "PROBE", 0,
+                                 [](const sim::NativeArgs&, sim::NativeResult& result) {
+                                   result.slots[0] = 0xFFFFFFFF3F800000ull;
+                                   result.slots[1] = 0x40000000ull;
+                                   result.slots[2] = 0xC0400000ull;
+                                 });
   EXPECT_EQ(invoke<int32_t>(kProbe), 0x3F800000) << "integers are the low 32 bits";
   EXPECT_FLOAT_EQ(invoke<float>(kProbe), 1.0f);
   EXPECT_TRUE(invoke<bool>(kProbe));
@@ -63,9 +66,10 @@ TEST_F(NativeEncodingTest, ResultsAreDecodedFromTheSlot) {
 }
 
 TEST_F(NativeEncodingTest, ABooleanResultIgnoresTheHighHalf) {
-  game.natives().add(kProbe, "PROBE", 0, [](const sim::NativeArgs&, sim::NativeResult& result) {
-    result.slots[0] = 0xFFFFFFFF00000000ull;
-  });
+  game.natives().addUncatalogued(kProbe, "PROBE", 0,
+                                 [](const sim::NativeArgs&, sim::NativeResult& result) {
+                                   result.slots[0] = 0xFFFFFFFF00000000ull;
+                                 });
   EXPECT_FALSE(invoke<bool>(kProbe));
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr NativeHash kRegisterEntityValueName = 0x0B253D644E3C36B3;
-
 // Start-up needs the data folder to get past loading its data files.
 class SpineTest : public testing::PluginTest {
  protected:
@@ -40,7 +38,7 @@ TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNam
   session.folder().writeFile("Brindlemoor.log", "left over from the last run\n");
   session.attach();
   session.game().runFrames(16);  // 528 ms: the wait began on the first frame, at 33 ms
-  EXPECT_EQ(session.game().callCount(kPlayerPedNative), 0u);
+  EXPECT_EQ(session.game().callCount(native::PLAYER_PED_ID), 0u);
   session.game().runFrames(1);
   const auto log = session.logMessages();
   ASSERT_FALSE(log.empty());
@@ -61,13 +59,13 @@ TEST_F(SpineTest, EveryTickRefreshesThePlayerPed) {
   world.player.ped = 0x2002;
   session.game().runFrames(1);
   EXPECT_EQ(playerPed, 0x2002);
-  const auto before = session.game().callCount(kPlayerPedNative);
+  const auto before = session.game().callCount(native::PLAYER_PED_ID);
   session.game().runFrames(4);
-  EXPECT_EQ(session.game().callCount(kPlayerPedNative), before + 4);
+  EXPECT_EQ(session.game().callCount(native::PLAYER_PED_ID), before + 4);
 }
 
 TEST_F(SpineTest, AnExceptionLeavingStartUpIsReportedAndStopsThePlugin) {
-  session.game().natives().add(kRegisterEntityValueName, "REGISTER_ENTITY_VALUE_NAME", 2,
+  session.game().natives().add(native::DECOR_REGISTER,
                                [](const sim::NativeArgs&, sim::NativeResult&) {
                                  throw std::runtime_error("value names are full");
                                });
@@ -297,8 +295,8 @@ TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
   session.game().clearTrace();
   drain();
   // The tick goes on to the companion's update; the drain itself calls nothing.
-  EXPECT_EQ(session.game().callCount(kShowHelpTextNative), 0u);
-  EXPECT_EQ(session.game().callCount(kCreateLiteralTextNative), 0u);
+  EXPECT_EQ(session.game().callCount(native::_UI_FEED_POST_HELP_TEXT), 0u);
+  EXPECT_EQ(session.game().callCount(native::VAR_STRING), 0u);
   EXPECT_TRUE(world.ui.helpTexts.empty());
 }
 

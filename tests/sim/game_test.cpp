@@ -93,9 +93,9 @@ TEST(GameTest, WrongArgumentCountFailsNamingTheHash) {
   std::vector<std::string> faults;
   game.setFaultHandler([&](const std::string& message) { faults.push_back(message); });
   game.acceptDirectCalls(true);
-  bm::invoke(0x096275889B8E0EE0, 7);
+  bm::invoke(native::PLAYER_PED_ID, 7);
   ASSERT_EQ(faults.size(), 1u);
-  EXPECT_NE(faults[0].find("0x096275889B8E0EE0"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find(hexHash(native::PLAYER_PED_ID)), std::string::npos) << faults[0];
   EXPECT_NE(faults[0].find("takes 0 arguments, got 1"), std::string::npos) << faults[0];
 }
 
@@ -103,8 +103,8 @@ TEST(GameTest, NameHashIsTheGamesOwn) {
   Game game;
   bm::testing::failOnSimFault(game);
   game.acceptDirectCalls(true);
-  EXPECT_EQ(bm::invoke<uint32_t>(0xFD340785ADF8CFB7, "BLIP_STYLE_COMPANION"), 422991367u);
-  EXPECT_EQ(bm::invoke<uint32_t>(0xFD340785ADF8CFB7, "blip_style_companion"), 422991367u);
+  EXPECT_EQ(bm::invoke<uint32_t>(native::GET_HASH_KEY, "BLIP_STYLE_COMPANION"), 422991367u);
+  EXPECT_EQ(bm::invoke<uint32_t>(native::GET_HASH_KEY, "blip_style_companion"), 422991367u);
 }
 
 TEST(GameTest, CalendarClockFollowsTheGameClock) {
@@ -122,10 +122,10 @@ TEST(GameTest, TracesEveryCall) {
   Game game;
   bm::testing::failOnSimFault(game);
   game.acceptDirectCalls(true);
-  bm::invoke<int32_t>(0x096275889B8E0EE0);
-  bm::invoke<uint32_t>(0xFD340785ADF8CFB7, "a");
+  bm::invoke<int32_t>(native::PLAYER_PED_ID);
+  bm::invoke<uint32_t>(native::GET_HASH_KEY, "a");
   ASSERT_EQ(game.trace().size(), 2u);
-  EXPECT_EQ(game.callCount(0x096275889B8E0EE0), 1u);
+  EXPECT_EQ(game.callCount(native::PLAYER_PED_ID), 1u);
   EXPECT_EQ(game.trace()[1].args.size(), 1u);
 }
 

@@ -33,7 +33,7 @@ void probingScript() {
 }
 
 void addProbe(Game& game) {
-  game.natives().add(kProbeNative, "PROBE", 0, [](const NativeArgs&, NativeResult&) {
+  game.natives().addUncatalogued(kProbeNative, "PROBE", 0, [](const NativeArgs&, NativeResult&) {
     seen.inHandler.push_back(measurement::pluginRunning());
   });
 }

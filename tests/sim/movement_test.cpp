@@ -12,8 +12,6 @@ namespace {
 
 using testing::BehaviorTest;
 
-constexpr NativeHash kFollowNative = 0x304AE42E357B8C7E;
-
 struct FollowCase {
   const char* name;
   bool floats;
@@ -30,10 +28,12 @@ TEST_P(FollowOrderTest, TheRateAndRangeAreReadAsFloats) {
   entity(dog).position = sim::Position{0.0f, 30.0f, 0.0f};
   script.run([&] {
     if (GetParam().floats) {
-      invoke(kFollowNative, dog, playerPed, 0.0f, 0.0f, 0.0f, 3.0f, 100000, 5.0f, 0, 0, 0, 0, 0, 0);
+      invoke(native::TASK_FOLLOW_TO_OFFSET_OF_ENTITY, dog, playerPed, 0.0f, 0.0f, 0.0f, 3.0f,
+             100000, 5.0f, 0, 0, 0, 0, 0, 0);
     } else {
       // Integers where the game reads floats: a rate of about 4e-45.
-      invoke(kFollowNative, dog, playerPed, 0, 0, 0, 3, 100000, 5, 0, 0, 0, 0, 0, 0);
+      invoke(native::TASK_FOLLOW_TO_OFFSET_OF_ENTITY, dog, playerPed, 0, 0, 0, 3, 100000, 5, 0, 0,
+             0, 0, 0, 0);
     }
   });
   game.runFrames(300);
@@ -54,10 +54,11 @@ TEST_F(BehaviorTest, GoToStepEndsAtItsTimeLimitShortOfThePoint) {
   entity(dog).position = sim::Position{0.0f, 0.0f, 0.0f};
   script.run([&] {
     int32_t sequence = 0;
-    invoke(0xE8854A4326B9E12B, &sequence);
-    invoke(0x15D3A79D4E44B913, 0, 0.0f, 100.0f, 0.0f, 1.5f, 12000, 1.0f, 0, 0.0f);
-    invoke(0x39E72BC99E6360CB, sequence);
-    invoke(0x5ABA3986D90D8A3B, dog, sequence);
+    invoke(native::OPEN_SEQUENCE_TASK, &sequence);
+    invoke(native::TASK_FOLLOW_NAV_MESH_TO_COORD, 0, 0.0f, 100.0f, 0.0f, 1.5f, 12000, 1.0f, 0,
+           0.0f);
+    invoke(native::CLOSE_SEQUENCE_TASK, sequence);
+    invoke(native::TASK_PERFORM_SEQUENCE, dog, sequence);
   });
   game.runFrames(364);  // 12.01 s
   EXPECT_EQ(progressOf(dog), -1);
@@ -69,11 +70,11 @@ TEST_F(BehaviorTest, StuckPedNeitherMovesNorGetsThroughItsSteps) {
   entity(dog).stuck = true;
   script.run([&] {
     int32_t sequence = 0;
-    invoke(0xE8854A4326B9E12B, &sequence);
-    invoke(0x5AD23D40115353AC, 0, playerPed, 500, 0.0f, 0.0f, 0.0f);
-    invoke(0x15D3A79D4E44B913, 0, 0.0f, 40.0f, 0.0f, 3.0f, 12000, 1.0f, 0, 0.0f);
-    invoke(0x39E72BC99E6360CB, sequence);
-    invoke(0x5ABA3986D90D8A3B, dog, sequence);
+    invoke(native::OPEN_SEQUENCE_TASK, &sequence);
+    invoke(native::TASK_TURN_PED_TO_FACE_ENTITY, 0, playerPed, 500, 0.0f, 0.0f, 0.0f);
+    invoke(native::TASK_FOLLOW_NAV_MESH_TO_COORD, 0, 0.0f, 40.0f, 0.0f, 3.0f, 12000, 1.0f, 0, 0.0f);
+    invoke(native::CLOSE_SEQUENCE_TASK, sequence);
+    invoke(native::TASK_PERFORM_SEQUENCE, dog, sequence);
   });
   game.runFrames(600);
   EXPECT_EQ(progressOf(dog), 0);

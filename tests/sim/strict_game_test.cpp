@@ -19,30 +19,6 @@
 namespace sim {
 namespace {
 
-constexpr Hash kPromptBegin = 0x04F97DE45A519419;
-constexpr Hash kPromptSetText = 0x5DD02A8318420DD7;
-constexpr Hash kPromptSetControl = 0xB5352B7494A08258;
-constexpr Hash kPromptSetAttribute = 0x560E76D5E2E1803F;
-constexpr Hash kPromptEnd = 0xF7AA2696A22AD8B9;
-constexpr Hash kPromptSetGroup = 0x2F11D3A254169EA4;
-constexpr Hash kPromptSetVisible = 0x71215ACCFDE075EE;
-constexpr Hash kPromptSetEnabled = 0x8A0FB4D03A630D21;
-constexpr Hash kPromptStandardCompleted = 0xC92AC953F0A982AE;
-constexpr Hash kPromptHoldCompleted = 0xE0F65F0640EF0617;
-constexpr Hash kLiteralText = 0xFA925AC00EB830B9;
-constexpr Hash kShowHelpText = 0x049D5C615BD38BAD;
-constexpr Hash kRandom = 0xD53343AA4FB7DD28;
-constexpr Hash kPlayScenario = 0x524B54361229154F;
-constexpr Hash kUsingScenario = 0x34D6AC1157C8226C;
-constexpr Hash kTaskStatus = 0x77F1BEB8863288D5;
-constexpr Hash kOpenKeyboard = 0x044131118D8DB3CD;
-constexpr Hash kKeyboardStatus = 0x37DF360F235A3893;
-constexpr Hash kKeyboardResult = 0xAFB4CF58A4A292B1;
-constexpr Hash kHashOfName = 0xFD340785ADF8CFB7;
-constexpr Hash kPlacement = 0xB61C8E878A4199CA;
-constexpr Hash kPlayerTarget = 0xAE663DDD99C8A670;
-constexpr Hash kRequestModel = 0xFA28FE3A6246FC30;
-constexpr Hash kModelLoaded = 0x1283B8B89DD5D1B6;
 constexpr uint32_t kSitting = joaat("WORLD_ANIMAL_DOG_SITTING");
 
 class StrictGameTest : public ::testing::Test {
@@ -53,14 +29,14 @@ class StrictGameTest : public ::testing::Test {
   }
 
   uint64_t text(const char* value) {
-    return bm::invoke<uint64_t>(kLiteralText, 10, "LITERAL_STRING", value);
+    return bm::invoke<uint64_t>(native::VAR_STRING, 10, "LITERAL_STRING", value);
   }
   // A prompt as the plug-in registers it, its registration ended or not.
   int32_t prompt(bool ended) {
-    const int32_t handle = bm::invoke<int32_t>(kPromptBegin);
-    bm::invoke(kPromptSetText, handle, text("Stay"));
+    const int32_t handle = bm::invoke<int32_t>(native::_UI_PROMPT_REGISTER_BEGIN);
+    bm::invoke(native::_UI_PROMPT_SET_TEXT, handle, text("Stay"));
     if (ended) {
-      bm::invoke(kPromptEnd, handle);
+      bm::invoke(native::_UI_PROMPT_REGISTER_END, handle);
     }
     return handle;
   }
@@ -93,112 +69,117 @@ TEST_P(WrongFormTest, IsAFaultNamingTheNative) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, WrongFormTest,
     ::testing::Values(
-        WrongForm{"NativeOffTheScriptFiber", kHashOfName,
+        WrongForm{"NativeOffTheScriptFiber", native::GET_HASH_KEY,
                   [](StrictGameTest& fixture) {
                     fixture.game.acceptDirectCalls(false);
-                    bm::invoke<uint32_t>(kHashOfName, "a");
+                    bm::invoke<uint32_t>(native::GET_HASH_KEY, "a");
                   }},
-        WrongForm{"PressCompletionWithoutZero", kPromptStandardCompleted,
+        WrongForm{"PressCompletionWithoutZero", native::_UI_PROMPT_HAS_STANDARD_MODE_COMPLETED,
                   [](StrictGameTest& fixture) {
-                    bm::invoke<int32_t>(kPromptStandardCompleted, fixture.prompt(true), 1);
+                    bm::invoke<int32_t>(native::_UI_PROMPT_HAS_STANDARD_MODE_COMPLETED,
+                                        fixture.prompt(true), 1);
                   }},
-        WrongForm{"ShowBeforeRegistrationEnded", kPromptSetVisible,
+        WrongForm{"ShowBeforeRegistrationEnded", native::_UI_PROMPT_SET_VISIBLE,
                   [](StrictGameTest& fixture) {
-                    bm::invoke(kPromptSetVisible, fixture.prompt(false), 1);
+                    bm::invoke(native::_UI_PROMPT_SET_VISIBLE, fixture.prompt(false), 1);
                   }},
-        WrongForm{"EnableBeforeRegistrationEnded", kPromptSetEnabled,
+        WrongForm{"EnableBeforeRegistrationEnded", native::_UI_PROMPT_SET_ENABLED,
                   [](StrictGameTest& fixture) {
-                    bm::invoke(kPromptSetEnabled, fixture.prompt(false), 1);
+                    bm::invoke(native::_UI_PROMPT_SET_ENABLED, fixture.prompt(false), 1);
                   }},
-        WrongForm{"CompletionBeforeRegistrationEnded", kPromptHoldCompleted,
+        WrongForm{"CompletionBeforeRegistrationEnded", native::_UI_PROMPT_HAS_HOLD_MODE_COMPLETED,
                   [](StrictGameTest& fixture) {
-                    bm::invoke<int32_t>(kPromptHoldCompleted, fixture.prompt(false));
+                    bm::invoke<int32_t>(native::_UI_PROMPT_HAS_HOLD_MODE_COMPLETED,
+                                        fixture.prompt(false));
                   }},
-        WrongForm{"LabelAfterRegistrationEnded", kPromptSetText,
+        WrongForm{"LabelAfterRegistrationEnded", native::_UI_PROMPT_SET_TEXT,
                   [](StrictGameTest& fixture) {
                     const int32_t handle = fixture.prompt(true);
-                    bm::invoke(kPromptSetText, handle, fixture.text("Sit"));
+                    bm::invoke(native::_UI_PROMPT_SET_TEXT, handle, fixture.text("Sit"));
                   }},
-        WrongForm{"ControlAfterRegistrationEnded", kPromptSetControl,
+        WrongForm{"ControlAfterRegistrationEnded", native::_UI_PROMPT_SET_CONTROL_ACTION,
                   [](StrictGameTest& fixture) {
-                    bm::invoke(kPromptSetControl, fixture.prompt(true), 7u);
+                    bm::invoke(native::_UI_PROMPT_SET_CONTROL_ACTION, fixture.prompt(true), 7u);
                   }},
-        WrongForm{"AttributeAfterRegistrationEnded", kPromptSetAttribute,
+        WrongForm{"AttributeAfterRegistrationEnded", native::_UI_PROMPT_SET_ATTRIBUTE,
                   [](StrictGameTest& fixture) {
-                    bm::invoke(kPromptSetAttribute, fixture.prompt(true), 18, 1);
+                    bm::invoke(native::_UI_PROMPT_SET_ATTRIBUTE, fixture.prompt(true), 18, 1);
                   }},
-        WrongForm{"TextValueOfAnEarlierFrame", kShowHelpText,
+        WrongForm{"TextValueOfAnEarlierFrame", native::_UI_FEED_POST_HELP_TEXT,
                   [](StrictGameTest& fixture) {
                     uint64_t display[4] = {5000, 0, 0, 0};
                     uint64_t record[4] = {0, fixture.text("Hello"), 0, 0};
                     fixture.game.runFrames(1);
-                    bm::invoke(kShowHelpText, display, record, 1);
+                    bm::invoke(native::_UI_FEED_POST_HELP_TEXT, display, record, 1);
                   }},
-        WrongForm{"QueuedDrawOutsideTheRange", kRandom,
+        WrongForm{"QueuedDrawOutsideTheRange", native::GET_RANDOM_INT_IN_RANGE,
                   [](StrictGameTest& fixture) {
                     fixture.world.random.scripted.push_back(5);
-                    bm::invoke<int32_t>(kRandom, 0, 5);
+                    bm::invoke<int32_t>(native::GET_RANDOM_INT_IN_RANGE, 0, 5);
                   }},
-        WrongForm{"OrderToAPedNeverIssued", kPlayScenario,
+        WrongForm{"OrderToAPedNeverIssued", native::TASK_START_SCENARIO_IN_PLACE_HASH,
                   [](StrictGameTest&) {
-                    bm::invoke(kPlayScenario, 0x4001, kSitting, -1, 1, 1, 0.0f, 1);
+                    bm::invoke(native::TASK_START_SCENARIO_IN_PLACE_HASH, 0x4001, kSitting, -1, 1,
+                               1, 0.0f, 1);
                   }},
-        WrongForm{"NativeAfterTheKeyboardClosedWithoutAYield", kHashOfName,
+        WrongForm{"NativeAfterTheKeyboardClosedWithoutAYield", native::GET_HASH_KEY,
                   [](StrictGameTest& fixture) {
                     fixture.world.keyboard.answer = KeyboardAnswer{false, "Rex", 0, false};
-                    bm::invoke(kOpenKeyboard, 1, fixture.text("Title"), fixture.text("Text"), "Dog",
-                               "", "", "", 20);
-                    bm::invoke<int32_t>(kKeyboardStatus);
-                    bm::invoke<const char*>(kKeyboardResult);  // the keyboard's own: allowed
-                    bm::invoke<uint32_t>(kHashOfName, "a");
+                    bm::invoke(native::DISPLAY_ONSCREEN_KEYBOARD, 1, fixture.text("Title"),
+                               fixture.text("Text"), "Dog", "", "", "", 20);
+                    bm::invoke<int32_t>(native::UPDATE_ONSCREEN_KEYBOARD);
+                    bm::invoke<const char*>(
+                        native::GET_ONSCREEN_KEYBOARD_RESULT);  // the keyboard's own: allowed
+                    bm::invoke<uint32_t>(native::GET_HASH_KEY, "a");
                   }}),
     bm::testing::CaseName());
 
 TEST_F(StrictGameTest, GroupAndStateMayChangeAfterRegistration) {
   const int32_t handle = prompt(true);
-  bm::invoke(kPromptSetGroup, handle, 5, 0);
-  bm::invoke(kPromptSetVisible, handle, 1);
-  bm::invoke(kPromptSetEnabled, handle, 0);
+  bm::invoke(native::_UI_PROMPT_SET_GROUP, handle, 5, 0);
+  bm::invoke(native::_UI_PROMPT_SET_VISIBLE, handle, 1);
+  bm::invoke(native::_UI_PROMPT_SET_ENABLED, handle, 0);
   EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 TEST_F(StrictGameTest, APedThatIsGoneTakesNoOrderAndAnswersZero) {
   const int32_t dog = world.entities.addPed(Ped().animal(kHuskyType));
-  bm::invoke(kPlayScenario, dog, kSitting, -1, 1, 1, 0.0f, 1);
+  bm::invoke(native::TASK_START_SCENARIO_IN_PLACE_HASH, dog, kSitting, -1, 1, 1, 0.0f, 1);
   world.entities.remove(dog);
-  EXPECT_EQ(bm::invoke<int32_t>(kUsingScenario, dog, kSitting), 0)
+  EXPECT_EQ(bm::invoke<int32_t>(native::IS_PED_USING_SCENARIO_HASH, dog, kSitting), 0)
       << "a vanished dog is not sitting";
-  EXPECT_EQ(bm::invoke<int32_t>(kTaskStatus, dog, 0x3B3A458Fu, 0), 0);
-  bm::invoke(kPlayScenario, dog, kSitting, -1, 1, 1, 0.0f, 1);
+  EXPECT_EQ(bm::invoke<int32_t>(native::GET_SCRIPT_TASK_STATUS, dog, 0x3B3A458Fu, 0), 0);
+  bm::invoke(native::TASK_START_SCENARIO_IN_PLACE_HASH, dog, kSitting, -1, 1, 1, 0.0f, 1);
   EXPECT_EQ(world.activity.scenarioInUse(dog, game.gameTimeMs()), kSitting)
       << "the order before it vanished is all there is";
   EXPECT_TRUE(faults.empty());
 }
 
 TEST_F(StrictGameTest, AHashThatNamesNoModelNeverLoads) {
-  bm::invoke(kRequestModel, 0x12345678u, 0);
+  bm::invoke(native::REQUEST_MODEL, 0x12345678u, 0);
   world.models.define(kHuskyModel, ModelInfo{});
-  bm::invoke(kRequestModel, kHuskyModel, 0);
+  bm::invoke(native::REQUEST_MODEL, kHuskyModel, 0);
   game.runFrames(100);
-  EXPECT_FALSE(bm::invoke<bool>(kModelLoaded, 0x12345678u));
-  EXPECT_TRUE(bm::invoke<bool>(kModelLoaded, kHuskyModel));
+  EXPECT_FALSE(bm::invoke<bool>(native::HAS_MODEL_LOADED, 0x12345678u));
+  EXPECT_TRUE(bm::invoke<bool>(native::HAS_MODEL_LOADED, kHuskyModel));
 }
 
 TEST_F(StrictGameTest, AFailedNativeLeavesJunkInItsOutParameters) {
   world.placement.noPlaceFound = true;
   uint64_t spot[3] = {};
-  EXPECT_FALSE(bm::invoke<bool>(kPlacement, 1.0f, 2.0f, 3.0f, 0, spot, 16));
+  EXPECT_FALSE(bm::invoke<bool>(native::GET_SAFE_COORD_FOR_PED, 1.0f, 2.0f, 3.0f, 0, spot, 16));
   EXPECT_NE(spot[0] | spot[1] | spot[2], 0u);
   uint64_t target = 0;
-  EXPECT_FALSE(bm::invoke<bool>(kPlayerTarget, world.player.index, &target));
+  EXPECT_FALSE(bm::invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, world.player.index, &target));
   EXPECT_NE(target, 0u);
 }
 
 TEST_F(StrictGameTest, ACancelledKeyboardStillHoldsTheTypedText) {
   world.keyboard.answer = KeyboardAnswer{false, "Rex", 0, false};
-  bm::invoke(kOpenKeyboard, 1, text("Title"), text("Text"), "Dog", "", "", "", 20);
-  EXPECT_EQ(bm::invoke<int32_t>(kKeyboardStatus), 2);
-  EXPECT_STREQ(bm::invoke<const char*>(kKeyboardResult), "Rex");
+  bm::invoke(native::DISPLAY_ONSCREEN_KEYBOARD, 1, text("Title"), text("Text"), "Dog", "", "", "",
+             20);
+  EXPECT_EQ(bm::invoke<int32_t>(native::UPDATE_ONSCREEN_KEYBOARD), 2);
+  EXPECT_STREQ(bm::invoke<const char*>(native::GET_ONSCREEN_KEYBOARD_RESULT), "Rex");
 }
 
 TEST_F(StrictGameTest, TheTextPoolHoldsOneFrameOfTexts) {

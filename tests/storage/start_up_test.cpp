@@ -33,7 +33,7 @@ TEST_F(StartUpTest, WithoutTheDataFolderTheFailureIsShownOnceAndNoTickRuns) {
                           "loading data file: Brindlemoor/Dog.dat",
                           "unable to load from data file, please make sure it exists."));
   EXPECT_TRUE(failed());
-  EXPECT_EQ(session.game().callCount(kPlayerPedNative), 1u) << "only start-up read the player";
+  EXPECT_EQ(session.game().callCount(native::PLAYER_PED_ID), 1u) << "only start-up read the player";
 }
 
 TEST_F(StartUpTest, WithTheShippedFolderStartUpSucceedsAndTicksRun) {
@@ -42,7 +42,7 @@ TEST_F(StartUpTest, WithTheShippedFolderStartUpSucceedsAndTicksRun) {
   session.game().runFrames(5);
   EXPECT_FALSE(session.game().scriptEnded());
   EXPECT_TRUE(world.ui.notifications.empty());
-  EXPECT_GT(session.game().callCount(kPlayerPedNative), 5u);
+  EXPECT_GT(session.game().callCount(native::PLAYER_PED_ID), 5u);
   const auto log = session.logMessages();
   EXPECT_THAT(log, Contains("settings file loaded"));
   EXPECT_THAT(log, Contains("data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"));
@@ -91,7 +91,7 @@ TEST_P(BrokenDataFileTest, ARequiredFileThatFailsStopsStartUpAfterItsLogLines) {
   session.start();
   session.game().runFrames(10);
   EXPECT_TRUE(failed());
-  EXPECT_EQ(session.game().callCount(kPlayerPedNative), 1u);
+  EXPECT_EQ(session.game().callCount(native::PLAYER_PED_ID), 1u);
   EXPECT_EQ(session.logMessages().back(), c.lastLog);
 }
 

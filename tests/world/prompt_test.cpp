@@ -31,9 +31,9 @@ class PromptTest : public ::testing::Test {
     return *found;
   }
   std::size_t completionQueries() const {
-    return game.callCount(kPromptStandardCompletedNative) +
-           game.callCount(kPromptHoldCompletedNative) +
-           game.callCount(kPromptModeThreeCompletedNative);
+    return game.callCount(native::_UI_PROMPT_HAS_STANDARD_MODE_COMPLETED) +
+           game.callCount(native::_UI_PROMPT_HAS_HOLD_MODE_COMPLETED) +
+           game.callCount(native::_UI_PROMPT_HAS_MASH_MODE_COMPLETED);
   }
 
   sim::Game game;
@@ -57,14 +57,14 @@ TEST_P(PromptRegistrationTest, RegistersInOrderWithoutPushingState) {
   const RegistrationCase& c = GetParam();
   Prompt prompt("Stay", kControl, c.mode);
 
-  std::vector<NativeHash> expected = {kPromptBeginNative, kPromptSetControlNative,
-                                      kCreateLiteralTextNative, kPromptSetTextNative,
-                                      kPromptSetGroupNative};
+  std::vector<NativeHash> expected = {native::_UI_PROMPT_REGISTER_BEGIN,
+                                      native::_UI_PROMPT_SET_CONTROL_ACTION, native::VAR_STRING,
+                                      native::_UI_PROMPT_SET_TEXT, native::_UI_PROMPT_SET_GROUP};
   if (c.registration != 0) {
     expected.push_back(c.registration);
   }
-  expected.push_back(kPromptSetAttributeNative);
-  expected.push_back(kPromptEndNative);
+  expected.push_back(native::_UI_PROMPT_SET_ATTRIBUTE);
+  expected.push_back(native::_UI_PROMPT_REGISTER_END);
   std::vector<NativeHash> calls;
   for (const sim::TracedCall& call : game.trace()) {
     calls.push_back(call.hash);
@@ -92,13 +92,19 @@ const uint64_t kHandle = 0x3001;  // the first handle the sim issues
 INSTANTIATE_TEST_SUITE_P(
     Modes, PromptRegistrationTest,
     ::testing::Values(
-        RegistrationCase{
-            0, kPromptStandardModeNative, {kHandle, 1}, sim::PromptRegistration::Standard},
+        RegistrationCase{0,
+                         native::_UI_PROMPT_SET_STANDARD_MODE,
+                         {kHandle, 1},
+                         sim::PromptRegistration::Standard},
         // A hold takes a real hold time, so a tap does not complete it.
-        RegistrationCase{1, kPromptHoldModeNative, {kHandle, 1000}, sim::PromptRegistration::Hold},
-        RegistrationCase{2, kPromptHoldModeNative, {kHandle, 1000}, sim::PromptRegistration::Hold},
         RegistrationCase{
-            3, kPromptModeThreeNative, {kHandle, 1, 0, 0, 0}, sim::PromptRegistration::ModeThree},
+            1, native::_UI_PROMPT_SET_HOLD_MODE, {kHandle, 1000}, sim::PromptRegistration::Hold},
+        RegistrationCase{
+            2, native::_UI_PROMPT_SET_HOLD_MODE, {kHandle, 1000}, sim::PromptRegistration::Hold},
+        RegistrationCase{3,
+                         native::_UI_PROMPT_SET_MASH_MANUAL_MODE,
+                         {kHandle, 1, 0, 0, 0},
+                         sim::PromptRegistration::ModeThree},
         RegistrationCase{7, 0, {}, sim::PromptRegistration::None}),
     [](const ::testing::TestParamInfo<RegistrationCase>& param) {
       return "mode" + std::to_string(param.param.mode);
@@ -158,7 +164,7 @@ TEST_F(PromptTest, PressCompletionAsksTheGameWithTheHandleAndZero) {
   game.clearTrace();
   prompt.isCompleted();
   ASSERT_EQ(game.trace().size(), 1u);
-  EXPECT_EQ(game.trace()[0].hash, kPromptStandardCompletedNative);
+  EXPECT_EQ(game.trace()[0].hash, native::_UI_PROMPT_HAS_STANDARD_MODE_COMPLETED);
   EXPECT_EQ(game.trace()[0].args,
             (std::vector<uint64_t>{static_cast<uint32_t>(prompt.handle()), 0}));
 }

@@ -85,7 +85,7 @@ TEST_P(SpawnPedGiveUpTest, GivesUpOnAModelThatNeverLoadsAfterFiveToSixSeconds) {
   const uint64_t waitedMs = finishedAtFrame * GetParam() - GetParam();
   EXPECT_GT(waitedMs, 5000u);
   EXPECT_LE(waitedMs, 6000u + GetParam());
-  EXPECT_EQ(game.callCount(kCreatePedNative), 0u);
+  EXPECT_EQ(game.callCount(native::CREATE_PED), 0u);
   EXPECT_TRUE(game.world().entities.spawnedPeds().empty());
   EXPECT_EQ(sim::withoutTimeStamp(folder.readFile(kLogFileName)),
             "model did not load in time: 0x8D9A9A3C\n");

@@ -39,7 +39,7 @@ TEST(VectorMathTest, DistanceIsTheGamesThreeDimensionalOne) {
   testing::failOnSimFault(game);
   game.acceptDirectCalls(true);
   EXPECT_FLOAT_EQ(distanceTo(makeVector3(1, 1, 1), makeVector3(4, 5, 13)), 13.0f);
-  ASSERT_EQ(game.callCount(kDistanceBetweenPointsNative), 1u);
+  ASSERT_EQ(game.callCount(native::GET_DISTANCE_BETWEEN_COORDS), 1u);
   EXPECT_EQ(game.trace().back().args.back(), 1u) << "height counts";
 }
 

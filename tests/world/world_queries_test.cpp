@@ -201,7 +201,7 @@ TEST_F(WorldQueriesTest, BlipOnAnEntityWithANameIsRemovedOnce) {
   removeBlip(blip);
   int32_t none = 0;
   removeBlip(none);
-  EXPECT_EQ(game.callCount(kRemoveBlipNative), 1u) << "only a blip that exists is removed";
+  EXPECT_EQ(game.callCount(native::REMOVE_BLIP), 1u) << "only a blip that exists is removed";
 }
 
 }  // namespace
