@@ -15,15 +15,6 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kCombatNative = 0xF166E48407BAC484;
-constexpr NativeHash kInteractionTookNative = 0x7FC84E85D98F063D;
-constexpr NativeHash kFollowEntityNative = 0x304AE42E357B8C7E;
-constexpr NativeHash kPlaceCarriedNative = 0xC7F0B43DCDC57E3D;
-constexpr NativeHash kGoToEntityNative = 0x338E7EF52B6095A9;
-constexpr NativeHash kAfterMealNative = 0xCE6B874286D640BB;
-constexpr NativeHash kEntityExcludedNative = 0x5170DDA6D63ACAAA;
-constexpr NativeHash kSetPromptNameNative = 0x4A48B6E03BABB4AC;
-
 constexpr const char* kSitting = "WORLD_ANIMAL_DOG_SITTING";
 constexpr const char* kBegging = "WORLD_ANIMAL_DOG_BEGGING";
 constexpr const char* kSniffing = "WORLD_ANIMAL_DOG_SNIFFING_GROUND";
@@ -62,7 +53,7 @@ constexpr int32_t kTaskRunning = 1;
 constexpr float kTrackLeash = 50.0f;
 
 bool isMale(int32_t ped) {
-  return invoke<bool>(kIsMaleNative, ped);
+  return invoke<bool>(native::IS_PED_MALE, ped);
 }
 
 // Speech lines of the praise command, indexed with randomInRange(0, 4).
@@ -84,7 +75,7 @@ const char* lineAt(const std::array<const char*, N>& lines, int32_t index) {
 
 void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
   trackTarget_ = 0;
-  if (lookEntity != 0 && invoke<bool>(kEntityExistsNative, lookEntity)) {
+  if (lookEntity != 0 && invoke<bool>(native::DOES_ENTITY_EXIST, lookEntity)) {
     lookAtEntity(ped_, lookEntity, durationMs);
   }
   endTasks(ped_);
@@ -93,7 +84,7 @@ void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
 
 void CompanionBehavior::attack(int32_t target) {
   trackTarget_ = 0;
-  invoke(kCombatNative, ped_, target, 0, 16);
+  invoke(native::TASK_COMBAT_PED, ped_, target, 0, 16);
 }
 
 void CompanionBehavior::whine() {
@@ -103,10 +94,11 @@ void CompanionBehavior::whine() {
 }
 
 bool CompanionBehavior::feedItem(uint32_t item, uint32_t icon) {
-  invoke(kStartInteractionNative, playerPed, ped_, hashOfName("Interaction_Dog_Patting"), 0, 1);
+  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, ped_, hashOfName("Interaction_Dog_Patting"), 0,
+         1);
   host::scriptWait(kFeedWaitMs);
   // A boolean: only the low half of the slot is the game's answer.
-  if (!invoke<bool>(kInteractionTookNative, playerPed)) {
+  if (!invoke<bool>(native::_IS_ANIMAL_INTERACTION_RUNNING, playerPed)) {
     return false;
   }
   removeInventoryItem(playerPed, item, 1, "satchel_textures", icon, true);
@@ -126,17 +118,17 @@ void CompanionBehavior::markAnimal(int32_t animal, int32_t goToTimeMs) {
 
 void CompanionBehavior::followPlayer() {
   trackTarget_ = 0;
-  invoke(kPedFloatSettingNative, ped_, kFollowSetting, kFollowSettingValue);
+  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped_, kFollowSetting, kFollowSettingValue);
   clearLookAt(ped_);
-  const int32_t group = invoke<int32_t>(kPlayerGroupNative, playerPed);
-  if (invoke<bool>(kGroupMemberNative, ped_, group, 0)) {
+  const int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+  if (invoke<bool>(native::IS_PED_GROUP_MEMBER, ped_, group, 0)) {
     endTasks(ped_);
     return;
   }
   clearTasks(ped_);
   // Offsets, rate and stopping range are floats; the time is an integer.
-  invoke(kFollowEntityNative, ped_, playerPed, 0.0f, 0.0f, 0.0f, kFollowRate, kFollowTimeMs,
-         kFollowStoppingRange, 0, 0, 0, 0, 0, 0);
+  invoke(native::TASK_FOLLOW_TO_OFFSET_OF_ENTITY, ped_, playerPed, 0.0f, 0.0f, 0.0f, kFollowRate,
+         kFollowTimeMs, kFollowStoppingRange, 0, 0, 0, 0, 0, 0);
 }
 
 void CompanionBehavior::praise(int32_t speaker) {
@@ -162,7 +154,8 @@ bool CompanionBehavior::eatCarcass(int32_t player) {
   const int32_t carcass = carriedEntity(player);
   performTaskSequence(player, [&] {
     turnToEntity(0, ped_, kTurnToDogMs);
-    invoke(kPlaceCarriedNative, 0, carcass, spot.x, spot.y, spot.z, kSetDownValue, 1);
+    invoke(native::TASK_PLACE_CARRIED_ENTITY_AT_COORD, 0, carcass, spot.x, spot.y, spot.z,
+           kSetDownValue, 1);
   });
   lookAtEntity(ped_, carcass, -1);
   host::scriptWait(kAfterHandOverMs);
@@ -181,7 +174,8 @@ bool CompanionBehavior::eatCarcass(int32_t player) {
       player, isMale(ped_) ? "HORSE_BIG_COMPLIMENT_HIGH_MALE" : "HORSE_BIG_COMPLIMENT_HIGH_FEMALE",
       0);
   vocalize(ped_, "BARK_HAPPY");
-  invoke(kGoToEntityNative, ped_, carcass, kGoToCarcassMs, 0.0f, 0.0f, 0.0f, 1.0f, 0);
+  invoke(native::TASK_GOTO_ENTITY_OFFSET_XY, ped_, carcass, kGoToCarcassMs, 0.0f, 0.0f, 0.0f, 1.0f,
+         0);
 
   wait.start();
   while (wait.elapsedSeconds() < kMealWaitSeconds &&
@@ -194,9 +188,9 @@ bool CompanionBehavior::eatCarcass(int32_t player) {
 
   playAnimation(ped_, "idle_a", "amb_creature_mammal@world_dog_eating_ground@idle_a", kEatingMs,
                 2.0f, -2.0f, 1);
-  invoke(kAfterMealNative, carcass, 0);
-  const int32_t maxHealth = invoke<int32_t>(kMaxHealthNative, ped_, 0);
-  invoke(kSetHealthNative, ped_, maxHealth, 0);
+  invoke(native::_SET_PED_QUALITY, carcass, 0);
+  const int32_t maxHealth = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped_, 0);
+  invoke(native::SET_ENTITY_HEALTH, ped_, maxHealth, 0);
   return true;
 }
 
@@ -206,11 +200,11 @@ void CompanionBehavior::stay() {
 }
 
 void CompanionBehavior::setName(const char* name) {
-  invoke(kSetPromptNameNative, ped_, name);
+  invoke(native::_SET_PED_PROMPT_NAME, ped_, name);
 }
 
 bool CompanionBehavior::isAlerted() {
-  if (invoke<bool>(kDownNative, ped_)) {
+  if (invoke<bool>(native::IS_PED_IN_WRITHE, ped_)) {
     return true;
   }
   if (isInCombat()) {
@@ -267,28 +261,28 @@ std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startBarkWarning(int32_t 
 }
 
 float healthFraction(const CompanionBehavior& behavior) {
-  const int32_t health = invoke<int32_t>(kHealthNative, behavior.ped());
-  const int32_t maxHealth = invoke<int32_t>(kMaxHealthNative, behavior.ped(), 1);
+  const int32_t health = invoke<int32_t>(native::GET_ENTITY_HEALTH, behavior.ped());
+  const int32_t maxHealth = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, behavior.ped(), 1);
   return static_cast<float>(health) / static_cast<float>(maxHealth);
 }
 
 bool isEdibleCarcass(int32_t candidate) {
-  if (!invoke<bool>(kIsAnimalNative, candidate)) {
+  if (!invoke<bool>(native::GET_IS_ANIMAL, candidate)) {
     return false;
   }
   // The model test looks at what the player carries, which is what the
   // feeding step passes in.
-  const uint32_t model = invoke<uint32_t>(kEntityModelNative, carriedEntity(playerPed));
-  if (invoke<bool>(kModelExcludedNative, model)) {
+  const uint32_t model = invoke<uint32_t>(native::GET_ENTITY_MODEL, carriedEntity(playerPed));
+  if (invoke<bool>(native::_IS_THIS_MODEL_A_HORSE, model)) {
     return false;
   }
   if (isDog(candidate)) {
     return false;
   }
-  if (invoke<bool>(kDangerousAnimalNative, candidate)) {
+  if (invoke<bool>(native::_GET_IS_PREDATOR, candidate)) {
     return false;
   }
-  return !invoke<bool>(kEntityExcludedNative, candidate);
+  return !invoke<bool>(native::_IS_PED_DECOMPOSED, candidate);
 }
 
 }  // namespace bm

@@ -10,32 +10,26 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kPedCombatTargetNative = 0xCD66FEA29400A0B5;
-constexpr NativeHash kFightExclusionANative = 0x3AA24CCC0D451379;
-constexpr NativeHash kFightExclusionBNative = 0xD453BB601D4A606E;
-constexpr NativeHash kScanTimerNative = 0x83666F9FB8FEBD4B;
-constexpr NativeHash kSetScanTimerNative = 0xC1B1E9A034A63A62;
-
 float metaDistance(const char* key) {
   return static_cast<float>(metaData->getInt(key));
 }
 
 void joinPlayersFight(CompanionManager& manager) {
-  if (!invoke<bool>(kInCombatNative, playerPed)) {
+  if (!invoke<bool>(native::IS_PED_IN_MELEE_COMBAT, playerPed)) {
     return;
   }
   if (manager.behavior->isSitting() && settingBool("IgnorePlayerCombatWhenSittingDown")) {
     return;
   }
-  const int32_t enemy = invoke<int32_t>(kPedCombatTargetNative, playerPed);
-  if (enemy != 0 && !invoke<bool>(kFightExclusionANative, enemy) &&
-      !invoke<bool>(kFightExclusionBNative, enemy)) {
+  const int32_t enemy = invoke<int32_t>(native::GET_CURRENT_TARGET_FOR_PED, playerPed);
+  if (enemy != 0 && !invoke<bool>(native::IS_PED_HOGTIED, enemy) &&
+      !invoke<bool>(native::IS_PED_BEING_HOGTIED, enemy)) {
     manager.behavior->attack(enemy);
   }
 }
 
 void waitOutsideInteriors(CompanionManager& manager) {
-  if (invoke<bool>(kInInteriorNative, playerPed) && !manager.behavior->isSitting() &&
+  if (invoke<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) && !manager.behavior->isSitting() &&
       !settingBool("AllowEnteringInteriors")) {
     manager.currentTask = manager.behavior->startWaitingOutside();
     showTutorial(tutorial::kCompanionWaitOutside);
@@ -67,7 +61,7 @@ void reactToPredator(CompanionManager& manager, int32_t predator, float toPlayer
 }
 
 void scanForDanger(CompanionManager& manager) {
-  if (invoke<int32_t>(kScanTimerNative) <= metaData->getInt(metakey::kScanSurroundingInterval)) {
+  if (invoke<int32_t>(native::TIMERA) <= metaData->getInt(metakey::kScanSurroundingInterval)) {
     return;
   }
   // The timer keeps running, so the scan comes as soon as the dog is back
@@ -75,7 +69,7 @@ void scanForDanger(CompanionManager& manager) {
   if (!manager.inWhistleRange || manager.behavior->isInCombat()) {
     return;
   }
-  invoke(kSetScanTimerNative, 0);
+  invoke(native::SETTIMERA, 0);
   if (manager.calmStopwatch.isStarted() &&
       manager.calmStopwatch.elapsedSeconds() < metaData->getInt(metakey::kCalmTimeout)) {
     return;

@@ -11,15 +11,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kGoStraightToPointNative = 0x15D3A79D4E44B913;
-inline constexpr NativeHash kTurnToPointNative = 0x1DDA930A0AC38571;
-inline constexpr NativeHash kTurnToEntityNative = 0x5AD23D40115353AC;
-inline constexpr NativeHash kClearTasksNative = 0xAAA34F8A7CB32098;
-inline constexpr NativeHash kClearLookAtNative = 0x0F804F1DB19B9689;
-inline constexpr NativeHash kAnimDictLoadedNative = 0x27FF6FE8009B40CA;
-inline constexpr NativeHash kRequestAnimDictNative = 0xA862A2AD321F94B4;
-inline constexpr NativeHash kPlayAnimationNative = 0xEA47FE3719165B94;
-
 inline constexpr uint32_t kAnimationLoadStepMs = 25;
 
 // Straight to the point at the movement rate, for at most timeMs.

@@ -4,42 +4,43 @@ namespace bm {
 
 void playScenario(int32_t ped, uint32_t scenario, int32_t durationMs, int32_t arg4, int32_t arg5,
                   float arg6, int32_t arg7) {
-  invoke(kPlayScenarioNative, ped, scenario, durationMs, arg4, arg5, arg6, arg7);
+  invoke(native::TASK_START_SCENARIO_IN_PLACE_HASH, ped, scenario, durationMs, arg4, arg5, arg6,
+         arg7);
 }
 
 bool isUsingScenario(int32_t ped, uint32_t scenario) {
-  return invoke<int32_t>(kIsUsingScenarioNative, ped, scenario) != 0;
+  return invoke<int32_t>(native::IS_PED_USING_SCENARIO_HASH, ped, scenario) != 0;
 }
 
 void lookAtEntity(int32_t ped, int32_t entity, int32_t durationMs) {
-  invoke(kLookAtEntityNative, ped, entity, durationMs, 0, 0, 0);
+  invoke(native::TASK_LOOK_AT_ENTITY, ped, entity, durationMs, 0, 0, 0);
 }
 
 int32_t scriptTaskStatus(int32_t ped, uint32_t task) {
-  return invoke<int32_t>(kScriptTaskStatusNative, ped, task, 0);
+  return invoke<int32_t>(native::GET_SCRIPT_TASK_STATUS, ped, task, 0);
 }
 
 void endTasks(int32_t ped) {
-  invoke(kEndTasksNative, ped, 1, 1);
+  invoke(native::CLEAR_PED_TASKS, ped, 1, 1);
 }
 
 void vocalize(int32_t ped, const char* sound) {
-  invoke(kVocalizeNative, ped, sound, 1);
+  invoke(native::PLAY_ANIMAL_VOCALIZATION, ped, sound, 1);
 }
 
 int32_t openTaskSequence() {
   int32_t sequence = 0;
-  invoke(kOpenTaskSequenceNative, &sequence);
+  invoke(native::OPEN_SEQUENCE_TASK, &sequence);
   return sequence;
 }
 
 void closeTaskSequence(int32_t sequence) {
-  invoke(kCloseTaskSequenceNative, sequence);
+  invoke(native::CLOSE_SEQUENCE_TASK, sequence);
 }
 
 void performAndReleaseTaskSequence(int32_t ped, int32_t sequence) {
-  invoke(kPerformTaskSequenceNative, ped, sequence);
-  invoke(kReleaseTaskSequenceNative, &sequence);
+  invoke(native::TASK_PERFORM_SEQUENCE, ped, sequence);
+  invoke(native::CLEAR_SEQUENCE_TASK, &sequence);
 }
 
 void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value) {
@@ -53,7 +54,7 @@ void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value) {
   block[4] = static_cast<uint32_t>(speaker);
   block[5] = 1;
   block[6] = 1;
-  invoke(kPlaySpeechLineNative, speaker, block);
+  invoke(native::PLAY_PED_AMBIENT_SPEECH_NATIVE, speaker, block);
 }
 
 }  // namespace bm

@@ -10,18 +10,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kPlayScenarioNative = 0x524B54361229154F;
-inline constexpr NativeHash kIsUsingScenarioNative = 0x34D6AC1157C8226C;
-inline constexpr NativeHash kLookAtEntityNative = 0x69F4BE8C8CC4796C;
-inline constexpr NativeHash kScriptTaskStatusNative = 0x77F1BEB8863288D5;
-inline constexpr NativeHash kEndTasksNative = 0xE1EF3C1216AFF2CD;
-inline constexpr NativeHash kVocalizeNative = 0xEE066C7006C49C0A;
-inline constexpr NativeHash kOpenTaskSequenceNative = 0xE8854A4326B9E12B;
-inline constexpr NativeHash kCloseTaskSequenceNative = 0x39E72BC99E6360CB;
-inline constexpr NativeHash kPerformTaskSequenceNative = 0x5ABA3986D90D8A3B;
-inline constexpr NativeHash kReleaseTaskSequenceNative = 0x3841422E9C488D8C;
-inline constexpr NativeHash kPlaySpeechLineNative = 0x8E04FEDD28D42462;
-
 // The fixed value in slot 3 of every speech parameter block.
 inline constexpr uint32_t kSpeechBlockMarker = 0x67F3AB43;
 

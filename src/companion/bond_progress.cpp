@@ -54,7 +54,7 @@ bool progressionOn() {
 }
 
 uint32_t gameTimer() {
-  return invoke<uint32_t>(kGameTimerNative);
+  return invoke<uint32_t>(native::GET_GAME_TIMER);
 }
 
 // A saved whole number read without throwing; false when the key is absent
@@ -96,14 +96,14 @@ void reachLevel(CompanionManager& manager, int32_t level) {
   companionData->setInt(dogkey::kWhistlingRange, metaData->getInt(values.whistlingRange));
 
   const int32_t ped = manager.companionPed;
-  const int32_t oldMaxHealth = invoke<int32_t>(kMaxHealthNative, ped, 0);
-  const int32_t health = invoke<int32_t>(kHealthNative, ped);
-  invoke(kSetMaxHealthNative, ped, maxHealth);
+  const int32_t oldMaxHealth = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0);
+  const int32_t health = invoke<int32_t>(native::GET_ENTITY_HEALTH, ped);
+  invoke(native::SET_ENTITY_MAX_HEALTH, ped, maxHealth);
   // Raised by as much as the maximum; a lower maximum (a modder's table)
   // never takes the last of the dog's health.
   if (health > 0) {
     const int64_t raised = int64_t{health} + maxHealth - oldMaxHealth;
-    invoke(kSetHealthNative, ped,
+    invoke(native::SET_ENTITY_HEALTH, ped,
            static_cast<int32_t>(std::clamp<int64_t>(raised, 1, std::max(maxHealth, 1))), 0);
   }
   writeLog("bonding level " + std::to_string(level) + " reached");

@@ -15,8 +15,6 @@ namespace bm {
 
 struct CompanionManager;
 
-inline constexpr NativeHash kGameTimerNative = 0x4F67E8ECA7D3F667;
-
 enum class BondReason { Praise, Feed, Mark, Track, Revive, Time };
 
 inline constexpr int32_t kFirstBondLevel = 1;

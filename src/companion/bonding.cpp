@@ -12,14 +12,8 @@
 
 namespace bm {
 
-namespace {
-
-constexpr NativeHash kPlayerBusyForBondingNative = 0x460BC76A0E10655E;
-
-}  // namespace
-
 void onAnimalInteraction(CompanionManager& manager, int32_t index) {
-  if (invoke<int32_t>(kPlayerBusyForBondingNative, playerPed) != 0 || manager.companionPed != 0) {
+  if (invoke<int32_t>(native::IS_PED_ON_MOUNT, playerPed) != 0 || manager.companionPed != 0) {
     return;
   }
   uint64_t slots[3] = {};
@@ -67,7 +61,7 @@ void completeBonding(CompanionManager& manager) {
   setupCompanion(manager, manager.bondingDog);
   manager.bondingDog = 0;
 
-  record.setInt(dogkey::kModel, invoke<int32_t>(kEntityModelNative, manager.companionPed));
+  record.setInt(dogkey::kModel, invoke<int32_t>(native::GET_ENTITY_MODEL, manager.companionPed));
   record.save(false);
   showTutorial(tutorial::kBond3);
 }

@@ -17,12 +17,6 @@ using namespace lifecycle;
 
 namespace {
 
-constexpr NativeHash kEventCountNative = 0x5CE8DE5909565748;
-constexpr NativeHash kEventTypeNative = 0xA85E614430EFF816;
-constexpr NativeHash kEventDataNative = 0x57EC5FA4D4D6AFCA;
-constexpr NativeHash kKillerNative = 0x93C8B64DEB84728C;
-constexpr NativeHash kPromptTargetExcludedNative = 0xC346A546612C49A9;
-
 constexpr int32_t kGameEventQueue = 0;
 constexpr int32_t kScriptEventQueue = 1;
 constexpr int32_t kScriptEventSlots = 50;
@@ -41,11 +35,11 @@ void onTick(CompanionManager& manager) {
     offerFirstBondHint(manager);
     return;
   }
-  if (!invoke<bool>(kEntityExistsNative, manager.companionPed)) {
+  if (!invoke<bool>(native::DOES_ENTITY_EXIST, manager.companionPed)) {
     respawnVanishedCompanion(manager);
     return;
   }
-  if (invoke<bool>(kEntityDeadNative, manager.companionPed)) {
+  if (invoke<bool>(native::IS_ENTITY_DEAD, manager.companionPed)) {
     onCompanionDied(manager);
     return;
   }
@@ -75,13 +69,13 @@ void onTick(CompanionManager& manager) {
 }
 
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
-  return invoke<bool>(kEventDataNative, queue, index, slots, count);
+  return invoke<bool>(native::GET_EVENT_DATA, queue, index, slots, count);
 }
 
 void runGameEventPass(CompanionManager& manager) {
-  const int32_t count = invoke<int32_t>(kEventCountNative, kGameEventQueue);
+  const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kGameEventQueue);
   for (int32_t i = 0; i < count; ++i) {
-    const uint32_t type = invoke<uint32_t>(kEventTypeNative, kGameEventQueue, i);
+    const uint32_t type = invoke<uint32_t>(native::GET_EVENT_AT_INDEX, kGameEventQueue, i);
     // Hashed again at each comparison, as the game's names are looked up.
     if (type == hashOfName("EVENT_PED_ANIMAL_INTERACTION")) {
       onAnimalInteraction(manager, i);
@@ -109,10 +103,12 @@ void onShotAnimal(CompanionManager& manager, int32_t index) {
     return;
   }
   const int32_t animal = static_cast<int32_t>(slots[0]);
-  if (!invoke<bool>(kEntityDeadNative, animal) || !invoke<bool>(kIsAnimalNative, animal) ||
-      invoke<int32_t>(kModelExcludedNative, invoke<uint32_t>(kEntityModelNative, animal)) != 0 ||
-      invoke<bool>(kDangerousAnimalNative, animal) ||
-      invoke<int32_t>(kKillerNative, animal) != playerPed) {
+  if (!invoke<bool>(native::IS_ENTITY_DEAD, animal) ||
+      !invoke<bool>(native::GET_IS_ANIMAL, animal) ||
+      invoke<int32_t>(native::_IS_THIS_MODEL_A_HORSE,
+                      invoke<uint32_t>(native::GET_ENTITY_MODEL, animal)) != 0 ||
+      invoke<bool>(native::_GET_IS_PREDATOR, animal) ||
+      invoke<int32_t>(native::GET_PED_SOURCE_OF_DEATH, animal) != playerPed) {
     return;
   }
   const float distance = distanceBetween(playerPed, animal);
@@ -141,7 +137,7 @@ void onPromptTriggered(CompanionManager& manager, int32_t index) {
     return;
   }
   const int32_t target = static_cast<int32_t>(slots[2]);
-  if (invoke<int32_t>(kPromptTargetExcludedNative, target) != 0) {
+  if (invoke<int32_t>(native::_GET_IS_BIRD, target) != 0) {
     return;
   }
   manager.currentTask = manager.behavior->startTracking(target);
@@ -167,16 +163,16 @@ void onAnimalWrithe(CompanionManager& manager, int32_t index) {
 namespace {
 
 bool targetLost(int32_t target) {
-  return invoke<bool>(kEntityDeadNative, target) ||
+  return invoke<bool>(native::IS_ENTITY_DEAD, target) ||
          distanceBetween(target, playerPed) > kTrackableTargetRange;
 }
 
 }  // namespace
 
 void runScriptEventPass(CompanionManager& manager) {
-  const int32_t count = invoke<int32_t>(kEventCountNative, kScriptEventQueue);
+  const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kScriptEventQueue);
   for (int32_t i = 0; i < count; ++i) {
-    const uint32_t type = invoke<uint32_t>(kEventTypeNative, kScriptEventQueue, i);
+    const uint32_t type = invoke<uint32_t>(native::GET_EVENT_AT_INDEX, kScriptEventQueue, i);
     if (type != hashOfName("EVENT_NETWORK_SCRIPT_EVENT")) {
       continue;
     }

@@ -122,10 +122,10 @@ int32_t coreStateIndex(float coreFraction) {
 
 void HealthCoreHud::drawSprite(const char* dictionary, const char* texture, const HudBox& box,
                                float heading, const HudColour& colour) {
-  if (invoke<int32_t>(kTextureDictLoadedNative, dictionary) == 0) {
-    invoke(kRequestTextureDictNative, dictionary, 0);
+  if (invoke<int32_t>(native::HAS_STREAMED_TEXTURE_DICT_LOADED, dictionary) == 0) {
+    invoke(native::REQUEST_STREAMED_TEXTURE_DICT, dictionary, 0);
   }
-  invoke(kDrawSpriteNative, dictionary, texture, box.left + box.width * 0.5f,
+  invoke(native::DRAW_SPRITE, dictionary, texture, box.left + box.width * 0.5f,
          box.top + box.height * 0.5f, box.width, box.height, heading, colour.red, colour.green,
          colour.blue, colour.alpha, 1);
 }
@@ -134,10 +134,11 @@ void HealthCoreHud::draw() {
   if (!visible_) {
     return;
   }
-  const float healthFraction = static_cast<float>(invoke<int32_t>(kHealthNative, ped_)) /
-                               static_cast<float>(invoke<int32_t>(kMaxHealthNative, ped_, 1));
+  const float healthFraction =
+      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, ped_)) /
+      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped_, 1));
   const float coreFraction =
-      static_cast<float>(invoke<int32_t>(kGetEntityValueNative, ped_, kHealthCoreValue)) * 0.01f;
+      static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
   const int32_t meter = meterIndex(healthFraction);
   if (meter < 0) {
     return;
@@ -163,17 +164,17 @@ void updateCoreHud(CompanionManager& manager) {
   CompanionBehavior& behavior = *manager.behavior;
   HealthCoreHud& hud = manager.coreHud;
   hud.setAgitated(behavior.isAlerted() ? 1 : 0);
-  const bool shown =
-      playerTargetEntity() == manager.companionPed ||
-      invoke<int32_t>(kIsTargetingEntityNative, playerIndex(), manager.companionPed) != 0 ||
-      behavior.isAlerted() ||
-      healthFraction(behavior) < metaData->getFloat(metakey::kLowHealthThreshold);
+  const bool shown = playerTargetEntity() == manager.companionPed ||
+                     invoke<int32_t>(native::IS_PLAYER_FREE_AIMING_AT_ENTITY, playerIndex(),
+                                     manager.companionPed) != 0 ||
+                     behavior.isAlerted() ||
+                     healthFraction(behavior) < metaData->getFloat(metakey::kLowHealthThreshold);
   if (shown) {
     hud.show();
-    invoke(kHorseCoreDisplayNative, 1);
+    invoke(native::_SHOW_HORSE_CORES, 1);
   } else {
     hud.hide();
-    invoke(kHorseCoreDisplayNative, 0);
+    invoke(native::_SHOW_HORSE_CORES, 0);
   }
   hud.draw();
 }

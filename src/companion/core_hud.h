@@ -11,12 +11,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kTextureDictLoadedNative = 0x54D6900929CCF162;
-inline constexpr NativeHash kRequestTextureDictNative = 0xC1BA29DF5631B0F8;
-inline constexpr NativeHash kDrawSpriteNative = 0xC9884ECADE94CB34;
-inline constexpr NativeHash kIsTargetingEntityNative = 0x8C67C11C68713D25;
-inline constexpr NativeHash kHorseCoreDisplayNative = 0xD4EE21B7CC7FD350;
-
 struct HudColour {
   int32_t red;
   int32_t green;

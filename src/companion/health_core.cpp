@@ -13,16 +13,10 @@ namespace bm {
 
 using namespace lifecycle;
 
-namespace {
-
-constexpr NativeHash kDrainTimerNative = 0xC9D9444186B5A374;
-constexpr NativeHash kResetDrainTimerNative = 0x5AE11BC36633DE4E;
-
-}  // namespace
-
 void updateLowHealthHint(CompanionManager& manager) {
-  const float before = manager.lastHealth / static_cast<float>(invoke<int32_t>(
-                                                kMaxHealthNative, manager.companionPed, 1));
+  const float before =
+      manager.lastHealth /
+      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, manager.companionPed, 1));
   const float now = healthFraction(*manager.behavior);
   const float threshold = metaData->getFloat(metakey::kLowHealthThreshold);
   // lastHealth is not refreshed while the dog is out of range or down, so
@@ -31,7 +25,7 @@ void updateLowHealthHint(CompanionManager& manager) {
     manager.lowHealthHintShown = false;
   }
   if (before > now && before > threshold && now < threshold && !manager.lowHealthHintShown &&
-      invoke<int32_t>(kDownNative, manager.companionPed) == 0) {
+      invoke<int32_t>(native::IS_PED_IN_WRITHE, manager.companionPed) == 0) {
     postHint(langData->getText(langkey::kCompanionLowHealth), 5000);
     manager.lowHealthHintShown = true;
   }
@@ -39,13 +33,13 @@ void updateLowHealthHint(CompanionManager& manager) {
 
 void updateHealthCore(CompanionManager& manager) {
   const int32_t ped = manager.companionPed;
-  if (!manager.inWhistleRange || invoke<int32_t>(kDownNative, ped) != 0) {
+  if (!manager.inWhistleRange || invoke<int32_t>(native::IS_PED_IN_WRITHE, ped) != 0) {
     return;
   }
   if (!manager.regenerationStopwatch.isStarted()) {
     manager.regenerationStopwatch.start();
   }
-  const int32_t health = invoke<int32_t>(kHealthNative, ped);
+  const int32_t health = invoke<int32_t>(native::GET_ENTITY_HEALTH, ped);
   manager.lastHealth = static_cast<float>(health);
   const int32_t core = companionData->getInt(dogkey::kHealthCore);
   const float coreFactor = static_cast<float>(core) * 0.01f;
@@ -58,13 +52,13 @@ void updateHealthCore(CompanionManager& manager) {
                      static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
                      static_cast<float>(health)),
                  health);
-    const int32_t maximum = invoke<int32_t>(kMaxHealthNative, ped, 1);
-    invoke(kSetHealthNative, ped, maximum < candidate ? maximum : candidate, 0);
+    const int32_t maximum = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
+    invoke(native::SET_ENTITY_HEALTH, ped, maximum < candidate ? maximum : candidate, 0);
     manager.regenerationStopwatch.start();
   }
 
-  if (invoke<int32_t>(kDrainTimerNative) > metaData->getInt(metakey::kCoreDrainRate) * 1000) {
-    invoke(kResetDrainTimerNative, 0);
+  if (invoke<int32_t>(native::TIMERB) > metaData->getInt(metakey::kCoreDrainRate) * 1000) {
+    invoke(native::SETTIMERB, 0);
     const float drained =
         static_cast<float>(core) - metaData->getFloat(metakey::kCoreDrainImpact) * 100.0f;
     // A drain never raises the core (a missing or negative impact would
@@ -80,7 +74,7 @@ void updateHealthCore(CompanionManager& manager) {
     }
   }
 
-  invoke(kSetEntityValueNative, ped, kHealthCoreValue, companionData->getInt(dogkey::kHealthCore));
+  invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, companionData->getInt(dogkey::kHealthCore));
 }
 
 }  // namespace bm

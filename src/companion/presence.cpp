@@ -21,21 +21,6 @@ using namespace lifecycle;
 
 namespace {
 
-constexpr NativeHash kGroupExistsNative = 0x7C6B0C22F9F40BBE;
-constexpr NativeHash kCreateGroupNative = 0x90370EBE0FEE1A3D;
-constexpr NativeHash kSetGroupLeaderNative = 0x2A7819605465FBCE;
-constexpr NativeHash kCompanionSetupFlagNative = 0xDC19C288082E586E;
-constexpr NativeHash kSetPedOwnerNative = 0x66B57B72E0836A76;
-constexpr NativeHash kPlayerRelationshipValueNative = 0x7DBDD04862D95F04;
-constexpr NativeHash kSetRelationshipValueNative = 0xC80A74AC829DDD92;
-constexpr NativeHash kPedConfigFlagNative = 0x1913FE4CBF41C463;
-constexpr NativeHash kPedResetFlagNative = 0x9FF1E042FA597187;
-constexpr NativeHash kPedLodNative = 0xFAEE099C6F890BB8;
-constexpr NativeHash kBlipModifierNative = 0x662D364ABF16DE2F;
-constexpr NativeHash kPedStaminaNative = 0x01B21B81865E2A1F;
-constexpr NativeHash kResetScanTimerNative = 0xC1B1E9A034A63A62;
-constexpr NativeHash kOutfitPresetNative = 0x77FF8D35EEC6BBC4;
-
 constexpr uint32_t kCompanionBlipKind = 422991367;
 constexpr uint32_t kCompanionBlipModifier = 194242067;
 constexpr int32_t kRestoreSearchCapacity = 20;
@@ -67,10 +52,10 @@ void restoreSavedName(CompanionManager& manager) {
 }  // namespace
 
 void setupCompanion(CompanionManager& manager, int32_t ped) {
-  int32_t group = invoke<int32_t>(kPlayerGroupNative, playerPed);
-  if (invoke<int32_t>(kGroupExistsNative, group) == 0) {
-    group = invoke<int32_t>(kCreateGroupNative, 0);
-    invoke(kSetGroupLeaderNative, playerPed, group, 1);
+  int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+  if (invoke<int32_t>(native::DOES_GROUP_EXIST, group) == 0) {
+    group = invoke<int32_t>(native::CREATE_GROUP, 0);
+    invoke(native::SET_PED_AS_GROUP_LEADER, playerPed, group, 1);
   }
 
   manager.companionPed = ped;
@@ -81,44 +66,45 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
   // Time without a companion is no time in its whistling range.
   manager.bond.sampled = false;
 
-  invoke(kCompanionSetupFlagNative, ped, 1, 0);
-  invoke(kJoinGroupNative, ped, group);
-  invoke(kSetPedOwnerNative, ped, playerIndex(), 0);
-  invoke(kSetRelationshipValueNative, ped,
-         invoke<int32_t>(kPlayerRelationshipValueNative, playerPed));
-  invoke(kSetEntityValueNative, ped, kCompanionValue, 1);
-  invoke(kPedConfigFlagNative, ped, 154, 1);
-  invoke(kPedResetFlagNative, ped, 44, 0);
-  invoke(kPedResetFlagNative, ped, 32, 1);
+  invoke(native::SET_ENTITY_AS_MISSION_ENTITY, ped, 1, 0);
+  invoke(native::SET_PED_AS_GROUP_MEMBER, ped, group);
+  invoke(native::SET_PED_CAN_BE_TARGETTED_BY_PLAYER, ped, playerIndex(), 0);
+  invoke(native::SET_PED_RELATIONSHIP_GROUP_HASH, ped,
+         invoke<int32_t>(native::GET_PED_RELATIONSHIP_GROUP_HASH, playerPed));
+  invoke(native::DECOR_SET_INT, ped, kCompanionValue, 1);
+  invoke(native::SET_PED_CONFIG_FLAG, ped, 154, 1);
+  invoke(native::SET_ANIMAL_TUNING_BOOL_PARAM, ped, 44, 0);
+  invoke(native::SET_ANIMAL_TUNING_BOOL_PARAM, ped, 32, 1);
   for (int32_t setting : {74, 80, 115, 117, 119}) {
-    invoke(kPedFloatSettingNative, ped, setting, 1.0f);
+    invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, setting, 1.0f);
   }
-  invoke(kPedFloatSettingNative, ped, 165, 5.0f);
+  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, 165, 5.0f);
 
-  invoke(kSetMaxHealthNative, ped, companionData->getInt(dogkey::kMaxHealth));
-  invoke(kSetHealthNative, ped, invoke<int32_t>(kMaxHealthNative, ped, 0), 0);
-  invoke(kSetEntityValueNative, manager.companionPed, kHealthCoreValue,
+  invoke(native::SET_ENTITY_MAX_HEALTH, ped, companionData->getInt(dogkey::kMaxHealth));
+  invoke(native::SET_ENTITY_HEALTH, ped, invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0), 0);
+  invoke(native::DECOR_SET_INT, manager.companionPed, kHealthCoreValue,
          companionData->getInt(dogkey::kHealthCore));
-  invoke(kPedLodNative, ped, 8, 0);
+  invoke(native::SET_ENTITY_PROOFS, ped, 8, 0);
   if (settingBool("InvincibleDog")) {
-    invoke(kInvincibleNative, ped, 1);
+    invoke(native::SET_ENTITY_INVINCIBLE, ped, 1);
   }
 
   manager.companionBlip = 0;
   if (settingBool("ShowBlip")) {
     manager.companionBlip = createEntityBlip(ped, kCompanionBlipKind);
     setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
-    invoke(kBlipModifierNative, manager.companionBlip, kCompanionBlipModifier);
+    invoke(native::BLIP_ADD_MODIFIER, manager.companionBlip, kCompanionBlipModifier);
   }
 
-  invoke(kPedStaminaNative, ped, 0.0f);
-  invoke(kResetScanTimerNative, 0);
+  invoke(native::_SET_PED_SCENT, ped, 0.0f);
+  invoke(native::SETTIMERA, 0);
 
   // Each prompt of the previous set is given back to the game as its new
   // one is made, so respawns do not pile up registered prompts.
   manager.prompts.makeCompanionSet(ped, companionData->getText(dogkey::kName).c_str());
 
-  manager.lastHealth = static_cast<float>(invoke<int32_t>(kHealthNative, manager.companionPed));
+  manager.lastHealth =
+      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, manager.companionPed));
   manager.coreHud.setPed(ped);
 }
 
@@ -134,7 +120,8 @@ int32_t spawnSavedCompanion(CompanionManager&) {
   if (ped == 0) {
     return 0;
   }
-  invoke(kOutfitPresetNative, ped, companionData->getInt(dogkey::kPresetIndex), 0);
+  invoke(native::_EQUIP_META_PED_OUTFIT_PRESET, ped, companionData->getInt(dogkey::kPresetIndex),
+         0);
   return ped;
 }
 
@@ -145,10 +132,10 @@ void restoreCompanion(CompanionManager& manager) {
   repairSavedCompanion(*companionData, *metaData);
   int32_t ped = 0;
   for (int32_t candidate : pedsAround(playerPed, kRestoreSearchCapacity, kNoRadiusLimit, true)) {
-    if (invoke<bool>(kEntityDeadNative, candidate)) {
+    if (invoke<bool>(native::IS_ENTITY_DEAD, candidate)) {
       continue;
     }
-    if (candidate != 0 && invoke<int32_t>(kGetEntityValueNative, candidate, kCompanionValue) == 1) {
+    if (candidate != 0 && invoke<int32_t>(native::DECOR_GET_INT, candidate, kCompanionValue) == 1) {
       ped = candidate;
       break;
     }
@@ -206,9 +193,9 @@ void onCompanionDied(CompanionManager& manager) {
 }
 
 void clearCompanion(CompanionManager& manager) {
-  invoke(kSetEntityValueNative, manager.companionPed, kCompanionValue, 0);
+  invoke(native::DECOR_SET_INT, manager.companionPed, kCompanionValue, 0);
   if (settingBool("InvincibleDog")) {
-    invoke(kInvincibleNative, manager.companionPed, 0);
+    invoke(native::SET_ENTITY_INVINCIBLE, manager.companionPed, 0);
   }
   manager.companionPed = 0;
   manager.respawnPending = false;

@@ -17,11 +17,6 @@ using namespace lifecycle;
 
 namespace {
 
-constexpr NativeHash kRetrieveCueNative = 0x7964097FCE4C244B;
-constexpr NativeHash kMissionActiveNative = 0xB15CD1CF58771DE1;
-constexpr NativeHash kControlPressedNative = 0x50F940259D3841E6;
-constexpr NativeHash kTeleportNative = 0x06843DA7060A026B;
-
 constexpr float kRejoinGroupDistance = 30.0f;
 constexpr float kRetrieveDistanceBehind = -10.0f;
 
@@ -39,7 +34,8 @@ void onWhistle(CompanionManager& manager, int32_t index) {
     postHint(langData->getText(langkey::kOutOfWhistlingRange), 5000);
     return;
   }
-  if (invoke<int32_t>(kInInteriorNative, playerPed) == 0 || settingBool("AllowEnteringInteriors")) {
+  if (invoke<int32_t>(native::GET_INTERIOR_FROM_ENTITY, playerPed) == 0 ||
+      settingBool("AllowEnteringInteriors")) {
     answerWhistle(manager);
   }
 }
@@ -62,7 +58,7 @@ void retrieveCompanion(CompanionManager& manager) {
     writeLog("could not find proper spawn coords");
     return;
   }
-  invoke(kTeleportNative, manager.companionPed, place.x, place.y, place.z, 0, 0, 0, 1);
+  invoke(native::SET_ENTITY_COORDS, manager.companionPed, place.x, place.y, place.z, 0, 0, 0, 1);
   manager.currentTask.reset();
   manager.behavior->followPlayer();
 }
@@ -73,12 +69,13 @@ void autoRetrieve(CompanionManager& manager) {
   }
   // Only the tick in which the cue turns on retrieves; the cue is not even
   // asked while it was on at the end of the last tick.
-  if (manager.retrieveCueLastTick || invoke<int32_t>(kRetrieveCueNative, playerIndex()) == 0) {
+  if (manager.retrieveCueLastTick ||
+      invoke<int32_t>(native::IS_PLAYER_CONTROL_ON, playerIndex()) == 0) {
     return;
   }
   const float distance = distanceBetween(playerPed, manager.companionPed);
   if (distance >= static_cast<float>(metaData->getInt(metakey::kAutoRetrieveMinDistance)) &&
-      invoke<int32_t>(kMissionActiveNative) == 0) {
+      invoke<int32_t>(native::GET_MISSION_FLAG) == 0) {
     writeLog("automatically retrieving dog");
     retrieveCompanion(manager);
   }
@@ -92,21 +89,22 @@ float updateWhistleRange(CompanionManager& manager) {
 }
 
 void rejoinPlayerGroup(CompanionManager& manager, float distance) {
-  const int32_t group = invoke<int32_t>(kPlayerGroupNative, playerPed);
-  if (invoke<int32_t>(kGroupMemberNative, manager.companionPed, group, 0) == 0 &&
+  const int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+  if (invoke<int32_t>(native::IS_PED_GROUP_MEMBER, manager.companionPed, group, 0) == 0 &&
       distance < kRejoinGroupDistance) {
-    invoke(kJoinGroupNative, manager.companionPed, invoke<int32_t>(kPlayerGroupNative, playerPed));
+    invoke(native::SET_PED_AS_GROUP_MEMBER, manager.companionPed,
+           invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed));
   }
 }
 
 void checkWhistleControl(CompanionManager& manager) {
-  if (invoke<int32_t>(kControlPressedNative, 0, hashOfName("INPUT_WHISTLE")) != 0) {
+  if (invoke<int32_t>(native::IS_CONTROL_JUST_RELEASED, 0, hashOfName("INPUT_WHISTLE")) != 0) {
     onWhistle(manager, 0);
   }
 }
 
 void updateRetrieveCue(CompanionManager& manager) {
-  manager.retrieveCueLastTick = invoke<int32_t>(kRetrieveCueNative, playerIndex()) != 0;
+  manager.retrieveCueLastTick = invoke<int32_t>(native::IS_PLAYER_CONTROL_ON, playerIndex()) != 0;
 }
 
 }  // namespace bm

@@ -133,11 +133,11 @@ void noteGuardedSuccess() noexcept {
 }
 
 bool startUp() {
-  playerPed = invoke<int32_t>(kPlayerPedNative);
+  playerPed = invoke<int32_t>(native::PLAYER_PED_ID);
   resetLog();
   writeLog(kBanner);
-  invoke(kRegisterEntityValueNameNative, "KT_CMP_companion", 3);
-  invoke(kRegisterEntityValueNameNative, "KT_CMP_health_core", 3);
+  invoke(native::DECOR_REGISTER, "KT_CMP_companion", 3);
+  invoke(native::DECOR_REGISTER, "KT_CMP_health_core", 3);
 
   // Settings: the built-in defaults overlaid by the settings file.
   loadSettingsAndTell();
@@ -155,7 +155,7 @@ bool startUp() {
 }
 
 void runTick() {
-  playerPed = invoke<int32_t>(kPlayerPedNative);
+  playerPed = invoke<int32_t>(native::PLAYER_PED_ID);
   runGuarded([] {
     if (reloadRequested.exchange(false, std::memory_order_relaxed)) {
       loadSettingsAndTell();

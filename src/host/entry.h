@@ -13,8 +13,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kRegisterEntityValueNameNative = 0x0B253D644E3C36B3;
-
 inline constexpr const char* kBanner = "Brindlemoor " BM_VERSION " starting";
 inline constexpr const char* kStartUpFailedText =
     "Failed to load Brindlemoor, please check the logs for more info.";

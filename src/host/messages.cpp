@@ -31,7 +31,7 @@ static_assert(sizeof(HelpDisplayRecord) == 32 && sizeof(HelpTextRecord) == 32);
 }  // namespace
 
 GameText literalText(const char* text) {
-  return invoke<GameText>(kCreateLiteralTextNative, 10, "LITERAL_STRING", text);
+  return invoke<GameText>(native::VAR_STRING, 10, "LITERAL_STRING", text);
 }
 
 void postHelpText(std::string_view text, int32_t durationMs) {
@@ -54,15 +54,15 @@ void drainMessages() {
   display.durationMs = pendingHelpText.durationMs;
   textRecord.first = 0;
   textRecord.text = literalText(pendingHelpText.text).value;
-  invoke(kShowHelpTextNative, &display, &textRecord, 1);
+  invoke(native::_UI_FEED_POST_HELP_TEXT, &display, &textRecord, 1);
   pendingHelpText.text[0] = '\0';
 }
 
 void showNotification(const char* text) {
   const GameText value = literalText(text);
-  invoke(kPostNotificationTextNative, value);
-  invoke(kNotificationSecondStepNative);
-  invoke(kNotificationLastStepNative);
+  invoke(native::_UILOG_SET_CACHED_OBJECTIVE, value);
+  invoke(native::_UILOG_PRINT_CACHED_OBJECTIVE);
+  invoke(native::_UILOG_CLEAR_CACHED_OBJECTIVE);
 }
 
 }  // namespace bm

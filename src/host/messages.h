@@ -10,12 +10,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kCreateLiteralTextNative = 0xFA925AC00EB830B9;
-inline constexpr NativeHash kShowHelpTextNative = 0x049D5C615BD38BAD;
-inline constexpr NativeHash kPostNotificationTextNative = 0xFA233F8FE190514C;
-inline constexpr NativeHash kNotificationSecondStepNative = 0xE9990552DEC71600;
-inline constexpr NativeHash kNotificationLastStepNative = 0xDFF0D417277B41F8;
-
 inline constexpr std::size_t kHelpTextCapacity = 500;
 
 // Turns plain text into the game's text value for UI natives.

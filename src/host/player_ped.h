@@ -7,8 +7,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kPlayerPedNative = 0x096275889B8E0EE0;
-
 // Refreshed at start-up and at the top of every tick.
 extern int32_t playerPed;
 

@@ -13,15 +13,6 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kRelationshipGroupNative = 0x7DBDD04862D95F04;
-constexpr NativeHash kAttackTargetCheckANative = 0x75DF9E73F2F005FD;
-constexpr NativeHash kAttackTargetCheckBNative = 0x01FEE67DB37F59B2;
-constexpr NativeHash kRemoveFromGroupNative = 0xED74007FFB146BC2;
-constexpr NativeHash kPlayerOwnershipNative = 0x66B57B72E0836A76;
-constexpr NativeHash kDefaultRelationshipGroupNative = 0x42FDD0F017B1E38E;
-constexpr NativeHash kSetRelationshipGroupNative = 0xC80A74AC829DDD92;
-constexpr NativeHash kNoLongerNeededNative = 0x4971D2F8162B9674;
-
 constexpr int32_t kNameMaxLength = 20;
 
 bool isControl(unsigned char c) {
@@ -34,30 +25,33 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
   if (target == 0 || target == manager.companionPed) {
     return false;
   }
-  if (invoke<bool>(kEntityDeadNative, target)) {
+  if (invoke<bool>(native::IS_ENTITY_DEAD, target)) {
     return false;
   }
   if (distanceBetween(target, manager.companionPed) >
       static_cast<float>(metaData->getInt(metakey::kUnleashRange))) {
     return false;
   }
-  if (invoke<bool>(kInInteriorNative, playerPed) && !settingBool("AllowEnteringInteriors")) {
+  if (invoke<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) &&
+      !settingBool("AllowEnteringInteriors")) {
     return false;
   }
-  if (invoke<uint32_t>(kRelationshipGroupNative, target) == hashOfName("REL_GANG_DUTCHS")) {
+  if (invoke<uint32_t>(native::GET_PED_RELATIONSHIP_GROUP_HASH, target) ==
+      hashOfName("REL_GANG_DUTCHS")) {
     return false;
   }
-  if (!invoke<bool>(kAttackTargetCheckANative, target) ||
-      !invoke<bool>(kAttackTargetCheckBNative, target)) {
+  if (!invoke<bool>(native::_GET_ENTITY_CAN_BE_DAMAGED, target) ||
+      !invoke<bool>(native::IS_PED_ON_FOOT, target)) {
     return false;
   }
   if (isDog(target)) {
     return false;
   }
-  if (invoke<bool>(kModelExcludedNative, invoke<uint32_t>(kEntityModelNative, target))) {
+  if (invoke<bool>(native::_IS_THIS_MODEL_A_HORSE,
+                   invoke<uint32_t>(native::GET_ENTITY_MODEL, target))) {
     return false;
   }
-  return invoke<bool>(kIsAnimalNative, target) || !settingBool("AttackPromptAnimalsOnly");
+  return invoke<bool>(native::GET_IS_ANIMAL, target) || !settingBool("AttackPromptAnimalsOnly");
 }
 
 void updateAttackPrompt(CompanionManager& manager) {
@@ -89,7 +83,7 @@ void updateAttackPrompt(CompanionManager& manager) {
 void commandAttack(CompanionManager& manager, int32_t target) {
   manager.currentTask.reset();
   manager.behavior->attack(target);
-  const bool male = invoke<bool>(kIsMaleNative, manager.companionPed);
+  const bool male = invoke<bool>(native::IS_PED_MALE, manager.companionPed);
   playSpeechLine(playerPed, male ? "HORSE_RUN_AWAY_MALE" : "HORSE_RUN_AWAY_FEMALE", 0);
 }
 
@@ -114,16 +108,17 @@ void updateRetrievePrompt(CompanionManager& manager) {
 void dismissCompanion(CompanionManager& manager) {
   writeLog("companion dismissed");
   manager.behavior->whine();
-  invoke(kStartInteractionNative, playerPed, manager.companionPed,
+  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, manager.companionPed,
          hashOfName("Interaction_Dog_Patting"), 0, 0);
-  invoke(kRemoveFromGroupNative, manager.companionPed);
-  invoke(kPlayerOwnershipNative, manager.companionPed, playerIndex(), 1);
-  const uint32_t group = invoke<uint32_t>(kDefaultRelationshipGroupNative, manager.companionPed);
-  invoke(kSetRelationshipGroupNative, manager.companionPed, group);
+  invoke(native::REMOVE_PED_FROM_GROUP, manager.companionPed);
+  invoke(native::SET_PED_CAN_BE_TARGETTED_BY_PLAYER, manager.companionPed, playerIndex(), 1);
+  const uint32_t group =
+      invoke<uint32_t>(native::GET_PED_RELATIONSHIP_GROUP_DEFAULT_HASH, manager.companionPed);
+  invoke(native::SET_PED_RELATIONSHIP_GROUP_HASH, manager.companionPed, group);
   // The game clears the handle variable it is given; clearCompanion still
   // needs the handle to take the mark and the invincibility off the dog.
   int32_t released = manager.companionPed;
-  invoke(kNoLongerNeededNative, &released);
+  invoke(native::SET_ENTITY_AS_NO_LONGER_NEEDED, &released);
   clearCompanion(manager);
 }
 

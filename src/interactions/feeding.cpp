@@ -14,13 +14,10 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kInventoryItemCountNative = 0xE787F05DFC977BDE;
-constexpr NativeHash kPedCarriesNative = 0xA911EE21EDF69DAF;
-
 constexpr int32_t kBegDurationMs = 12000;
 
 bool playerCarries() {
-  return invoke<bool>(kPedCarriesNative, playerPed);
+  return invoke<bool>(native::IS_PED_CARRYING_SOMETHING, playerPed);
 }
 
 struct FoundFood {
@@ -31,11 +28,13 @@ struct FoundFood {
 
 FoundFood findFood() {
   FoundFood food;
-  const int32_t inventory = invoke<int32_t>(kPedInventoryNative, playerPed);
+  const int32_t inventory =
+      invoke<int32_t>(native::_INVENTORY_GET_INVENTORY_ID_FROM_PED, playerPed);
   for (const ProvisionEntry& row : provisionTable) {
     // The count is a 32-bit integer; the upper half of the slot is not
     // part of the answer.
-    if (invoke<int32_t>(kInventoryItemCountNative, inventory, hashOfName(row.itemName), 0) != 0) {
+    if (invoke<int32_t>(native::_INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID, inventory,
+                        hashOfName(row.itemName), 0) != 0) {
       food.available = true;
       food.item = hashOfName(row.itemName);
       food.icon = hashOfName(row.iconName);

@@ -11,11 +11,8 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kReviveNative = 0xF6262491C7704A63;
-constexpr NativeHash kPedBusyNative = 0x729072355FA39EC9;
-
 bool companionIsMale(const CompanionManager& manager) {
-  return invoke<bool>(kIsMaleNative, manager.companionPed);
+  return invoke<bool>(native::IS_PED_MALE, manager.companionPed);
 }
 
 Prompt& promptOf(CompanionManager& manager, PromptId id) {
@@ -29,7 +26,7 @@ void updateRevivePrompt(CompanionManager& manager) {
   revive.show();
   revive.setEnabled(distanceBetween(playerPed, manager.companionPed) < kReviveReach);
   if (revive.isCompleted()) {
-    invoke(kReviveNative, manager.companionPed, manager.companionPed);
+    invoke(native::_INCAPACITATED_REVIVE, manager.companionPed, manager.companionPed);
     commandPraise(manager);
     awardBondPoints(manager, BondReason::Revive);
   }
@@ -92,7 +89,7 @@ void updateTrackPrompt(CompanionManager& manager, bool busy) {
 }  // namespace
 
 void updatePrompts(CompanionManager& manager) {
-  if (invoke<bool>(kDownNative, manager.companionPed)) {
+  if (invoke<bool>(native::IS_PED_IN_WRITHE, manager.companionPed)) {
     updateRevivePrompt(manager);
     return;
   }
@@ -115,7 +112,7 @@ void updatePrompts(CompanionManager& manager) {
   updateAttackPrompt(manager);
   updateRetrievePrompt(manager);
 
-  const bool busy = invoke<bool>(kPedBusyNative, playerPed);
+  const bool busy = invoke<bool>(native::IS_ANY_SPEECH_PLAYING, playerPed);
   promptOf(manager, PromptId::Praise).setEnabled(!busy);
   stay.setEnabled(!busy && !manager.behavior->isAlerted());
   promptOf(manager, PromptId::Dismiss).setEnabled(!busy);

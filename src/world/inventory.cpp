@@ -19,9 +19,9 @@ uint64_t address(const void* pointer) {
 
 void removeInventoryItem(int32_t ped, uint32_t item, int32_t quantity, const char* dictionary,
                          uint32_t icon, bool notify) {
-  const int32_t inventory = invoke<int32_t>(kPedInventoryNative, ped);
+  const int32_t inventory = invoke<int32_t>(native::_INVENTORY_GET_INVENTORY_ID_FROM_PED, ped);
   // The game reads these three as 64-bit signed numbers.
-  invoke(kRemoveInventoryItemNative, signExtended(inventory),
+  invoke(native::_INVENTORY_REMOVE_INVENTORY_ITEM_WITH_ITEMID, signExtended(inventory),
          signExtended(static_cast<int32_t>(item)), signExtended(quantity),
          hashOfName("REMOVE_REASON_DEFAULT"));
   if (ped != playerPed || !notify) {
@@ -33,13 +33,14 @@ void removeInventoryItem(int32_t ped, uint32_t item, int32_t quantity, const cha
   feedSounds[3] = 0;
 
   feedItem[0] = 0;
-  feedItem[1] = invoke<GameText>(kItemTextNative, 0, item).value;
+  // The literal text's builder, given (0, item hash), names an item.
+  feedItem[1] = invoke<GameText>(native::VAR_STRING, 0, item).value;
   feedItem[2] = address(dictionary);
   feedItem[3] = icon != 0 ? icon : item;
   feedItem[4] = 1;
   feedItem[5] = hashOfName("COLOR_GREYMID");
   feedItem[6] = 0;
-  invoke(kItemFeedNotificationNative, feedSounds, feedItem, 1);
+  invoke(native::_UI_FEED_POST_SAMPLE_TOAST_RIGHT, feedSounds, feedItem, 1);
 }
 
 }  // namespace bm

@@ -8,12 +8,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kPedInventoryNative = 0x13D234A2A3F66E63;
-inline constexpr NativeHash kRemoveInventoryItemNative = 0xB4158C8C9A3B5DCE;
-// The same text builder as the literal text, given (0, item hash).
-inline constexpr NativeHash kItemTextNative = 0xFA925AC00EB830B9;
-inline constexpr NativeHash kItemFeedNotificationNative = 0xB249EBCB30DD88E0;
-
 inline constexpr int32_t kFeedNotificationMs = 450;
 
 // Removes quantity of the item from the ped's inventory; for the player,

@@ -10,10 +10,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kOpenKeyboardNative = 0x044131118D8DB3CD;
-inline constexpr NativeHash kKeyboardStatusNative = 0x37DF360F235A3893;
-inline constexpr NativeHash kKeyboardResultNative = 0xAFB4CF58A4A292B1;
-
 inline constexpr int32_t kKeyboardConfirmed = 1;
 
 // Opens the on-screen keyboard and waits, one frame per poll, until the

@@ -5,26 +5,26 @@
 namespace bm {
 
 Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(control), mode_(mode) {
-  handle_ = invoke<int32_t>(kPromptBeginNative);
-  invoke(kPromptSetControlNative, handle_, control_);
-  invoke(kPromptSetTextNative, handle_, literalText(label));
-  invoke(kPromptSetGroupNative, handle_, 0, 0);
+  handle_ = invoke<int32_t>(native::_UI_PROMPT_REGISTER_BEGIN);
+  invoke(native::_UI_PROMPT_SET_CONTROL_ACTION, handle_, control_);
+  invoke(native::_UI_PROMPT_SET_TEXT, handle_, literalText(label));
+  invoke(native::_UI_PROMPT_SET_GROUP, handle_, 0, 0);
   switch (mode_) {
     case 0:
-      invoke(kPromptStandardModeNative, handle_, 1);
+      invoke(native::_UI_PROMPT_SET_STANDARD_MODE, handle_, 1);
       break;
     case 1:
     case 2:
-      invoke(kPromptHoldModeNative, handle_, kPromptHoldTimeMs);
+      invoke(native::_UI_PROMPT_SET_HOLD_MODE, handle_, kPromptHoldTimeMs);
       break;
     case 3:
-      invoke(kPromptModeThreeNative, handle_, 1, 0, 0, 0);
+      invoke(native::_UI_PROMPT_SET_MASH_MANUAL_MODE, handle_, 1, 0, 0, 0);
       break;
     default:
       break;
   }
-  invoke(kPromptSetAttributeNative, handle_, kPromptAttribute, 1);
-  invoke(kPromptEndNative, handle_);
+  invoke(native::_UI_PROMPT_SET_ATTRIBUTE, handle_, kPromptAttribute, 1);
+  invoke(native::_UI_PROMPT_REGISTER_END, handle_);
 }
 
 void Prompt::show() {
@@ -47,11 +47,11 @@ void Prompt::setEnabled(bool enabled) {
 void Prompt::applyState() {
   const bool enabled = shown_ && enabled_;
   if (enabled != pushedEnabled_) {
-    invoke(kPromptSetEnabledNative, handle_, enabled ? 1 : 0);
+    invoke(native::_UI_PROMPT_SET_ENABLED, handle_, enabled ? 1 : 0);
     pushedEnabled_ = enabled;
   }
   if (shown_ != pushedVisible_) {
-    invoke(kPromptSetVisibleNative, handle_, shown_ ? 1 : 0);
+    invoke(native::_UI_PROMPT_SET_VISIBLE, handle_, shown_ ? 1 : 0);
     pushedVisible_ = shown_;
   }
 }
@@ -62,14 +62,14 @@ void Prompt::setGroup(int32_t entity) {
     return;
   }
   if (entity == 0) {
-    invoke(kPromptSetGroupNative, handle_, 0, 0);
+    invoke(native::_UI_PROMPT_SET_GROUP, handle_, 0, 0);
     pushedGroupEntity_ = 0;
     return;
   }
   // Asked again on the next call while the entity has no group yet.
-  const int32_t group = invoke<int32_t>(kEntityPromptGroupNative, entity);
+  const int32_t group = invoke<int32_t>(native::_UI_PROMPT_GET_GROUP_ID_FOR_TARGET_ENTITY, entity);
   if (group != 0) {
-    invoke(kPromptSetGroupNative, handle_, group, 0);
+    invoke(native::_UI_PROMPT_SET_GROUP, handle_, group, 0);
     pushedGroupEntity_ = entity;
   }
 }
@@ -80,12 +80,12 @@ bool Prompt::isCompleted() {
   }
   switch (mode_) {
     case 0:
-      return invoke<int32_t>(kPromptStandardCompletedNative, handle_, 0) != 0;
+      return invoke<int32_t>(native::_UI_PROMPT_HAS_STANDARD_MODE_COMPLETED, handle_, 0) != 0;
     case 1:
-      return invoke<int32_t>(kPromptHoldCompletedNative, handle_) != 0;
+      return invoke<int32_t>(native::_UI_PROMPT_HAS_HOLD_MODE_COMPLETED, handle_) != 0;
     case 2:
       // One completed hold is reported once, however many polls it lasts.
-      if (invoke<int32_t>(kPromptHoldCompletedNative, handle_) != 0) {
+      if (invoke<int32_t>(native::_UI_PROMPT_HAS_HOLD_MODE_COMPLETED, handle_) != 0) {
         if (completedLatch_) {
           return false;
         }
@@ -93,9 +93,9 @@ bool Prompt::isCompleted() {
         return true;
       }
       completedLatch_ = false;
-      return invoke<int32_t>(kPromptModeThreeCompletedNative, handle_) != 0;
+      return invoke<int32_t>(native::_UI_PROMPT_HAS_MASH_MODE_COMPLETED, handle_) != 0;
     case 3:
-      return invoke<int32_t>(kPromptModeThreeCompletedNative, handle_) != 0;
+      return invoke<int32_t>(native::_UI_PROMPT_HAS_MASH_MODE_COMPLETED, handle_) != 0;
     default:
       return false;
   }

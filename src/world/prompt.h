@@ -12,22 +12,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kPromptBeginNative = 0x04F97DE45A519419;
-inline constexpr NativeHash kPromptSetControlNative = 0xB5352B7494A08258;
-inline constexpr NativeHash kPromptSetTextNative = 0x5DD02A8318420DD7;
-inline constexpr NativeHash kPromptSetGroupNative = 0x2F11D3A254169EA4;
-inline constexpr NativeHash kPromptStandardModeNative = 0xCC6656799977741B;
-inline constexpr NativeHash kPromptHoldModeNative = 0x94073D5CA3F16B7B;
-inline constexpr NativeHash kPromptModeThreeNative = 0x32DF729D8BD3C1C6;
-inline constexpr NativeHash kPromptSetAttributeNative = 0x560E76D5E2E1803F;
-inline constexpr NativeHash kPromptEndNative = 0xF7AA2696A22AD8B9;
-inline constexpr NativeHash kPromptSetEnabledNative = 0x8A0FB4D03A630D21;
-inline constexpr NativeHash kPromptSetVisibleNative = 0x71215ACCFDE075EE;
-inline constexpr NativeHash kEntityPromptGroupNative = 0xB796970BD125FCE8;
-inline constexpr NativeHash kPromptStandardCompletedNative = 0xC92AC953F0A982AE;
-inline constexpr NativeHash kPromptHoldCompletedNative = 0xE0F65F0640EF0617;
-inline constexpr NativeHash kPromptModeThreeCompletedNative = 0x845CE958416DC473;
-
 // How long the player must hold a mode 1 or 2 prompt. The game takes the
 // hold time in milliseconds: a tiny value would fire on a tap, and the
 // dismiss prompt, which erases the companion's record, is a hold prompt.

@@ -37,7 +37,7 @@ bool isZero(Vector3 v) {
 }
 
 float distanceTo(Vector3 a, Vector3 b) {
-  return invoke<float>(kDistanceBetweenPointsNative, a.x, a.y, a.z, b.x, b.y, b.z, true);
+  return invoke<float>(native::GET_DISTANCE_BETWEEN_COORDS, a.x, a.y, a.z, b.x, b.y, b.z, true);
 }
 
 }  // namespace bm

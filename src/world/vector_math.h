@@ -7,8 +7,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kDistanceBetweenPointsNative = 0x0BE7F4E3CDBAFB28;
-
 Vector3 makeVector3(float x, float y, float z);
 Vector3 scale(Vector3 v, float factor);
 Vector3 add(Vector3 a, Vector3 b);

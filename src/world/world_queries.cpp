@@ -28,7 +28,7 @@ std::string hexModel(uint32_t model) {
 }  // namespace
 
 Vector3 entityPosition(int32_t entity) {
-  return invoke<Vector3>(kEntityPositionNative, entity, true, false);
+  return invoke<Vector3>(native::GET_ENTITY_COORDS, entity, true, false);
 }
 
 Vector3 playerPosition() {
@@ -36,7 +36,7 @@ Vector3 playerPosition() {
 }
 
 Vector3 entityForward(int32_t entity) {
-  return invoke<Vector3>(kEntityForwardNative, entity);
+  return invoke<Vector3>(native::GET_ENTITY_FORWARD_VECTOR, entity);
 }
 
 float distanceBetween(int32_t a, int32_t b) {
@@ -46,25 +46,25 @@ float distanceBetween(int32_t a, int32_t b) {
 }
 
 int32_t spawnPed(uint32_t model, Vector3 position) {
-  invoke(kRequestModelNative, model, false);
+  invoke(native::REQUEST_MODEL, model, false);
   Stopwatch wait;
   wait.start();
-  while (!invoke<bool>(kModelLoadedNative, model)) {
+  while (!invoke<bool>(native::HAS_MODEL_LOADED, model)) {
     if (wait.elapsedSeconds() > kSpawnModelLoadSeconds) {
       writeLog("model did not load in time: " + hexModel(model));
       return 0;
     }
     host::scriptWait(0);
   }
-  const int32_t ped = invoke<int32_t>(kCreatePedNative, model, position.x, position.y, position.z,
+  const int32_t ped = invoke<int32_t>(native::CREATE_PED, model, position.x, position.y, position.z,
                                       0.0f, false, false, false, false);
-  invoke(kRandomOutfitNative, ped, true);
+  invoke(native::_SET_RANDOM_OUTFIT_VARIATION, ped, true);
   return ped;
 }
 
 Vector3 findPlacementNear(Vector3 point) {
   Vector3 spot;
-  if (invoke<bool>(kPlacementNearNative, point.x, point.y, point.z, false, &spot, 16)) {
+  if (invoke<bool>(native::GET_SAFE_COORD_FOR_PED, point.x, point.y, point.z, false, &spot, 16)) {
     return spot;
   }
   return Vector3{};
@@ -82,11 +82,11 @@ void visitPedsAround(int32_t ped, uint64_t* slots, int32_t capacity, float radiu
   // The game reads the capacity from slot 0 and writes the handles from
   // slot 1 on, so the buffer needs one slot more than the capacity.
   slots[0] = static_cast<uint32_t>(capacity);
-  const int32_t written = invoke<int32_t>(kNearbyPedsNative, ped, slots, -1, -1);
+  const int32_t written = invoke<int32_t>(native::GET_PED_NEARBY_PEDS, ped, slots, -1, -1);
   const int32_t count = std::clamp(written, 0, capacity);
   for (int32_t i = 0; i < count; ++i) {
     const auto other = static_cast<int32_t>(static_cast<uint32_t>(slots[1 + i]));
-    if (!invoke<bool>(kEntityExistsNative, other)) {
+    if (!invoke<bool>(native::DOES_ENTITY_EXIST, other)) {
       continue;
     }
     if (!includeDead && isDead(other)) {
@@ -119,7 +119,7 @@ int32_t nearestDanger(int32_t ped, float radius) {
   float best = radius + 1.0f;
   int32_t nearest = 0;
   visitPedsAround(ped, slots.data(), kDangerScanCapacity, radius, true, [&](int32_t other) {
-    if (!invoke<bool>(kDangerousAnimalNative, other) || isDead(other)) {
+    if (!invoke<bool>(native::_GET_IS_PREDATOR, other) || isDead(other)) {
       return;
     }
     const float distance = distanceBetween(ped, other);
@@ -132,63 +132,63 @@ int32_t nearestDanger(int32_t ped, float radius) {
 }
 
 bool isDog(int32_t entity) {
-  return contains(kDogAnimalTypes, invoke<uint32_t>(kAnimalTypeNative, entity));
+  return contains(kDogAnimalTypes, invoke<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
 }
 
 bool isSnake(int32_t entity) {
-  return contains(kSnakeAnimalTypes, invoke<uint32_t>(kAnimalTypeNative, entity));
+  return contains(kSnakeAnimalTypes, invoke<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
 }
 
 bool isDead(int32_t entity) {
-  return invoke<bool>(kEntityDeadNative, entity);
+  return invoke<bool>(native::IS_ENTITY_DEAD, entity);
 }
 
 bool isInInterior(int32_t ped) {
-  return invoke<bool>(kInInteriorNative, ped);
+  return invoke<bool>(native::GET_INTERIOR_FROM_ENTITY, ped);
 }
 
 bool isInCombat(int32_t ped) {
-  return invoke<bool>(kInCombatNative, ped);
+  return invoke<bool>(native::IS_PED_IN_MELEE_COMBAT, ped);
 }
 
 int32_t sequenceProgress(int32_t ped) {
-  return invoke<int32_t>(kSequenceProgressNative, ped);
+  return invoke<int32_t>(native::GET_SEQUENCE_PROGRESS, ped);
 }
 
 int32_t carriedEntity(int32_t ped) {
-  return invoke<int32_t>(kCarriedEntityNative, ped);
+  return invoke<int32_t>(native::_GET_FIRST_ENTITY_PED_IS_CARRYING, ped);
 }
 
 int32_t playerIndex() {
-  return invoke<int32_t>(kPlayerIndexNative);
+  return invoke<int32_t>(native::PLAYER_ID);
 }
 
 int32_t playerTargetEntity() {
   const int32_t player = playerIndex();
   // A whole 8-byte variable, as the game's own scripts hand it.
   uint64_t target = 0;
-  if (!invoke<bool>(kPlayerTargetNative, player, &target)) {
+  if (!invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, player, &target)) {
     return 0;
   }
   return static_cast<int32_t>(static_cast<uint32_t>(target));
 }
 
 int32_t playerLinkedEntity() {
-  return invoke<int32_t>(kPlayerLinkedEntityNative, playerIndex());
+  return invoke<int32_t>(native::_GET_SADDLE_HORSE_FOR_PLAYER, playerIndex());
 }
 
 int32_t createEntityBlip(int32_t entity, uint32_t blipKind) {
-  return invoke<int32_t>(kCreateEntityBlipNative, blipKind, entity);
+  return invoke<int32_t>(native::BLIP_ADD_FOR_ENTITY, blipKind, entity);
 }
 
 void removeBlip(int32_t& blip) {
-  if (invoke<bool>(kBlipExistsNative, blip)) {
-    invoke(kRemoveBlipNative, &blip);
+  if (invoke<bool>(native::DOES_BLIP_EXIST, blip)) {
+    invoke(native::REMOVE_BLIP, &blip);
   }
 }
 
 void setBlipName(int32_t blip, const char* text) {
-  invoke(kSetBlipNameNative, blip, literalText(text));
+  invoke(native::_SET_BLIP_NAME, blip, literalText(text));
 }
 
 }  // namespace bm

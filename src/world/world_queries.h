@@ -12,45 +12,6 @@
 
 namespace bm {
 
-inline constexpr NativeHash kEntityPositionNative = 0xA86D5F069399F44D;
-inline constexpr NativeHash kEntityForwardNative = 0x2412D9C05BB09B97;
-inline constexpr NativeHash kRequestModelNative = 0xFA28FE3A6246FC30;
-inline constexpr NativeHash kModelLoadedNative = 0x1283B8B89DD5D1B6;
-inline constexpr NativeHash kCreatePedNative = 0xD49F9B0955C367DE;
-inline constexpr NativeHash kRandomOutfitNative = 0x283978A15512B2FE;
-inline constexpr NativeHash kPlacementNearNative = 0xB61C8E878A4199CA;
-inline constexpr NativeHash kNearbyPedsNative = 0x23F8F5FC7E8C4A6B;
-inline constexpr NativeHash kEntityExistsNative = 0xD42BD6EB2E0F1677;
-inline constexpr NativeHash kEntityDeadNative = 0x7D5B1F88E7504BBA;
-inline constexpr NativeHash kDangerousAnimalNative = 0x5594AFE9DE0C01B7;
-inline constexpr NativeHash kAnimalTypeNative = 0x964000D355219FC0;
-inline constexpr NativeHash kCarriedEntityNative = 0xD806CD2A4F2C2996;
-inline constexpr NativeHash kPlayerIndexNative = 0x217E9DC48139933D;
-inline constexpr NativeHash kPlayerTargetNative = 0xAE663DDD99C8A670;
-inline constexpr NativeHash kPlayerLinkedEntityNative = 0xB48050D326E9A2F3;
-inline constexpr NativeHash kCreateEntityBlipNative = 0x23F74C2FDA6E7C61;
-inline constexpr NativeHash kBlipExistsNative = 0xCD82FA174080B3B1;
-inline constexpr NativeHash kRemoveBlipNative = 0xF2C3C9DA47AAA54A;
-inline constexpr NativeHash kSetBlipNameNative = 0x9CB1A1623062F402;
-inline constexpr NativeHash kSequenceProgressNative = 0x00A9010CFE1E3533;
-
-// Ped and entity state that the behaviour, the companion's life and the
-// commands all ask about.
-inline constexpr NativeHash kEntityModelNative = 0xDA76A9F39210D365;
-inline constexpr NativeHash kIsAnimalNative = 0x9A100F1CF4546629;
-inline constexpr NativeHash kModelExcludedNative = 0x772A1969F649E902;
-inline constexpr NativeHash kHealthNative = 0x82368787EA73C0F7;
-inline constexpr NativeHash kMaxHealthNative = 0x15D757606D170C3C;
-inline constexpr NativeHash kSetHealthNative = 0xAC2767ED8BDFAB15;
-inline constexpr NativeHash kDownNative = 0xDEB6D52126E7D640;
-inline constexpr NativeHash kIsMaleNative = 0x6D9F5FAA7488BA46;
-inline constexpr NativeHash kInInteriorNative = 0xB417689857646F61;
-inline constexpr NativeHash kInCombatNative = 0x4E209B2C1EAD5159;
-inline constexpr NativeHash kPlayerGroupNative = 0xF162E133B4E7A675;
-inline constexpr NativeHash kGroupMemberNative = 0x9BB01E3834671191;
-inline constexpr NativeHash kPedFloatSettingNative = 0xCBDA22C87977244F;
-inline constexpr NativeHash kStartInteractionNative = 0xCD181A959CFDD7F4;
-
 // How long spawnPed waits for its model before it gives up, in whole
 // seconds of the stopwatch: the wait ends between 5 and 6 s, whatever the
 // frame rate, so a model that never loads cannot hold the plug-in for good.
