@@ -9,8 +9,6 @@
 namespace bm {
 namespace {
 
-constexpr NativeHash kDeletePromptNative = 0x00EDE88D4D13CF59;
-
 struct PromptRow {
   PromptId id;
   const char* labelKey;
@@ -116,7 +114,7 @@ void CompanionPrompts::release(PromptId id) {
     return;
   }
   slot->hide();
-  invoke(kDeletePromptNative, slot->handle());
+  invoke(native::_UI_PROMPT_DELETE, slot->handle());
   slot.reset();
 }
 

@@ -99,7 +99,7 @@ TEST_F(SpineTest, TheTickGuardReportsWhatItCaught) {
 class RepeatedFailureTest : public SpineTest {
  protected:
   RepeatedFailureTest() {
-    session.game().natives().add(0x5CE8DE5909565748, "GET_NUMBER_OF_EVENTS", 1,
+    session.game().natives().add(native::GET_NUMBER_OF_EVENTS,
                                  [this](const sim::NativeArgs&, sim::NativeResult& result) {
                                    if (!failing.empty()) {
                                      throw std::runtime_error(failing);

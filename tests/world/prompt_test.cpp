@@ -312,25 +312,25 @@ TEST_F(PromptTest, TheGroupIsAskedAndPushedOnlyWhenItsEntityChanges) {
 
   prompt.setGroup(kDog);
   prompt.setGroup(kDog);
-  EXPECT_EQ(game.callCount(kEntityPromptGroupNative), 1u);
-  EXPECT_EQ(game.callCount(kPromptSetGroupNative), 1u);
+  EXPECT_EQ(game.callCount(native::_UI_PROMPT_GET_GROUP_ID_FOR_TARGET_ENTITY), 1u);
+  EXPECT_EQ(game.callCount(native::_UI_PROMPT_SET_GROUP), 1u);
 
   // An entity that has no group yet is asked again until it has one.
   prompt.setGroup(kLater);
   prompt.setGroup(kLater);
-  EXPECT_EQ(game.callCount(kEntityPromptGroupNative), 3u);
+  EXPECT_EQ(game.callCount(native::_UI_PROMPT_GET_GROUP_ID_FOR_TARGET_ENTITY), 3u);
   game.world().prompts.entityGroups[kLater] = 78;
   prompt.setGroup(kLater);
   prompt.setGroup(kLater);
   EXPECT_EQ(inGame(prompt).group, 78);
-  EXPECT_EQ(game.callCount(kEntityPromptGroupNative), 4u);
+  EXPECT_EQ(game.callCount(native::_UI_PROMPT_GET_GROUP_ID_FOR_TARGET_ENTITY), 4u);
 
   prompt.setGroup(kDog);
   EXPECT_EQ(inGame(prompt).group, 77);
   prompt.setGroup(0);
   prompt.setGroup(0);
   EXPECT_EQ(inGame(prompt).group, 0);
-  EXPECT_EQ(game.callCount(kPromptSetGroupNative), 4u);
+  EXPECT_EQ(game.callCount(native::_UI_PROMPT_SET_GROUP), 4u);
 }
 
 }  // namespace
