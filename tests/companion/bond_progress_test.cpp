@@ -14,7 +14,6 @@
 namespace bm::testing {
 namespace {
 
-constexpr uint64_t kGameTimerNative = 0x4F67E8ECA7D3F667;
 constexpr int kFeedWaitFrames = 3000 / 33 + 3;
 constexpr const char* kMeat = "provision_gamey_bird_meat";
 
@@ -325,7 +324,7 @@ TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimerIsNeverRead) {
   for (const char* key : {"bonding_points", "bonding_level", "max_health", "whistling_range"}) {
     EXPECT_EQ(saved(key), dogRecord[key]) << key;
   }
-  EXPECT_EQ(session.game().callCount(kGameTimerNative), 0u);
+  EXPECT_EQ(session.game().callCount(native::GET_GAME_TIMER), 0u);
   EXPECT_EQ(entity(dog).maxHealth, 300);
 }
 
