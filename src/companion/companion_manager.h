@@ -65,6 +65,9 @@ void setupCompanion(CompanionManager& manager, int32_t ped);
 // The saved companion spawned near the player, or 0 when it could not be.
 int32_t spawnSavedCompanion(CompanionManager& manager);
 void restoreCompanion(CompanionManager& manager);
+// The settings were read again: the companion's prompts are made again with
+// their (maybe new) controls, and its blip follows ShowBlip.
+void applyReloadedSettings(CompanionManager& manager);
 void clearCompanion(CompanionManager& manager);
 // Alone with a saved companion that failed to spawn: tries again once the
 // pause is over.

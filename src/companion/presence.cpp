@@ -42,6 +42,12 @@ void noteSpawnFailure(CompanionManager& manager) {
   manager.respawnStopwatch.start();
 }
 
+void showCompanionBlip(CompanionManager& manager) {
+  manager.companionBlip = createEntityBlip(manager.companionPed, kCompanionBlipKind);
+  setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
+  invoke(native::BLIP_ADD_MODIFIER, manager.companionBlip, kCompanionBlipModifier);
+}
+
 void restoreSavedName(CompanionManager& manager) {
   const std::string name = companionData->getText(dogkey::kName);
   if (!name.empty()) {
@@ -91,9 +97,7 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
 
   manager.companionBlip = 0;
   if (settingBool("ShowBlip")) {
-    manager.companionBlip = createEntityBlip(ped, kCompanionBlipKind);
-    setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
-    invoke(native::BLIP_ADD_MODIFIER, manager.companionBlip, kCompanionBlipModifier);
+    showCompanionBlip(manager);
   }
 
   invoke(native::_SET_PED_SCENT, ped, 0.0f);
@@ -149,6 +153,21 @@ void restoreCompanion(CompanionManager& manager) {
   }
   setupCompanion(manager, ped);
   restoreSavedName(manager);
+}
+
+void applyReloadedSettings(CompanionManager& manager) {
+  if (manager.companionPed == 0 || manager.behavior == nullptr) {
+    return;
+  }
+  manager.prompts.makeCompanionSet(manager.companionPed,
+                                   companionData->getText(dogkey::kName).c_str());
+  const bool wanted = settingBool("ShowBlip");
+  if (wanted && manager.companionBlip == 0) {
+    showCompanionBlip(manager);
+  } else if (!wanted && manager.companionBlip != 0) {
+    removeBlip(manager.companionBlip);
+    manager.companionBlip = 0;
+  }
 }
 
 void retrySavedCompanion(CompanionManager& manager) {

@@ -160,6 +160,7 @@ void runTick() {
     if (reloadRequested.exchange(false, std::memory_order_relaxed)) {
       loadSettingsAndTell();
       writeLog("settings reloaded");
+      applyReloadedSettings(*companionManager);
     }
     drainMessages();
     onTick(*companionManager);

@@ -166,6 +166,26 @@ TEST_F(ReloadKeyTest, ThePressedKeyReloadsTheSettingsInTheNextTick) {
   EXPECT_EQ(reloads(), 1u) << "once per press";
 }
 
+TEST_F(ReloadKeyTest, TheCompanionsPromptsAndBlipTakeTheReloadedSettings) {
+  settingChanges["ReloadSettingsKey"] = "F9";
+  adoptRex();
+  start();
+  ASSERT_FALSE(world.blips.on(dog).empty());
+  ASSERT_EQ(prompt(testing::label::kStay)->control, sim::joaat("INPUT_CONTEXT_X"));
+  session.folder().writeFile(
+      kIni, "ReloadSettingsKey=F9\nShowBlip=0\nStayPromptControlName=INPUT_JUMP\n");
+  press(kF9);
+  tick(2);
+  EXPECT_EQ(reloads(), 1u);
+  EXPECT_EQ(manager().companionBlip, 0);
+  EXPECT_EQ(prompt(testing::label::kStay)->control, sim::joaat("INPUT_JUMP"));
+  session.folder().writeFile(kIni, "ReloadSettingsKey=F9\nShowBlip=1\n");
+  press(kF9);
+  tick(2);
+  EXPECT_NE(manager().companionBlip, 0) << "the blip comes back";
+  EXPECT_EQ(prompt(testing::label::kStay)->control, sim::joaat("INPUT_CONTEXT_X"));
+}
+
 TEST_F(ReloadKeyTest, OtherKeysRepeatsAndReleasesDoNothing) {
   settingChanges["ReloadSettingsKey"] = "F9";
   start();
