@@ -132,7 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedTuning{"Exponent", "unleash_range", "unleash_range=1e2", "100", ""},
         DamagedTuning{"LeadingZero", "unleash_range", "unleash_range=050", "50", ""},
         DamagedTuning{"NoRegeneration", "health_regen_rate", "health_regen_rate=0", "0", ""},
-        DamagedTuning{"RangeEdge", "unleash_range", "unleash_range=1000", "1000", ""}),
+        DamagedTuning{"RangeEdge", "unleash_range", "unleash_range=1000", "1000", ""},
+        DamagedTuning{"BlanksAroundTheEqualsSign", "bonding.1.max_health",
+                      "bonding.1.max_health = 250 ", "250", ""},
+        // The file's first line, after the mark a Windows editor writes.
+        DamagedTuning{"ByteOrderMark", "ambient_dangers_detection_radius",
+                      "\xEF\xBB\xBF"
+                      "ambient_dangers_detection_radius=45",
+                      "45", ""}),
     testing::CaseName());
 
 // The saved companion's numbers, mended at start-up before the dog is
