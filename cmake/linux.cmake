@@ -36,6 +36,7 @@ if(BM_BUILD_TESTS)
     tests/behavior/async_tasks_test.cpp
     tests/behavior/companion_behavior_test.cpp
     tests/behavior/danger_awareness_test.cpp
+    tests/behavior/gunfight_test.cpp
     tests/behavior/speech_test.cpp
     tests/companion/bond_progress_test.cpp
     tests/companion/bonding_test.cpp

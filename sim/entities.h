@@ -59,6 +59,10 @@ struct Entity {
   // combat through that order); combatTarget is whom it fights.
   bool inCombat = false;
   int32_t combatTarget = 0;
+  // A fighter hurt below this health gives up its fight and flees (0:
+  // fights to the end); fleeing once it has.
+  int32_t fleeBelowHealth = 0;
+  bool fleeing = false;
   // Where it walks on its own, in units per second, order or not.
   Position velocity;
   // Caught on the scenery: it does not move, and its orders do not get on.
@@ -159,6 +163,16 @@ class Ped {
   }
   Ped& stuck() {
     record_.stuck = true;
+    return *this;
+  }
+  // Fights the target on its own account (a bandit shooting at the player).
+  Ped& fighting(int32_t target) {
+    record_.inCombat = true;
+    record_.combatTarget = target;
+    return *this;
+  }
+  Ped& fleesBelow(int32_t healthValue) {
+    record_.fleeBelowHealth = healthValue;
     return *this;
   }
   Ped& feedExcluded() {

@@ -1,5 +1,7 @@
 #include "sim/movement.h"
 
+#include "sim/combat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -169,6 +171,7 @@ void advanceWorld(World& world, uint32_t frameMs) {
   for (auto& [handle, activity] : world.activity.peds) {
     carryOutOrders(world, handle, activity, frameMs);
   }
+  resolveFights(world, frameMs);
 }
 
 }  // namespace sim

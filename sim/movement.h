@@ -1,6 +1,7 @@
 // What happens in the world between two script resumes: scheduled changes,
 // peds walking on their own, peds moving as their orders say, turns and
-// set-downs taking effect, fights ending with their target.
+// set-downs taking effect, fights ending with their target, gunfights
+// (sim/combat.h).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/combat.h"
 #include "sim/movement.h"
 #include "sim/natives.h"
 
@@ -208,6 +209,15 @@ void registerPedState(NativeTable& natives, World& world) {
               [&world](const NativeArgs& args, NativeResult& result) {
                 result.setBool(inCombat(world, args.i32(0)));
               });
+  // With a target: whether the ped fights that one; with 0, whether it is
+  // in combat at all, which being shot at counts as.
+  natives.add(native::IS_PED_IN_COMBAT, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(inCombatAgainst(world, args.i32(0), args.i32(1)));
+  });
+  natives.add(native::IS_PED_HUMAN, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = orderedPed(world, args.i32(0));
+    result.setBool(entity != nullptr && !entity->animal);
+  });
   natives.add(native::GET_INTERIOR_FROM_ENTITY,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* entity = orderedPed(world, args.i32(0));

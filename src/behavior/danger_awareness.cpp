@@ -4,6 +4,7 @@
 #include "companion/tutorials.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"
+#include "storage/log.h"
 #include "storage/settings.h"
 #include "world/world_queries.h"
 
@@ -14,18 +15,110 @@ float metaDistance(const char* key) {
   return static_cast<float>(metaData->getInt(key));
 }
 
-void joinPlayersFight(CompanionManager& manager) {
-  if (!invoke<bool>(native::IS_PED_IN_MELEE_COMBAT, playerPed)) {
-    return;
-  }
-  if (manager.behavior->isSitting() && settingBool("IgnorePlayerCombatWhenSittingDown")) {
-    return;
+bool sitsOutFights(CompanionManager& manager) {
+  return manager.behavior->isSitting() && settingBool("IgnorePlayerCombatWhenSittingDown");
+}
+
+bool keptOutOfFights(int32_t ped) {
+  return invoke<bool>(native::IS_PED_HOGTIED, ped) || invoke<bool>(native::IS_PED_BEING_HOGTIED, ped);
+}
+
+// True when the dog was sent after the ped the player fights hand to hand.
+bool joinMeleeFight(CompanionManager& manager) {
+  if (!invoke<bool>(native::IS_PED_IN_MELEE_COMBAT, playerPed) || sitsOutFights(manager)) {
+    return false;
   }
   const int32_t enemy = invoke<int32_t>(native::GET_CURRENT_TARGET_FOR_PED, playerPed);
-  if (enemy != 0 && !invoke<bool>(native::IS_PED_HOGTIED, enemy) &&
-      !invoke<bool>(native::IS_PED_BEING_HOGTIED, enemy)) {
-    manager.behavior->attack(enemy);
+  if (enemy == 0 || keptOutOfFights(enemy)) {
+    return false;
   }
+  manager.behavior->attack(enemy);
+  return true;
+}
+
+bool fightsThePlayer(int32_t ped) {
+  return invoke<bool>(native::IS_PED_IN_COMBAT, ped, playerPed);
+}
+
+bool stillAGunfightTarget(int32_t ped, float radius) {
+  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) && !invoke<bool>(native::IS_ENTITY_DEAD, ped) &&
+         fightsThePlayer(ped) && distanceBetween(ped, playerPed) <= radius;
+}
+
+// The nearest living ped within the radius that fights the player and may
+// be gone for: a person or an animal, not the dog, the player's horse or a
+// member of the player's group, and not kept out of fights.
+int32_t chooseGunfightTarget(const CompanionManager& manager, float radius) {
+  const NearbyPeds around = livingPedsAround(playerPed, radius);
+  const int32_t horse = playerLinkedEntity();
+  const int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+  int32_t nearest = 0;
+  float nearestDistance = 0.0f;
+  for (int32_t i = 0; i < around.count; ++i) {
+    const int32_t ped = around.handles[static_cast<std::size_t>(i)];
+    if (ped == manager.companionPed || ped == playerPed || ped == horse || !fightsThePlayer(ped)) {
+      continue;
+    }
+    if (!invoke<bool>(native::IS_PED_HUMAN, ped) && !invoke<bool>(native::GET_IS_ANIMAL, ped)) {
+      continue;
+    }
+    if (invoke<bool>(native::IS_PED_GROUP_MEMBER, ped, group, 0) || keptOutOfFights(ped)) {
+      continue;
+    }
+    const float distance = distanceBetween(ped, playerPed);
+    if (nearest == 0 || distance < nearestDistance) {
+      nearest = ped;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+
+// The fight is over for the dog: its combat ends and it follows the player
+// again from within the player's group.
+void leaveGunfight(CompanionManager& manager) {
+  const bool joined = manager.gunfight.joined;
+  manager.gunfight = GunfightState{};
+  if (!joined) {
+    return;
+  }
+  const int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+  if (!invoke<bool>(native::IS_PED_GROUP_MEMBER, manager.companionPed, group, 0)) {
+    invoke(native::SET_PED_AS_GROUP_MEMBER, manager.companionPed, group);
+  }
+  manager.behavior->followPlayer();
+}
+
+void joinGunfight(CompanionManager& manager) {
+  if (!invoke<bool>(native::IS_PED_IN_COMBAT, playerPed, 0)) {
+    leaveGunfight(manager);
+    return;
+  }
+  if (sitsOutFights(manager)) {
+    return;
+  }
+  GunfightState& fight = manager.gunfight;
+  const float radius = metaDistance(metakey::kGunfightJoinRadius);
+  // A target is kept while it fights on, so two bandits do not take turns.
+  if (fight.target == 0 || !stillAGunfightTarget(fight.target, radius)) {
+    fight.target = chooseGunfightTarget(manager, radius);
+  }
+  if (fight.target == 0) {
+    leaveGunfight(manager);
+    return;
+  }
+  if (!fight.joined) {
+    writeLog("joining the player's gunfight");
+    fight.joined = true;
+  }
+  manager.behavior->attack(fight.target);
+}
+
+void joinPlayersFight(CompanionManager& manager) {
+  if (joinMeleeFight(manager) || !settingBool("JoinGunfights")) {
+    return;
+  }
+  joinGunfight(manager);
 }
 
 void waitOutsideInteriors(CompanionManager& manager) {

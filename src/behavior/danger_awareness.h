@@ -12,4 +12,11 @@ namespace bm {
 inline constexpr int32_t kGrowlWarningMs = 10000;
 inline constexpr int32_t kBarkWarningMs = 6000;
 
+// The dog's part in a gunfight of the player's: whom it goes for, and
+// whether it has joined this fight (it goes back to following at the end).
+struct GunfightState {
+  int32_t target = 0;
+  bool joined = false;
+};
+
 }  // namespace bm

@@ -9,6 +9,7 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "behavior/danger_awareness.h"
 #include "companion/bond_progress.h"
 #include "companion/companion_prompts.h"
 #include "companion/core_hud.h"
@@ -41,6 +42,7 @@ struct CompanionManager {
   // at or above the threshold since.
   bool lowHealthHintShown = false;
   BondClock bond;
+  GunfightState gunfight;
 };
 
 // The per-tick update, run once per tick after playerPed is refreshed.

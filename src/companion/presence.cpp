@@ -71,6 +71,7 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
   manager.lowHealthHintShown = false;
   // Time without a companion is no time in its whistling range.
   manager.bond.sampled = false;
+  manager.gunfight = GunfightState{};
 
   invoke(native::SET_ENTITY_AS_MISSION_ENTITY, ped, 1, 0);
   invoke(native::SET_PED_AS_GROUP_MEMBER, ped, group);

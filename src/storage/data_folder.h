@@ -140,6 +140,8 @@ inline constexpr const char* kBonding3WhistlingRange = "bonding.3.whistling_rang
 inline constexpr const char* kBonding4Points = "bonding.4.points";
 inline constexpr const char* kBonding4MaxHealth = "bonding.4.max_health";
 inline constexpr const char* kBonding4WhistlingRange = "bonding.4.whistling_range";
+// Bandits within this distance of the player are gone for in a gunfight.
+inline constexpr const char* kGunfightJoinRadius = "gunfight_join_radius";
 }  // namespace metakey
 
 // Every tuning value the plug-in reads, with the value shipped in
@@ -155,7 +157,7 @@ struct MetaKey {
   bool leastExcluded = false;  // a fraction that must be above 0
 };
 
-inline constexpr std::array<MetaKey, 29> kMetaKeys = {{
+inline constexpr std::array<MetaKey, 30> kMetaKeys = {{
     {metakey::kBondingMaxHealth, false, "300", 1, 10000},
     {metakey::kBondingWhistlingRange, false, "100", 1, 1000},
     {metakey::kAutoRetrieveMinDistance, false, "60", 0, 1000},
@@ -189,6 +191,7 @@ inline constexpr std::array<MetaKey, 29> kMetaKeys = {{
     {metakey::kBonding4Points, false, "600", 1, 1000000000},
     {metakey::kBonding4MaxHealth, false, "500", 1, 10000},
     {metakey::kBonding4WhistlingRange, false, "160", 1, 1000},
+    {metakey::kGunfightJoinRadius, false, "40", 0, 1000},
 }};
 
 // Gives every tuning value that is missing, not a number, not finite or out

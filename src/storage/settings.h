@@ -48,6 +48,7 @@ inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
     {"AllowEnteringInteriors", "0", SettingKind::Switch},
     {"InvincibleDog", "0", SettingKind::Switch},
     {"BondingProgression", "1", SettingKind::Switch},
+    {"JoinGunfights", "0", SettingKind::Switch},
     {"ShowHints", "1", SettingKind::Switch},
     {"AttackPredators", "1", SettingKind::Switch},
     {"AutoRetrieve", "1", SettingKind::Switch},

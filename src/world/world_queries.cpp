@@ -110,9 +110,6 @@ std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, boo
   return kept;
 }
 
-// How many peds the danger search asks the game for.
-constexpr int32_t kDangerScanCapacity = 40;
-
 // Runs at every danger scan, so the list goes into a buffer on the stack.
 int32_t nearestDanger(int32_t ped, float radius) {
   std::array<uint64_t, kDangerScanCapacity + 1> slots{};
@@ -129,6 +126,14 @@ int32_t nearestDanger(int32_t ped, float radius) {
     }
   });
   return nearest;
+}
+
+NearbyPeds livingPedsAround(int32_t ped, float radius) {
+  std::array<uint64_t, kDangerScanCapacity + 1> slots{};
+  NearbyPeds found;
+  visitPedsAround(ped, slots.data(), kDangerScanCapacity, radius, false,
+                  [&found](int32_t other) { found.handles[found.count++] = other; });
+  return found;
 }
 
 bool isDog(int32_t entity) {

@@ -48,9 +48,20 @@ inline constexpr float kNoRadiusLimit = -1.0f;
 // lie within radius of the ped unless radius is kNoRadiusLimit.
 std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, bool includeDead);
 
+// How many peds the searches around a ped ask the game for.
+inline constexpr int32_t kDangerScanCapacity = 40;
+
 // The nearest living dangerous animal within radius of the ped, or 0; of
 // equally near ones the first the game lists. Allocates nothing.
 int32_t nearestDanger(int32_t ped, float radius);
+
+// The living peds the game lists around the ped within radius (at most
+// kDangerScanCapacity), in the game's order, in a fixed buffer.
+struct NearbyPeds {
+  std::array<int32_t, kDangerScanCapacity> handles{};
+  int32_t count = 0;
+};
+NearbyPeds livingPedsAround(int32_t ped, float radius);
 
 bool isDog(int32_t entity);
 bool isSnake(int32_t entity);
