@@ -20,7 +20,8 @@ bool sitsOutFights(CompanionManager& manager) {
 }
 
 bool keptOutOfFights(int32_t ped) {
-  return invoke<bool>(native::IS_PED_HOGTIED, ped) || invoke<bool>(native::IS_PED_BEING_HOGTIED, ped);
+  return invoke<bool>(native::IS_PED_HOGTIED, ped) ||
+         invoke<bool>(native::IS_PED_BEING_HOGTIED, ped);
 }
 
 // True when the dog was sent after the ped the player fights hand to hand.
@@ -41,8 +42,9 @@ bool fightsThePlayer(int32_t ped) {
 }
 
 bool stillAGunfightTarget(int32_t ped, float radius) {
-  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) && !invoke<bool>(native::IS_ENTITY_DEAD, ped) &&
-         fightsThePlayer(ped) && distanceBetween(ped, playerPed) <= radius;
+  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) &&
+         !invoke<bool>(native::IS_ENTITY_DEAD, ped) && fightsThePlayer(ped) &&
+         distanceBetween(ped, playerPed) <= radius;
 }
 
 // The nearest living ped within the radius that fights the player and may
