@@ -6,6 +6,10 @@
 
 namespace sim {
 
+std::string textOr(const char* text) {
+  return text == nullptr ? std::string() : text;
+}
+
 Entity* orderedPed(World& world, int32_t handle) {
   if (handle == 0) {
     return nullptr;

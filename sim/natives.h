@@ -1,6 +1,8 @@
 // One registration function per area of the world.
 #pragma once
 
+#include <string>
+
 #include "sim/native_table.h"
 #include "sim/world.h"
 
@@ -20,6 +22,9 @@ void registerCommandNatives(NativeTable& natives, World& world);
 
 // Prompts registered in the game and not yet released.
 int livePromptCount(const World& world);
+
+// A text argument as a string; empty for a null pointer.
+std::string textOr(const char* text);
 
 // The ped that an order or query names, for the handlers of ped natives.
 // Null for 0 and for a ped that no longer exists: the game then does

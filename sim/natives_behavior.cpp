@@ -62,10 +62,6 @@ bool inCombat(World& world, int32_t ped) {
          alive(world, activity->order->target);
 }
 
-std::string textOr(const char* text) {
-  return text == nullptr ? std::string() : text;
-}
-
 void registerOrders(NativeTable& natives, World& world) {
   natives.add(native::TASK_COMBAT_PED, [&world](const NativeArgs& args, NativeResult&) {
     PedTask task;

@@ -14,10 +14,6 @@ constexpr int32_t kKeyboardCancelled = 2;
 constexpr int32_t kKeyboardNotActive = 3;
 constexpr const char* kStaleResult = "<keyboard result read after its frame>";
 
-std::string textOr(const char* text) {
-  return text == nullptr ? std::string() : text;
-}
-
 uint32_t low(uint64_t slot) {
   return static_cast<uint32_t>(slot);
 }

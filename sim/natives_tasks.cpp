@@ -16,10 +16,6 @@ std::vector<uint64_t> argsOf(const NativeArgs& args) {
   return all;
 }
 
-std::string textOr(const char* text) {
-  return text == nullptr ? std::string() : text;
-}
-
 // Ped 0 adds the task to the sequence being built; an order to a ped that is
 // gone does nothing.
 void giveTask(World& world, int32_t ped, PedTask task) {
