@@ -221,7 +221,7 @@ void BM_NearIdleCompanionTick(benchmark::State& state) {
   session.game().runFrames(10);
 
   const TickWindow window = openWindow(session);
-  const int queriesBefore = world.commands.countQueries;
+  const int queriesBefore = world.inventories.countQueries;
   const int drainsBefore = world.companion.drainTimer.resets;
   const int scansBefore = world.companion.scanTimer.resets;
   for (auto _ : state) {
@@ -232,8 +232,8 @@ void BM_NearIdleCompanionTick(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(world.companion.drainTimer.resets - drainsBefore));
   state.counters["danger_scans"] =
       benchmark::Counter(static_cast<double>(world.companion.scanTimer.resets - scansBefore));
-  state.counters["item_queries_per_tick"] =
-      benchmark::Counter(static_cast<double>(world.commands.countQueries - queriesBefore) / ticks);
+  state.counters["item_queries_per_tick"] = benchmark::Counter(
+      static_cast<double>(world.inventories.countQueries - queriesBefore) / ticks);
 }
 BENCHMARK(BM_NearIdleCompanionTick);
 

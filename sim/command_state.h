@@ -32,7 +32,6 @@ struct CommandState {
   std::vector<Revival> revivals;
   // Entities handed back to the game, in order.
   std::vector<int32_t> released;
-  int countQueries = 0;
 };
 
 }  // namespace sim

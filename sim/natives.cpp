@@ -33,6 +33,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerCompanionNatives(natives, world);
   registerHudNatives(natives, world);
   registerCommandNatives(natives, world);
+  registerInventoryNatives(natives, world);
 }
 
 }  // namespace sim

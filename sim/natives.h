@@ -19,6 +19,7 @@ void registerEventNatives(NativeTable& natives, World& world);
 void registerCompanionNatives(NativeTable& natives, World& world);
 void registerHudNatives(NativeTable& natives, World& world);
 void registerCommandNatives(NativeTable& natives, World& world);
+void registerInventoryNatives(NativeTable& natives, World& world);
 
 // Prompts registered in the game and not yet released.
 int livePromptCount(const World& world);

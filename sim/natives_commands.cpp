@@ -1,5 +1,5 @@
 // What the player's commands and the dog's own reactions ask of the game:
-// the satchel's item counts, the busy player, carrying, revival, the
+// the busy player, carrying, revival, the
 // attack-target checks, leaving the player's group and relationship,
 // letting an entity go, and the player's fight.
 #include <algorithm>
@@ -9,8 +9,6 @@
 
 namespace sim {
 namespace {
-
-constexpr uint64_t kSlotJunk = 0xA5A5A5A500000000ull;
 
 Entity* living(World& world, int32_t handle) {
   Entity* entity = world.entities.find(handle);
@@ -43,16 +41,6 @@ void registerPlayerState(NativeTable& natives, World& world) {
                 const bool fighting =
                     ped != nullptr && ped->inCombat && living(world, ped->combatTarget) != nullptr;
                 result.setInt(fighting ? ped->combatTarget : 0);
-              });
-
-  // The count is a 32-bit integer; the upper half of the slot is whatever
-  // the game left there, never zero. The third argument must be 0.
-  natives.add(native::_INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                ++world.commands.countQueries;
-                const int64_t count =
-                    args.i32(2) == 0 ? world.inventories.count(args.i32(0), args.u32(1)) : 0;
-                result.set64(kSlotJunk | static_cast<uint32_t>(std::max<int64_t>(count, 0)));
               });
 
   natives.add(native::IS_PED_HOGTIED, [&world](const NativeArgs& args, NativeResult& result) {

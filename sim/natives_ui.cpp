@@ -8,27 +8,25 @@ namespace sim {
 void registerUiNatives(NativeTable& natives, World& world) {
   // (10, "LITERAL_STRING", text) makes a text of plain text; (0, item hash)
   // the display name of an inventory item.
-  natives.addRange(
-      native::VAR_STRING, 2, 3, [&world](const NativeArgs& args, NativeResult& result) {
-        if (args.count() == 2) {
-          if (args.i32(0) != 0) {
-            result.set64(0);
-            return;
-          }
-          auto label = world.inventories.labels.find(args.u32(1));
-          result.set64(world.ui.texts.add(
-              label != world.inventories.labels.end() ? label->second : "<unnamed item>"));
-          return;
-        }
-        const char* kind = args.text(1);
-        const char* text = args.text(2);
-        if (args.i32(0) != 10 || kind == nullptr || std::strcmp(kind, "LITERAL_STRING") != 0 ||
-            text == nullptr) {
-          result.set64(0);
-          return;
-        }
-        result.set64(world.ui.texts.add(text));
-      });
+  natives.addRange(native::VAR_STRING, 2, 3,
+                   [&world](const NativeArgs& args, NativeResult& result) {
+                     if (args.count() == 2) {
+                       if (args.i32(0) != 0) {
+                         result.set64(0);
+                         return;
+                       }
+                       result.set64(world.ui.texts.add(world.inventories.label(args.u32(1))));
+                       return;
+                     }
+                     const char* kind = args.text(1);
+                     const char* text = args.text(2);
+                     if (args.i32(0) != 10 || kind == nullptr ||
+                         std::strcmp(kind, "LITERAL_STRING") != 0 || text == nullptr) {
+                       result.set64(0);
+                       return;
+                     }
+                     result.set64(world.ui.texts.add(text));
+                   });
 
   // The game reads four 8-byte slots from both records.
   natives.add(native::_UI_FEED_POST_HELP_TEXT, [&world](const NativeArgs& args, NativeResult&) {
