@@ -30,6 +30,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerSpeechNatives(natives, world);
   registerBehaviorNatives(natives, world);
   registerEventNatives(natives, world);
+  registerPlayerFlagNatives(natives, world);
   registerCompanionNatives(natives, world);
   registerHudNatives(natives, world);
   registerCommandNatives(natives, world);

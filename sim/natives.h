@@ -16,6 +16,7 @@ void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
 void registerBehaviorNatives(NativeTable& natives, World& world);
 void registerEventNatives(NativeTable& natives, World& world);
+void registerPlayerFlagNatives(NativeTable& natives, World& world);
 void registerCompanionNatives(NativeTable& natives, World& world);
 void registerHudNatives(NativeTable& natives, World& world);
 void registerCommandNatives(NativeTable& natives, World& world);

@@ -16,6 +16,7 @@
 #include "sim/command_state.h"
 #include "sim/companion_state.h"
 #include "sim/entities.h"
+#include "sim/events.h"
 #include "sim/inventory.h"
 #include "sim/prompt_state.h"
 

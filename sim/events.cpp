@@ -1,0 +1,92 @@
+#include "sim/events.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "sim/natives.h"
+
+namespace sim {
+namespace {
+
+// The game has two queues; any other number is a script error.
+int32_t queueOf(const NativeArgs& args) {
+  const int32_t queue = args.i32(0);
+  if (queue != kGameEventQueue && queue != kScriptEventQueue) {
+    throw NativeFault("there is no event queue " + std::to_string(queue));
+  }
+  return queue;
+}
+
+}  // namespace
+
+SimEvent gameEvent(uint32_t type, const std::vector<int32_t>& values) {
+  SimEvent event;
+  event.type = type;
+  for (int32_t value : values) {
+    event.slots.push_back(static_cast<uint32_t>(value));
+  }
+  return event;
+}
+
+SimEvent scriptEvent(uint32_t type, uint32_t nameHash, int32_t target) {
+  SimEvent event;
+  event.type = type;
+  event.slots.assign(50, 0);
+  const uint32_t packed[2] = {nameHash, static_cast<uint32_t>(target)};
+  std::memcpy(event.slots.data(), packed, sizeof packed);
+  return event;
+}
+
+void EventQueues::post(int32_t queue, uint64_t frame, SimEvent event) {
+  frames[queue][frame].push_back(std::move(event));
+}
+
+const std::vector<SimEvent>* EventQueues::at(int32_t queue, uint64_t frame) const {
+  if (queue != kGameEventQueue && queue != kScriptEventQueue) {
+    return nullptr;
+  }
+  auto it = frames[queue].find(frame);
+  return it == frames[queue].end() ? nullptr : &it->second;
+}
+
+void registerEventNatives(NativeTable& natives, World& world) {
+  natives.add(native::GET_NUMBER_OF_EVENTS, [&world](const NativeArgs& args, NativeResult& result) {
+    const auto* events = world.events.at(queueOf(args), world.frame);
+    result.setInt(events == nullptr ? 0 : static_cast<int32_t>(events->size()));
+  });
+
+  natives.add(native::GET_EVENT_AT_INDEX, [&world](const NativeArgs& args, NativeResult& result) {
+    const auto* events = world.events.at(queueOf(args), world.frame);
+    const int32_t index = args.i32(1);
+    if (events == nullptr || index < 0 || static_cast<std::size_t>(index) >= events->size()) {
+      result.setInt(0);
+      return;
+    }
+    result.setUnsigned((*events)[static_cast<std::size_t>(index)].type);
+  });
+
+  // The game copies the data only when the caller's slot count is the
+  // event's own; otherwise the buffer is left alone and the answer is 0.
+  natives.add(native::GET_EVENT_DATA, [&world](const NativeArgs& args, NativeResult& result) {
+    const auto* events = world.events.at(queueOf(args), world.frame);
+    const int32_t index = args.i32(1);
+    auto* buffer = args.pointer<uint64_t>(2);
+    const int32_t count = args.i32(3);
+    if (events == nullptr || index < 0 || static_cast<std::size_t>(index) >= events->size() ||
+        buffer == nullptr) {
+      result.setBool(false);
+      return;
+    }
+    const SimEvent& event = (*events)[static_cast<std::size_t>(index)];
+    if (count < 0 || static_cast<std::size_t>(count) != event.slots.size()) {
+      ++world.events.mismatchedReads;
+      result.setBool(false);
+      return;
+    }
+    std::copy(event.slots.begin(), event.slots.end(), buffer);
+    result.setBool(true);
+  });
+}
+
+}  // namespace sim
