@@ -28,6 +28,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerPromptNatives(natives, world);
   registerTaskNatives(natives, world);
   registerSpeechNatives(natives, world);
+  registerKeyboardNatives(natives, world);
   registerBehaviorNatives(natives, world);
   registerEventNatives(natives, world);
   registerPlayerFlagNatives(natives, world);

@@ -14,6 +14,7 @@ void registerEntityNatives(NativeTable& natives, World& world);
 void registerPromptNatives(NativeTable& natives, World& world);
 void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
+void registerKeyboardNatives(NativeTable& natives, World& world);
 void registerBehaviorNatives(NativeTable& natives, World& world);
 void registerEventNatives(NativeTable& natives, World& world);
 void registerPlayerFlagNatives(NativeTable& natives, World& world);

@@ -18,6 +18,7 @@
 #include "sim/entities.h"
 #include "sim/events.h"
 #include "sim/inventory.h"
+#include "sim/keyboard.h"
 #include "sim/prompt_state.h"
 
 namespace sim {
