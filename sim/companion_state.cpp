@@ -16,19 +16,4 @@ int32_t GroupState::create() {
   return group;
 }
 
-bool HudState::loaded(std::string_view dictionary) const {
-  auto it = requestFrames.find(dictionary);
-  return it != requestFrames.end() && static_cast<int>(it->second.size()) >= loadFrames;
-}
-
-std::vector<DrawnSprite> HudState::drawnIn(uint64_t frame) const {
-  std::vector<DrawnSprite> drawn;
-  for (const DrawnSprite& sprite : sprites) {
-    if (sprite.frame == frame) {
-      drawn.push_back(sprite);
-    }
-  }
-  return drawn;
-}
-
 }  // namespace sim

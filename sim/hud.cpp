@@ -1,8 +1,23 @@
-// Texture dictionaries, sprites drawn for one frame and the horse-core
-// display flag.
+#include "sim/hud.h"
+
 #include "sim/natives.h"
 
 namespace sim {
+
+bool HudState::loaded(std::string_view dictionary) const {
+  auto it = requestFrames.find(dictionary);
+  return it != requestFrames.end() && static_cast<int>(it->second.size()) >= loadFrames;
+}
+
+std::vector<DrawnSprite> HudState::drawnIn(uint64_t frame) const {
+  std::vector<DrawnSprite> drawn;
+  for (const DrawnSprite& sprite : sprites) {
+    if (sprite.frame == frame) {
+      drawn.push_back(sprite);
+    }
+  }
+  return drawn;
+}
 
 void registerHudNatives(NativeTable& natives, World& world) {
   natives.add(native::HAS_STREAMED_TEXTURE_DICT_LOADED,
