@@ -1,5 +1,4 @@
-// World state behind the companion's life: the player's controls and flags, ped groups, the
-// setup that a script gives a ped and the game's interval timers.
+// World state behind the companion's life: the player's controls and flags, the setup that a script gives a ped and the game's interval timers.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +15,6 @@ struct ControlState {
   // (frame, control hash): the control was just pressed in that frame.
   std::set<std::pair<uint64_t, uint32_t>> justPressed;
   void press(uint64_t frame, uint32_t control) { justPressed.emplace(frame, control); }
-};
-
-struct GroupState {
-  std::vector<int32_t> groups;
-  int32_t nextHandle = 0x6001;
-  // Groups created by scripts, in order.
-  std::vector<int32_t> created;
-  bool exists(int32_t group) const;
-  int32_t create();
 };
 
 // What a script set on a ped while making it a companion, by ped.

@@ -219,15 +219,6 @@ void registerPedState(NativeTable& natives, World& world) {
                 const Entity* entity = orderedPed(world, args.i32(0));
                 result.setBool(entity != nullptr && entity->inInterior);
               });
-  natives.add(native::GET_PED_GROUP_INDEX, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = orderedPed(world, args.i32(0));
-    result.setInt(entity != nullptr ? entity->group : 0);
-  });
-  natives.add(native::IS_PED_GROUP_MEMBER, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = orderedPed(world, args.i32(0));
-    const int32_t group = args.i32(1);
-    result.setBool(entity != nullptr && group != 0 && entity->group == group);
-  });
   natives.add(native::SET_ANIMAL_TUNING_FLOAT_PARAM,
               [&world](const NativeArgs& args, NativeResult&) {
                 if (Entity* entity = orderedPed(world, args.i32(0))) {

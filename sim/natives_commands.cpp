@@ -74,12 +74,6 @@ void registerRelease(NativeTable& natives, World& world) {
     }
   });
 
-  natives.add(native::REMOVE_PED_FROM_GROUP, [&world](const NativeArgs& args, NativeResult&) {
-    if (Entity* ped = living(world, args.i32(0))) {
-      ped->group = 0;
-    }
-  });
-
   natives.add(native::GET_PED_RELATIONSHIP_GROUP_DEFAULT_HASH,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const Entity* ped = living(world, args.i32(0));

@@ -1,4 +1,4 @@
-// Ped groups, per-entity values, what a script sets on a ped it makes its
+// Per-entity values, what a script sets on a ped it makes its
 // companion, blip modifiers, teleports, the interval timers and the release
 // of prompts.
 #include <string>
@@ -28,30 +28,6 @@ const char* registeredName(World& world, const NativeArgs& args, std::size_t at)
                       "\" was never registered");
   }
   return name;
-}
-
-void registerGroups(NativeTable& natives, World& world) {
-  natives.add(native::DOES_GROUP_EXIST, [&world](const NativeArgs& args, NativeResult& result) {
-    result.setBool(world.groups.exists(args.i32(0)));
-  });
-
-  natives.add(native::CREATE_GROUP, [&world](const NativeArgs&, NativeResult& result) {
-    result.setInt(world.groups.create());
-  });
-
-  natives.add(native::SET_PED_AS_GROUP_LEADER, [&world](const NativeArgs& args, NativeResult&) {
-    Entity* ped = living(world, args.i32(0));
-    if (ped != nullptr && world.groups.exists(args.i32(1))) {
-      ped->group = args.i32(1);
-    }
-  });
-
-  natives.add(native::SET_PED_AS_GROUP_MEMBER, [&world](const NativeArgs& args, NativeResult&) {
-    Entity* ped = living(world, args.i32(0));
-    if (ped != nullptr && world.groups.exists(args.i32(1))) {
-      ped->group = args.i32(1);
-    }
-  });
 }
 
 void registerEntityValues(NativeTable& natives, World& world) {
@@ -210,7 +186,6 @@ void registerPromptRelease(NativeTable& natives, World& world) {
 }  // namespace
 
 void registerCompanionNatives(NativeTable& natives, World& world) {
-  registerGroups(natives, world);
   registerEntityValues(natives, world);
   registerPedSetup(natives, world);
   registerTimers(natives, world);

@@ -17,6 +17,7 @@
 #include "sim/companion_state.h"
 #include "sim/entities.h"
 #include "sim/events.h"
+#include "sim/groups.h"
 #include "sim/hud.h"
 #include "sim/inventory.h"
 #include "sim/keyboard.h"
