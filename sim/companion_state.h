@@ -63,9 +63,6 @@ struct CompanionGameState {
   std::map<int32_t, int32_t> killers;
   // Modifiers applied to blips, by blip.
   std::map<int32_t, std::vector<uint32_t>> blipModifiers;
-  // Prompts released in the game, and releases of unknown handles.
-  std::set<int32_t> deletedPrompts;
-  int unknownPromptDeletes = 0;
   // Values set or read under names the game was never told about.
   int unregisteredValueUses = 0;
   GameTimer drainTimer;

@@ -1,6 +1,5 @@
 // Per-entity values, what a script sets on a ped it makes its
-// companion, blip modifiers, teleports, the interval timers and the release
-// of prompts.
+// companion, blip modifiers, teleports and the interval timers.
 #include <string>
 
 #include "sim/natives.h"
@@ -171,29 +170,12 @@ void registerTimers(NativeTable& natives, World& world) {
   });
 }
 
-void registerPromptRelease(NativeTable& natives, World& world) {
-  natives.add(native::_UI_PROMPT_DELETE, [&world](const NativeArgs& args, NativeResult&) {
-    const int32_t handle = args.i32(0);
-    if (world.prompts.find(handle) == nullptr ||
-        !world.companion.deletedPrompts.insert(handle).second) {
-      ++world.companion.unknownPromptDeletes;
-      throw NativeFault("prompt " + std::to_string(handle) +
-                        " was never issued or is deleted already");
-    }
-  });
-}
-
 }  // namespace
 
 void registerCompanionNatives(NativeTable& natives, World& world) {
   registerEntityValues(natives, world);
   registerPedSetup(natives, world);
   registerTimers(natives, world);
-  registerPromptRelease(natives, world);
-}
-
-int livePromptCount(const World& world) {
-  return static_cast<int>(world.prompts.prompts.size() - world.companion.deletedPrompts.size());
 }
 
 }  // namespace sim

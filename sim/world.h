@@ -21,7 +21,7 @@
 #include "sim/hud.h"
 #include "sim/inventory.h"
 #include "sim/keyboard.h"
-#include "sim/prompt_state.h"
+#include "sim/prompts.h"
 
 namespace sim {
 

@@ -10,7 +10,7 @@
 
 #include "sim/behavior_state.h"
 #include "sim/joaat.h"
-#include "sim/prompt_state.h"
+#include "sim/prompts.h"
 #include "sim/world.h"
 
 namespace sim::demo {
@@ -330,8 +330,8 @@ class Runner {
         continue;
       }
       present.insert(prompt.handle);
-      const bool usable = prompt.visible && prompt.enabled &&
-                          world().companion.deletedPrompts.count(prompt.handle) == 0;
+      const bool usable =
+          prompt.visible && prompt.enabled && world().prompts.deleted.count(prompt.handle) == 0;
       const bool shownOnly = prompt.visible && !prompt.enabled;
       const int state = usable ? 2 : (shownOnly ? 1 : 0);
       const auto seen = promptStates_.find(prompt.handle);

@@ -132,11 +132,11 @@ TEST_F(BondingTest, TheBondPromptMovesToASecondDogAndTheFirstIsReleased) {
   EXPECT_EQ(manager().bondingDog, second);
   EXPECT_EQ(manager().prompts.get(PromptId::Bond)->groupEntity(), second);
   EXPECT_FALSE(world.prompts.find(firstPrompt)->visible);
-  EXPECT_TRUE(world.companion.deletedPrompts.count(firstPrompt));
+  EXPECT_TRUE(world.prompts.deleted.count(firstPrompt));
   complete(*manager().prompts.get(PromptId::Bond));
   tick();
   EXPECT_EQ(manager().companionPed, second);
-  EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
+  EXPECT_EQ(world.prompts.unknownDeletes, 0);
 }
 
 TEST_F(BondingTest, TheFirstBondHintShowsWhenThePlayerTargetsADogUntilSeen) {

@@ -177,7 +177,7 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
     EXPECT_EQ(manager().prompts.get(id), nullptr);
   }
   EXPECT_FALSE(world.prompts.find(trackHandle)->visible) << "hidden before it is given back";
-  EXPECT_TRUE(world.companion.deletedPrompts.count(trackHandle));
+  EXPECT_TRUE(world.prompts.deleted.count(trackHandle));
   tick();
   EXPECT_THAT(helpTexts(), Contains(lang("tutorial.companion_died")));
 }
@@ -208,7 +208,7 @@ TEST_F(PresenceTest, AHundredRespawnsKeepTheGamesPromptCountFlat) {
     ASSERT_NE(manager().companionPed, 0);
   }
   EXPECT_EQ(sim::livePromptCount(world), live);
-  EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
+  EXPECT_EQ(world.prompts.unknownDeletes, 0);
 }
 
 class SpawnRetryTest : public PresenceTest {

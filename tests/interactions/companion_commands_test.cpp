@@ -192,7 +192,7 @@ TEST_F(CompanionCommandsTest, SwitchingTargetsReplacesThePromptAndAimingBackKeep
   const int32_t secondPrompt = prompt(label::kAttack)->handle;
   EXPECT_NE(secondPrompt, firstPrompt);
   EXPECT_FALSE(replaced->visible);
-  EXPECT_EQ(world.companion.deletedPrompts.count(firstPrompt), 1u);
+  EXPECT_EQ(world.prompts.deleted.count(firstPrompt), 1u);
   EXPECT_EQ(prompt(label::kAttack)->group, kTargetPromptGroup + second);
   EXPECT_TRUE(usable(label::kAttack));
 
@@ -203,7 +203,7 @@ TEST_F(CompanionCommandsTest, SwitchingTargetsReplacesThePromptAndAimingBackKeep
   tick();
   EXPECT_EQ(prompt(label::kAttack)->handle, secondPrompt);
   EXPECT_TRUE(usable(label::kAttack));
-  EXPECT_EQ(world.companion.deletedPrompts.count(secondPrompt), 0u);
+  EXPECT_EQ(world.prompts.deleted.count(secondPrompt), 0u);
 }
 
 TEST_F(CompanionCommandsTest, HoldingTheAttackPromptSendsTheDog) {

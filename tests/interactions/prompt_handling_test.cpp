@@ -322,7 +322,7 @@ TEST_P(GoneCompanionTest, NoPromptOutlivesTheCompanion) {
     EXPECT_FALSE(shown(gone)) << gone;
   }
   EXPECT_EQ(sim::livePromptCount(world), 0) << "every prompt is given back to the game";
-  EXPECT_EQ(world.companion.unknownPromptDeletes, 0);
+  EXPECT_EQ(world.prompts.unknownDeletes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -380,7 +380,7 @@ class Soak {
     std::vector<int32_t> shown;
     for (const sim::SimPrompt& prompt : world_->prompts.prompts) {
       if (prompt.visible && prompt.registrationEnded &&
-          world_->companion.deletedPrompts.count(prompt.handle) == 0) {
+          world_->prompts.deleted.count(prompt.handle) == 0) {
         shown.push_back(prompt.handle);
       }
     }

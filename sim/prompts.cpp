@@ -1,15 +1,65 @@
-// Interaction prompts: registration, state pushed by the plug-in, prompt
-// groups of entities and the completion queries.
+#include "sim/prompts.h"
+
+#include <string>
+
 #include "sim/natives.h"
 
 namespace sim {
+
+uint64_t framesToHold(int32_t holdTimeMs, uint32_t frameMs) {
+  if (holdTimeMs <= 0 || frameMs == 0) {
+    return 1;
+  }
+  return (static_cast<uint64_t>(holdTimeMs) + frameMs - 1) / frameMs;
+}
+
+// The control counts as down through the whole of each frame it is held in.
+bool SimPrompt::holdCompletedAt(uint64_t frame, uint32_t frameMs) const {
+  return holdWindow.contains(frame) &&
+         frame - holdWindow.from + 1 >= framesToHold(holdTimeMs, frameMs);
+}
+
+SimPrompt* PromptState::find(int32_t handle) {
+  for (SimPrompt& prompt : prompts) {
+    if (prompt.handle == handle) {
+      return &prompt;
+    }
+  }
+  return nullptr;
+}
+
+const SimPrompt* PromptState::find(int32_t handle) const {
+  return const_cast<PromptState*>(this)->find(handle);
+}
+
+SimPrompt* PromptState::withLabel(const std::string& label) {
+  for (SimPrompt& prompt : prompts) {
+    if (prompt.label == label) {
+      return &prompt;
+    }
+  }
+  return nullptr;
+}
+
+void PromptState::pressOver(int32_t handle, uint64_t firstFrame, uint64_t frameCount) {
+  if (SimPrompt* prompt = find(handle)) {
+    prompt->pressWindow = FrameWindow{firstFrame, firstFrame + frameCount};
+  }
+}
+
+void PromptState::holdOver(int32_t handle, uint64_t firstFrame, uint64_t frameCount) {
+  if (SimPrompt* prompt = find(handle)) {
+    prompt->holdWindow = FrameWindow{firstFrame, firstFrame + frameCount};
+  }
+}
+
 namespace {
 
 // Runs the change on the prompt the handle names, counting handles the
 // game never issued; a deleted prompt is a fault.
 template <class Change>
 void onPrompt(World& world, int32_t handle, Change&& change) {
-  if (world.companion.deletedPrompts.count(handle) != 0) {
+  if (world.prompts.deleted.count(handle) != 0) {
     throw NativeFault("prompt " + std::to_string(handle) + " was deleted");
   }
   if (SimPrompt* prompt = world.prompts.find(handle)) {
@@ -44,6 +94,15 @@ void onRegistered(World& world, int32_t handle, Change&& change) {
 }  // namespace
 
 void registerPromptNatives(NativeTable& natives, World& world) {
+  natives.add(native::_UI_PROMPT_DELETE, [&world](const NativeArgs& args, NativeResult&) {
+    const int32_t handle = args.i32(0);
+    if (world.prompts.find(handle) == nullptr || !world.prompts.deleted.insert(handle).second) {
+      ++world.prompts.unknownDeletes;
+      throw NativeFault("prompt " + std::to_string(handle) +
+                        " was never issued or is deleted already");
+    }
+  });
+
   natives.add(native::_UI_PROMPT_REGISTER_BEGIN, [&world](const NativeArgs&, NativeResult& result) {
     SimPrompt prompt;
     prompt.handle = world.prompts.nextHandle++;
@@ -128,6 +187,10 @@ void registerPromptNatives(NativeTable& natives, World& world) {
                                                                    NativeResult& result) {
     onRegistered(world, args.i32(0), [&](SimPrompt& p) { result.setBool(p.modeThreeCompleted); });
   });
+}
+
+int livePromptCount(const World& world) {
+  return static_cast<int>(world.prompts.prompts.size() - world.prompts.deleted.size());
 }
 
 }  // namespace sim

@@ -1,9 +1,11 @@
-// The game's interaction prompts as the plug-in registered them, the prompt
-// groups of entities, and the player's input on each prompt.
+// The game's interaction prompts as the plug-in registered and released
+// them, the prompt groups of entities, and the player's input on each
+// prompt; with the natives that answer for them.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,9 @@ struct PromptState {
   std::map<int32_t, int32_t> entityGroups;
   // Calls naming a handle the game never issued.
   int unknownHandleCalls = 0;
+  // Prompts released in the game, and releases of unknown handles.
+  std::set<int32_t> deleted;
+  int unknownDeletes = 0;
 
   SimPrompt* find(int32_t handle);
   const SimPrompt* find(int32_t handle) const;
