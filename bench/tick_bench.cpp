@@ -192,14 +192,14 @@ void BM_FollowingCompanionTick(benchmark::State& state) {
 
   const TickWindow window = openWindow(session);
   const int drawsBefore = world.hud.drawCount;
-  const int drainsBefore = world.companion.drainTimer.resets;
+  const int drainsBefore = world.timers.b.resets;
   for (auto _ : state) {
     session.game().runFrames(1);
   }
   const double ticks = closeWindow(state, session, window);
   // Dog.dat is written at each drain step of the health core, and only there.
   state.counters["drain_steps"] =
-      benchmark::Counter(static_cast<double>(world.companion.drainTimer.resets - drainsBefore));
+      benchmark::Counter(static_cast<double>(world.timers.b.resets - drainsBefore));
   state.counters["sprites_per_tick"] =
       benchmark::Counter(static_cast<double>(world.hud.drawCount - drawsBefore) / ticks);
 }
@@ -222,16 +222,16 @@ void BM_NearIdleCompanionTick(benchmark::State& state) {
 
   const TickWindow window = openWindow(session);
   const int queriesBefore = world.inventories.countQueries;
-  const int drainsBefore = world.companion.drainTimer.resets;
-  const int scansBefore = world.companion.scanTimer.resets;
+  const int drainsBefore = world.timers.b.resets;
+  const int scansBefore = world.timers.a.resets;
   for (auto _ : state) {
     session.game().runFrames(1);
   }
   const double ticks = closeWindow(state, session, window);
   state.counters["drain_steps"] =
-      benchmark::Counter(static_cast<double>(world.companion.drainTimer.resets - drainsBefore));
+      benchmark::Counter(static_cast<double>(world.timers.b.resets - drainsBefore));
   state.counters["danger_scans"] =
-      benchmark::Counter(static_cast<double>(world.companion.scanTimer.resets - scansBefore));
+      benchmark::Counter(static_cast<double>(world.timers.a.resets - scansBefore));
   state.counters["item_queries_per_tick"] = benchmark::Counter(
       static_cast<double>(world.inventories.countQueries - queriesBefore) / ticks);
 }

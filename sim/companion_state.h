@@ -1,4 +1,4 @@
-// World state behind the companion's life: the player's controls and flags, the setup that a script gives a ped and the game's interval timers.
+// World state behind the companion's life: the player's controls and flags, the setup that a script gives a ped.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +38,6 @@ struct Teleport {
   uint64_t frame = 0;
 };
 
-// One of the game's millisecond timers: game time since it was last set.
-struct GameTimer {
-  uint64_t setAtMs = 0;
-  int32_t setTo = 0;
-  int resets = 0;
-  int32_t value(uint64_t nowMs) const { return setTo + static_cast<int32_t>(nowMs - setAtMs); }
-};
-
 struct CompanionGameState {
   std::map<int32_t, PedSetup> setups;
   std::vector<Teleport> teleports;
@@ -65,8 +57,6 @@ struct CompanionGameState {
   std::map<int32_t, std::vector<uint32_t>> blipModifiers;
   // Values set or read under names the game was never told about.
   int unregisteredValueUses = 0;
-  GameTimer drainTimer;
-  GameTimer scanTimer;
 };
 
 }  // namespace sim

@@ -33,6 +33,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerEventNatives(natives, world);
   registerPlayerFlagNatives(natives, world);
   registerCompanionNatives(natives, world);
+  registerTimerNatives(natives, world);
   registerGroupNatives(natives, world);
   registerHudNatives(natives, world);
   registerCommandNatives(natives, world);

@@ -1,5 +1,5 @@
 // Per-entity values, what a script sets on a ped it makes its
-// companion, blip modifiers, teleports and the interval timers.
+// companion, blip modifiers and teleports.
 #include <string>
 
 #include "sim/natives.h"
@@ -153,29 +153,11 @@ void registerPedSetup(NativeTable& natives, World& world) {
   });
 }
 
-void registerTimers(NativeTable& natives, World& world) {
-  natives.add(native::TIMERB, [&world](const NativeArgs&, NativeResult& result) {
-    result.setInt(world.companion.drainTimer.value(world.gameTimeMs));
-  });
-  natives.add(native::SETTIMERB, [&world](const NativeArgs& args, NativeResult&) {
-    GameTimer& timer = world.companion.drainTimer;
-    timer = GameTimer{world.gameTimeMs, args.i32(0), timer.resets + 1};
-  });
-  natives.add(native::TIMERA, [&world](const NativeArgs&, NativeResult& result) {
-    result.setInt(world.companion.scanTimer.value(world.gameTimeMs));
-  });
-  natives.add(native::SETTIMERA, [&world](const NativeArgs& args, NativeResult&) {
-    GameTimer& timer = world.companion.scanTimer;
-    timer = GameTimer{world.gameTimeMs, args.i32(0), timer.resets + 1};
-  });
-}
-
 }  // namespace
 
 void registerCompanionNatives(NativeTable& natives, World& world) {
   registerEntityValues(natives, world);
   registerPedSetup(natives, world);
-  registerTimers(natives, world);
 }
 
 }  // namespace sim

@@ -22,6 +22,7 @@
 #include "sim/inventory.h"
 #include "sim/keyboard.h"
 #include "sim/prompts.h"
+#include "sim/timers.h"
 
 namespace sim {
 
@@ -103,6 +104,7 @@ struct World {
   GroupState groups;
   CompanionGameState companion;
   HudState hud;
+  TimerState timers;
   EntityValueRegistry entityValues;
   RandomSource random;
   EntityState entities;

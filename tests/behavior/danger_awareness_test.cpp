@@ -203,13 +203,13 @@ TEST_F(DangerAwarenessTest, OutOfRangeTheScanWaitsWithoutResettingTheTimer) {
   addPredator(25.0f, 0.0f);
   placeDog(150.0f, 0.0f);
   start();
-  const int resets = world.companion.scanTimer.resets;
+  const int resets = world.timers.a.resets;
   tick(3 * kFirstScanFrames);
-  EXPECT_EQ(world.companion.scanTimer.resets, resets);
+  EXPECT_EQ(world.timers.a.resets, resets);
   EXPECT_FALSE(hinted("predator_detection"));
   placeDog(5.0f, 0.0f);
   tick();
-  EXPECT_EQ(world.companion.scanTimer.resets, resets + 1);
+  EXPECT_EQ(world.timers.a.resets, resets + 1);
   EXPECT_TRUE(warnsWith(kGrowl));
 }
 

@@ -85,7 +85,7 @@ TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 22; }, 100));
   tick();
   EXPECT_EQ(coreHints(), 1) << "22 is no new crossing";
-  EXPECT_EQ(world.companion.drainTimer.resets, 2);
+  EXPECT_EQ(world.timers.b.resets, 2);
 }
 
 // The crossing of the threshold, with thresholds whose product with 100 is
