@@ -63,7 +63,7 @@ std::string runOn(sim::PluginSession& session) {
 // drawn) and keeps walking, so it never settles within reach.
 void followingNearWorld(sim::PluginSession& session) {
   companionAt(session, 0.0f, -4.0f);
-  session.world().companion.focusEntity = cast.dog;
+  session.world().player.focusEntity = cast.dog;
 }
 std::string followingNearSettle(sim::PluginSession& session) {
   if (!adopted(session)) {

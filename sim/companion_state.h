@@ -1,4 +1,4 @@
-// World state behind the companion's life: the player's controls and flags, the setup that a script gives a ped.
+// World state behind the companion's life: the setup that a script gives a ped.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,6 @@
 #include <vector>
 
 namespace sim {
-
-struct ControlState {
-  // (frame, control hash): the control was just pressed in that frame.
-  std::set<std::pair<uint64_t, uint32_t>> justPressed;
-  void press(uint64_t frame, uint32_t control) { justPressed.emplace(frame, control); }
-};
 
 // What a script set on a ped while making it a companion, by ped.
 struct PedSetup {
@@ -41,14 +35,8 @@ struct Teleport {
 struct CompanionGameState {
   std::map<int32_t, PedSetup> setups;
   std::vector<Teleport> teleports;
-  // The player's flags and cues.
-  bool retrieveCue = false;
-  bool missionActive = false;
-  bool bondingBlocked = false;
   // The player's value that a companion takes over (GET_PED_RELATIONSHIP_GROUP_HASH).
   int32_t playerRelationshipValue = 0x44;
-  // The entity the player focuses on, which shows the companion's meter.
-  int32_t focusEntity = 0;
   // Entities a triggered prompt may not send the dog after.
   std::set<int32_t> promptTargetsExcluded;
   // Who killed a dead entity.

@@ -6,6 +6,11 @@
 
 namespace sim {
 
+Entity* existingEntity(World& world, int32_t handle) {
+  Entity* entity = world.entities.find(handle);
+  return entity != nullptr && entity->exists ? entity : nullptr;
+}
+
 std::string textOr(const char* text) {
   return text == nullptr ? std::string() : text;
 }
@@ -31,7 +36,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerKeyboardNatives(natives, world);
   registerBehaviorNatives(natives, world);
   registerEventNatives(natives, world);
-  registerPlayerFlagNatives(natives, world);
+  registerPlayerNatives(natives, world);
   registerCompanionNatives(natives, world);
   registerTimerNatives(natives, world);
   registerGroupNatives(natives, world);

@@ -17,7 +17,7 @@ void registerSpeechNatives(NativeTable& natives, World& world);
 void registerKeyboardNatives(NativeTable& natives, World& world);
 void registerBehaviorNatives(NativeTable& natives, World& world);
 void registerEventNatives(NativeTable& natives, World& world);
-void registerPlayerFlagNatives(NativeTable& natives, World& world);
+void registerPlayerNatives(NativeTable& natives, World& world);
 void registerCompanionNatives(NativeTable& natives, World& world);
 void registerTimerNatives(NativeTable& natives, World& world);
 void registerGroupNatives(NativeTable& natives, World& world);
@@ -27,6 +27,9 @@ void registerInventoryNatives(NativeTable& natives, World& world);
 
 // Prompts registered in the game and not yet released.
 int livePromptCount(const World& world);
+
+// The entity a handle names while it exists, dead or alive; null otherwise.
+Entity* existingEntity(World& world, int32_t handle);
 
 // A text argument as a string; empty for a null pointer.
 std::string textOr(const char* text);

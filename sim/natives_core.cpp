@@ -6,10 +6,6 @@
 namespace sim {
 
 void registerCoreNatives(NativeTable& natives, World& world) {
-  natives.add(native::PLAYER_PED_ID, [&world](const NativeArgs&, NativeResult& result) {
-    result.setInt(world.player.ped);
-  });
-
   natives.add(native::GET_HASH_KEY, [](const NativeArgs& args, NativeResult& result) {
     const char* name = args.text(0);
     // The game reads the name through the pointer it is given.

@@ -1,5 +1,5 @@
-// Entities, model loading, placement, the peds around a ped, the player's
-// target and linked entity, and map blips.
+// Entities, model loading, placement, the peds around a ped, the ped facts
+// a companion script asks (a bird, the killer) and map blips.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,7 +12,6 @@ namespace {
 // What a failing native leaves in an out-parameter: not zero, so a caller
 // that ignores the result uses it.
 constexpr float kJunkOffset = 517.25f;
-constexpr uint64_t kJunkHandle = 0x00007A5Cu;
 
 // The entity behind a handle, while it exists.
 Entity* living(World& world, int32_t handle) {
@@ -173,35 +172,6 @@ void registerSpawning(NativeTable& natives, World& world) {
       });
 }
 
-void registerPlayerQueries(NativeTable& natives, World& world) {
-  natives.add(native::PLAYER_ID, [&world](const NativeArgs&, NativeResult& result) {
-    result.setInt(world.player.index);
-  });
-
-  // Writes a whole 8-byte variable, so a narrower out variable shows up
-  // under the address sanitizer.
-  natives.add(native::GET_PLAYER_TARGET_ENTITY,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const int32_t target = world.player.targetEntity;
-                if (args.i32(0) != world.player.index || living(world, target) == nullptr) {
-                  // Nothing is promised about the out variable on failure.
-                  *args.pointer<uint64_t>(1) = kJunkHandle;
-                  result.setBool(false);
-                  return;
-                }
-                *args.pointer<uint64_t>(1) = static_cast<uint32_t>(target);
-                result.setBool(true);
-              });
-
-  natives.add(native::_GET_SADDLE_HORSE_FOR_PLAYER,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                const bool ours = args.i32(0) == world.player.index;
-                result.setInt(ours && living(world, world.player.linkedEntity) != nullptr
-                                  ? world.player.linkedEntity
-                                  : 0);
-              });
-}
-
 void registerBlips(NativeTable& natives, World& world) {
   natives.add(native::BLIP_ADD_FOR_ENTITY, [&world](const NativeArgs& args, NativeResult& result) {
     const int32_t entity = args.i32(1);
@@ -238,12 +208,24 @@ void registerBlips(NativeTable& natives, World& world) {
   });
 }
 
+void registerPedFacts(NativeTable& natives, World& world) {
+  natives.add(native::_GET_IS_BIRD, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(world.companion.promptTargetsExcluded.count(args.i32(0)) != 0);
+  });
+
+  natives.add(native::GET_PED_SOURCE_OF_DEATH,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                auto it = world.companion.killers.find(args.i32(0));
+                result.setInt(it == world.companion.killers.end() ? 0 : it->second);
+              });
+}
+
 }  // namespace
 
 void registerEntityNatives(NativeTable& natives, World& world) {
+  registerPedFacts(natives, world);
   registerEntityQueries(natives, world);
   registerSpawning(natives, world);
-  registerPlayerQueries(natives, world);
   registerBlips(natives, world);
 }
 

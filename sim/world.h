@@ -21,6 +21,7 @@
 #include "sim/hud.h"
 #include "sim/inventory.h"
 #include "sim/keyboard.h"
+#include "sim/player.h"
 #include "sim/prompts.h"
 #include "sim/timers.h"
 
@@ -64,14 +65,6 @@ struct UiState {
   // until the last step.
   std::optional<std::string> stagedNotification;
   int notificationStep = 0;
-};
-
-struct PlayerState {
-  int32_t ped = kPlayerPedHandle;
-  // The local player's identifier, distinct from its ped.
-  int32_t index = 0;
-  int32_t targetEntity = 0;
-  int32_t linkedEntity = 0;
 };
 
 struct EntityValueName {

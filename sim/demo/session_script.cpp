@@ -468,7 +468,7 @@ class Runner {
     } else if (step.action == "target") {
       world().player.targetEntity = f.at("entity").is_null() ? 0 : handle(f.at("entity"));
     } else if (step.action == "look") {
-      world().companion.focusEntity = f.at("entity").is_null() ? 0 : lookTarget(f.at("entity"));
+      world().player.focusEntity = f.at("entity").is_null() ? 0 : lookTarget(f.at("entity"));
     } else if (step.action == "event") {
       gameEventStep(f);
     } else if (step.action == "shoot") {

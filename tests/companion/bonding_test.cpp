@@ -84,7 +84,7 @@ TEST_F(BondingTest, APlayerBusyForBondingOrWithACompanionIsIgnored) {
   EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr) << "a companion exists";
 
   manager().companionPed = 0;
-  world.companion.bondingBlocked = true;
+  world.player.bondingBlocked = true;
   pat(stray);
   tick();
   EXPECT_EQ(manager().prompts.get(PromptId::Bond), nullptr)

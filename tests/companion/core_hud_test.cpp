@@ -186,10 +186,10 @@ TEST_F(CoreHudTest, TheMeterShowsOnlyWhileAConditionHolds) {
   EXPECT_EQ(world.hud.coreDisplay.back(), std::make_pair(world.frame, false));
   EXPECT_FALSE(manager().coreHud.visible());
 
-  world.companion.focusEntity = dog;
+  world.player.focusEntity = dog;
   tick();
   EXPECT_EQ(lastFrame().size(), 5u);
-  world.companion.focusEntity = 0;
+  world.player.focusEntity = 0;
 
   entity(dog).health = 20;  // below the low-health threshold
   tick();

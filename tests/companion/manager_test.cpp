@@ -245,7 +245,7 @@ TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
   companionAt(80.0f);
   bool dropped = false;
   giveTask(&dropped);
-  world.companion.retrieveCue = true;
+  world.player.retrieveCue = true;
   tick(20);
   ASSERT_EQ(world.companion.teleports.size(), 1u);
   const sim::Teleport& teleport = world.companion.teleports[0];
@@ -259,28 +259,28 @@ TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
 
 TEST_F(ManagerTest, TheCueRetrievesOnlyIfTheDogIsFarEnoughWhenItTurnsOn) {
   companionAt(59.0f);
-  world.companion.retrieveCue = true;
+  world.player.retrieveCue = true;
   tick();
   entity(dog).position = sim::Position{0.0f, 90.0f, 0.0f};
   tick(10);
   EXPECT_TRUE(world.companion.teleports.empty());
-  world.companion.retrieveCue = false;
+  world.player.retrieveCue = false;
   tick();
-  world.companion.retrieveCue = true;
-  world.companion.missionActive = true;
+  world.player.retrieveCue = true;
+  world.player.missionActive = true;
   tick();
   EXPECT_TRUE(world.companion.teleports.empty()) << "not during a mission";
-  world.companion.retrieveCue = false;
-  world.companion.missionActive = false;
+  world.player.retrieveCue = false;
+  world.player.missionActive = false;
   tick();
-  world.companion.retrieveCue = true;
+  world.player.retrieveCue = true;
   tick();
   EXPECT_EQ(world.companion.teleports.size(), 1u);
 }
 
 TEST_F(ManagerTest, WhileTheCueStaysOnItIsReadOnlyAtTheEndOfEachTick) {
   companionAt(80.0f);
-  world.companion.retrieveCue = true;
+  world.player.retrieveCue = true;
   tick();
   session.game().clearTrace();
   tick(3);
@@ -293,7 +293,7 @@ TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
   bool dropped = false;
   giveTask(&dropped);
   world.placement.noPlaceFound = true;
-  world.companion.retrieveCue = true;
+  world.player.retrieveCue = true;
   tick();
   EXPECT_TRUE(world.companion.teleports.empty());
   EXPECT_FALSE(dropped);

@@ -70,7 +70,7 @@ TEST_F(OptionsTest, WithoutAutoRetrieveAFarDogStaysWhereItIs) {
   settingChanges["AutoRetrieve"] = "0";
   adoptRex(0.0f, 80.0f);
   start();
-  world.companion.retrieveCue = true;
+  world.player.retrieveCue = true;
   tick(20);
   EXPECT_THAT(world.companion.teleports, IsEmpty());
   EXPECT_FALSE(logged("automatically retrieving dog"));

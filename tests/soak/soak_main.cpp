@@ -485,10 +485,10 @@ class Soak {
       world.player.targetEntity = chance(0.5) ? anyHandle() : 0;
     }
     if (chance(0.02)) {
-      world.companion.focusEntity = chance(0.5) ? companion() : anyHandle();
+      world.player.focusEntity = chance(0.5) ? companion() : anyHandle();
     }
     if (chance(0.001)) {
-      world.companion.retrieveCue = !world.companion.retrieveCue;
+      world.player.retrieveCue = !world.player.retrieveCue;
     }
     if (chance(0.002)) {
       world.placement.noPlaceFound = !world.placement.noPlaceFound;
