@@ -8,7 +8,10 @@
 
 namespace bm {
 
-// updateDangerAwareness, declared with the manager, is defined beside these.
+struct CompanionManager;
+
+void updateDangerAwareness(CompanionManager& manager);
+
 inline constexpr int32_t kGrowlWarningMs = 10000;
 inline constexpr int32_t kBarkWarningMs = 6000;
 

@@ -1,7 +1,9 @@
-// Bonding: the player pats a dog, is offered the accompany prompt on it, and
-// completing the prompt makes the dog the companion.
+#include "companion/bonding.h"
+
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
+#include "companion/game_events.h"
+#include "companion/presence.h"
 #include "companion/tutorials.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"

@@ -74,4 +74,10 @@ int32_t meterIndex(float healthFraction);
 // Core state texture index, 0 to 15, for a core fraction.
 int32_t coreStateIndex(float coreFraction);
 
+struct CompanionManager;
+
+// Shows the meter while the player looks at the companion, it is alerted or
+// its health is low, and draws it.
+void updateCoreHud(CompanionManager& manager);
+
 }  // namespace bm

@@ -1,5 +1,5 @@
-// The health core: drains at an interval, scales how fast the dog's health
-// regenerates, and warns when the dog's health or its core runs low.
+#include "companion/health_core.h"
+
 #include <algorithm>
 
 #include "companion/companion_manager.h"

@@ -1,5 +1,5 @@
-// The companion in the world: a ped becomes the companion, the saved
-// companion is brought back or spawned again, and the companion is given up.
+#include "companion/presence.h"
+
 #include <algorithm>
 #include <string>
 

@@ -1,6 +1,8 @@
-// The whistle, the whistling range and bringing a far companion back.
+#include "companion/whistle.h"
+
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
+#include "companion/game_events.h"
 #include "companion/tutorials.h"
 #include "host/messages.h"
 #include "host/player_ped.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "companion/bond_progress.h"
+#include "companion/presence.h"
 #include "host/host_api.h"
 #include "host/messages.h"
 #include "storage/conversions.h"

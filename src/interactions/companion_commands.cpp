@@ -2,6 +2,8 @@
 
 #include "behavior/speech.h"
 #include "companion/companion_manager.h"
+#include "companion/presence.h"
+#include "companion/whistle.h"
 #include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"

@@ -14,8 +14,7 @@ inline constexpr float kNearReach = 3.0f;
 // A trackable target nearer than this to the player is not worth a scent.
 inline constexpr float kTrackMinDistance = 20.0f;
 
-// updatePrompts (declared with the manager) is defined here.
-
+void updatePrompts(CompanionManager& manager);
 void commandFollow(CompanionManager& manager);
 void commandStay(CompanionManager& manager);
 void commandPraise(CompanionManager& manager);

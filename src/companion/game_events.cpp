@@ -1,0 +1,180 @@
+#include "companion/game_events.h"
+
+#include <cstring>
+
+#include "companion/bonding.h"
+#include "companion/companion_manager.h"
+#include "companion/companion_natives.h"
+#include "companion/tutorials.h"
+#include "companion/whistle.h"
+#include "host/player_ped.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "storage/settings.h"
+#include "world/game_names.h"
+#include "world/world_queries.h"
+
+namespace bm {
+
+using namespace lifecycle;
+
+namespace {
+
+constexpr int32_t kGameEventQueue = 0;
+constexpr int32_t kScriptEventQueue = 1;
+constexpr int32_t kScriptEventSlots = 50;
+// The game's id of a triggered prompt that asks the dog to track a target.
+constexpr int32_t kTrackingPromptKind = 34;
+constexpr int32_t kMarkGoToTimeMs = 10000;
+constexpr float kTrackableTargetRange = 150.0f;
+
+}  // namespace
+
+bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
+  return invoke<bool>(native::GET_EVENT_DATA, queue, index, slots, count);
+}
+
+void runGameEventPass(CompanionManager& manager) {
+  const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kGameEventQueue);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t type = invoke<uint32_t>(native::GET_EVENT_AT_INDEX, kGameEventQueue, i);
+    // Hashed again at each comparison, as the game's names are looked up.
+    if (type == hashOfName("EVENT_PED_ANIMAL_INTERACTION")) {
+      onAnimalInteraction(manager, i);
+    } else if (type == hashOfName("EVENT_SHOT_FIRED_BULLET_IMPACT")) {
+      onShotAnimal(manager, i);
+    } else if (type == hashOfName("EVENT_PLAYER_PROMPT_TRIGGERED")) {
+      onPromptTriggered(manager, i);
+    } else if (type == hashOfName("EVENT_PED_WHISTLE")) {
+      onWhistle(manager, i);
+    } else if (type == hashOfName("EVENT_TRIGGERED_ANIMAL_WRITHE")) {
+      onAnimalWrithe(manager, i);
+    }
+  }
+}
+
+void onShotAnimal(CompanionManager& manager, int32_t index) {
+  if (manager.companionPed == 0) {
+    return;
+  }
+  if (manager.behavior != nullptr && manager.behavior->isBusyWithTask() && manager.inWhistleRange) {
+    return;
+  }
+  uint64_t slots[1] = {};
+  if (!readEventData(kGameEventQueue, index, slots, 1)) {
+    return;
+  }
+  const int32_t animal = static_cast<int32_t>(slots[0]);
+  if (!invoke<bool>(native::IS_ENTITY_DEAD, animal) ||
+      !invoke<bool>(native::GET_IS_ANIMAL, animal) ||
+      invoke<int32_t>(native::_IS_THIS_MODEL_A_HORSE,
+                      invoke<uint32_t>(native::GET_ENTITY_MODEL, animal)) != 0 ||
+      invoke<bool>(native::_GET_IS_PREDATOR, animal) ||
+      invoke<int32_t>(native::GET_PED_SOURCE_OF_DEATH, animal) != playerPed) {
+    return;
+  }
+  const float distance = distanceBetween(playerPed, animal);
+  if (distance < static_cast<float>(companionData->getInt(dogkey::kFetchRangeMin)) ||
+      distance > static_cast<float>(companionData->getInt(dogkey::kFetchRangeMax)) ||
+      !settingBool("MarkHuntedAnimals")) {
+    return;
+  }
+  // A companion record without a behaviour cannot be reached here: the ped
+  // and the behaviour are set together.
+  if (manager.behavior == nullptr) {
+    return;
+  }
+  manager.behavior->markAnimal(animal, kMarkGoToTimeMs);
+  showTutorial(tutorial::kFetch);
+  awardBondPoints(manager, BondReason::Mark);
+}
+
+void onPromptTriggered(CompanionManager& manager, int32_t index) {
+  if (manager.companionPed == 0 || manager.behavior == nullptr || manager.behavior->isSitting()) {
+    return;
+  }
+  uint64_t slots[10] = {};
+  if (!readEventData(kGameEventQueue, index, slots, 10) ||
+      static_cast<int32_t>(slots[0]) != kTrackingPromptKind) {
+    return;
+  }
+  const int32_t target = static_cast<int32_t>(slots[2]);
+  if (invoke<int32_t>(native::_GET_IS_BIRD, target) != 0) {
+    return;
+  }
+  manager.currentTask = manager.behavior->startTracking(target);
+  writeLog("tracking task triggered");
+  showTutorial(tutorial::kTracking);
+}
+
+void onAnimalWrithe(CompanionManager& manager, int32_t index) {
+  if (manager.companionPed == 0) {
+    return;
+  }
+  uint64_t slots[2] = {};
+  if (!readEventData(kGameEventQueue, index, slots, 2) ||
+      static_cast<int32_t>(slots[0]) != manager.companionPed) {
+    return;
+  }
+  showTutorial(tutorial::kDogBleedout, true);
+  if (manager.behavior != nullptr) {
+    manager.behavior->clearTrackTarget();
+  }
+}
+
+namespace {
+
+bool targetLost(int32_t target) {
+  return invoke<bool>(native::IS_ENTITY_DEAD, target) ||
+         distanceBetween(target, playerPed) > kTrackableTargetRange;
+}
+
+}  // namespace
+
+void runScriptEventPass(CompanionManager& manager) {
+  const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kScriptEventQueue);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t type = invoke<uint32_t>(native::GET_EVENT_AT_INDEX, kScriptEventQueue, i);
+    if (type != hashOfName("EVENT_NETWORK_SCRIPT_EVENT")) {
+      continue;
+    }
+    uint64_t slots[kScriptEventSlots] = {};
+    if (!readEventData(kScriptEventQueue, i, slots, kScriptEventSlots)) {
+      continue;
+    }
+    // Packed 32-bit fields: the event name's hash, then the target.
+    uint32_t packed[2];
+    std::memcpy(packed, slots, sizeof packed);
+    if (packed[0] != hashOfName("BRINDLEMOOR_SET_TRACKABLE_TARGET")) {
+      continue;
+    }
+    const int32_t target = static_cast<int32_t>(packed[1]);
+    // A sender may name the same target again and again (each time the aim
+    // moves): only a new target is taken, logged and hinted at.
+    if (target == manager.trackableTarget && target != 0) {
+      continue;
+    }
+    writeLog("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET");
+    if (targetLost(target)) {
+      writeLog("trackable target is either dead or too far, skipping");
+      continue;
+    }
+    showTutorial(tutorial::kTrackableTarget, true);
+    manager.trackableTarget = target;
+  }
+}
+
+void expireTrackableTarget(CompanionManager& manager) {
+  if (manager.trackableTarget != 0 && targetLost(manager.trackableTarget)) {
+    manager.trackableTarget = 0;
+  }
+}
+
+void releaseStaleTrackTarget(CompanionManager& manager) {
+  if (manager.behavior->trackTarget() != 0 &&
+      (manager.currentTask == nullptr || manager.trackableTarget == 0)) {
+    manager.behavior->clearTrackTarget();
+  }
+}
+
+}  // namespace bm
