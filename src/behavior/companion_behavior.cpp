@@ -270,9 +270,7 @@ bool isEdibleCarcass(int32_t candidate) {
   if (!invoke<bool>(native::GET_IS_ANIMAL, candidate)) {
     return false;
   }
-  // The model test looks at what the player carries, which is what the
-  // feeding step passes in.
-  const uint32_t model = invoke<uint32_t>(native::GET_ENTITY_MODEL, carriedEntity(playerPed));
+  const uint32_t model = invoke<uint32_t>(native::GET_ENTITY_MODEL, candidate);
   if (invoke<bool>(native::_IS_THIS_MODEL_A_HORSE, model)) {
     return false;
   }

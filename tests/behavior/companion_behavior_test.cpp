@@ -459,6 +459,9 @@ TEST_F(CompanionBehaviorTest, StartersSetUpTheirTasks) {
   EXPECT_EQ(barking->durationMs(), 6000);
 }
 
+// A carcass model other than the deer's.
+constexpr uint32_t kOtherCarcassModel = 0x5A7E0C01;
+
 struct CarcassCase {
   const char* name;
   std::function<void(sim::World&, int32_t carcass)> setUp;
@@ -502,7 +505,27 @@ INSTANTIATE_TEST_SUITE_P(
         CarcassCase{"dangerous",
                     [](sim::World& w, int32_t c) { w.entities.get(c).dangerous = true; }, false},
         CarcassCase{"excludedEntity",
-                    [](sim::World& w, int32_t c) { w.entities.get(c).feedExcluded = true; },
+                    [](sim::World& w, int32_t c) { w.entities.get(c).feedExcluded = true; }, false},
+        // The candidate is judged by its own model, not by what the player
+        // carries.
+        CarcassCase{"excludedModelCarriedInstead",
+                    [](sim::World& w, int32_t) {
+                      sim::ModelInfo excluded;
+                      excluded.feedExcluded = true;
+                      w.models.define(kOtherCarcassModel, excluded);
+                      w.entities.player().carrying = w.entities.addPed(
+                          sim::Ped().model(kOtherCarcassModel).animal(testing::kDeerType));
+                    },
+                    true},
+        CarcassCase{"excludedModelNotCarried",
+                    [](sim::World& w, int32_t c) {
+                      sim::ModelInfo excluded;
+                      excluded.feedExcluded = true;
+                      w.models.define(kOtherCarcassModel, excluded);
+                      w.entities.get(c).model = kOtherCarcassModel;
+                      w.entities.player().carrying = w.entities.addPed(
+                          sim::Ped().model(testing::kDeerModel).animal(testing::kDeerType));
+                    },
                     false}),
     testing::CaseName());
 
