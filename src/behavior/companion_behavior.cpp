@@ -9,6 +9,7 @@
 #include "host/player_ped.h"
 #include "world/game_names.h"
 #include "world/inventory.h"
+#include "world/stopwatch.h"
 #include "world/vector_math.h"
 #include "world/world_queries.h"
 

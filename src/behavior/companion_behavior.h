@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "behavior/async_tasks.h"
-#include "world/stopwatch.h"
 
 namespace bm {
 
@@ -54,8 +53,6 @@ class CompanionBehavior {
 
  private:
   int32_t ped_;
-  // Part of the record; no operation starts or reads it.
-  [[maybe_unused]] Stopwatch stopwatch_;
   int32_t trackTarget_ = 0;
 };
 
