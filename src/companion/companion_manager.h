@@ -23,6 +23,8 @@ struct CompanionManager {
   int32_t companionPed = 0;
   CompanionPrompts prompts;
   HealthCoreHud coreHud;
+  // Made by the set-up that sets companionPed, so never null while there is
+  // a companion.
   std::unique_ptr<CompanionBehavior> behavior;
   std::unique_ptr<AsyncCompanionTask> currentTask;
   int32_t companionBlip = 0;

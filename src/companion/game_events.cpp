@@ -79,11 +79,6 @@ void onShotAnimal(CompanionManager& manager, int32_t index) {
       !settingBool("MarkHuntedAnimals")) {
     return;
   }
-  // A companion record without a behaviour cannot be reached here: the ped
-  // and the behaviour are set together.
-  if (manager.behavior == nullptr) {
-    return;
-  }
   manager.behavior->markAnimal(animal, kMarkGoToTimeMs);
   showTutorial(tutorial::kFetch);
   awardBondPoints(manager, BondReason::Mark);
