@@ -72,7 +72,7 @@ std::string cannotParseLineMessage(std::string_view line) {
   return message;
 }
 
-bool BaseDataFile::load() {
+bool DictDataFile::load() {
   writeLog("loading data file: " + fileName_);
   std::ifstream file(fileName_);
   if (!file.is_open()) {
@@ -103,7 +103,7 @@ bool BaseDataFile::load() {
   return true;
 }
 
-bool BaseDataFile::save(bool force) {
+bool DictDataFile::save(bool force) {
   if (!dirty_ && !force) {
     return true;
   }
@@ -158,7 +158,7 @@ bool DictDataFile::parseLine(const std::string& line) {
   return true;
 }
 
-void BaseDataFile::backUpBeforeReplacing() {
+void DictDataFile::backUpBeforeReplacing() {
   if (!keepBackup_ || !onDiskGood_) {
     return;
   }

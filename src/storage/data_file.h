@@ -15,17 +15,22 @@ namespace bm {
 inline constexpr int kMissingInt = -999;
 inline constexpr float kMissingFloat = -999.0f;
 
-class BaseDataFile {
+class DictDataFile {
  public:
-  explicit BaseDataFile(std::string fileName) : fileName_(std::move(fileName)) {}
-  BaseDataFile(const BaseDataFile&) = delete;
-  BaseDataFile& operator=(const BaseDataFile&) = delete;
+  // Heterogeneous lookup: a key given as text is found without building a string.
+  using Entries = std::map<std::string, std::string, std::less<>>;
 
-  virtual bool load();
-  virtual bool save(bool force);
-  virtual bool isDirty() const { return dirty_; }
-  virtual bool parseLine(const std::string& line) = 0;
-  virtual bool writeEntries() = 0;
+  explicit DictDataFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  DictDataFile(const DictDataFile&) = delete;
+  DictDataFile& operator=(const DictDataFile&) = delete;
+
+  bool load();
+  // Writes the entries when they changed since the last save, or always
+  // with force.
+  bool save(bool force);
+  bool isDirty() const { return dirty_; }
+  bool parseLine(const std::string& line);
+  bool writeEntries();
 
   const std::string& fileName() const { return fileName_; }
 
@@ -33,31 +38,6 @@ class BaseDataFile {
   // file is known good (it loaded, or this object wrote it).
   void keepBackup() { keepBackup_ = true; }
   std::string backupName() const { return fileName_ + ".bak"; }
-
- protected:
-  // Never destroyed through the base: files are owned as their concrete kind.
-  ~BaseDataFile() = default;
-  void markDirty() { dirty_ = true; }
-  // Called by writeEntries before the new content replaces the file.
-  void backUpBeforeReplacing();
-
- private:
-  std::string fileName_;
-  bool dirty_ = false;
-  bool keepBackup_ = false;
-  bool onDiskGood_ = false;
-};
-
-class DictDataFile final : public BaseDataFile {
- public:
-  // Heterogeneous lookup: a key given as text is found without building a string.
-  using Entries = std::map<std::string, std::string, std::less<>>;
-
-  using BaseDataFile::BaseDataFile;
-  ~DictDataFile() = default;
-
-  bool parseLine(const std::string& line) override;
-  bool writeEntries() override;
 
   // The value, or the empty text when absent.
   std::string getText(std::string_view key) const;
@@ -78,9 +58,16 @@ class DictDataFile final : public BaseDataFile {
   const Entries& entries() const { return entries_; }
 
  private:
+  void markDirty() { dirty_ = true; }
+  // Called by writeEntries before the new content replaces the file.
+  void backUpBeforeReplacing();
   const std::string* find(std::string_view key) const;
   void changed() { ++generation_; }
 
+  std::string fileName_;
+  bool dirty_ = false;
+  bool keepBackup_ = false;
+  bool onDiskGood_ = false;
   Entries entries_;
   uint64_t generation_ = 1;
   mutable ParsedCache parsed_;
