@@ -44,11 +44,7 @@ void onWhistle(CompanionManager& manager, int32_t index) {
 
 void answerWhistle(CompanionManager& manager) {
   manager.currentTask.reset();
-  // A whistle heard in the event pass of the tick that cleared the
-  // companion finds no behaviour to order.
-  if (manager.behavior != nullptr) {
-    manager.behavior->followPlayer();
-  }
+  manager.behavior->followPlayer();
 }
 
 void retrieveCompanion(CompanionManager& manager) {
