@@ -19,9 +19,15 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "check_package: cannot unpack ${ZIP}")
 endif()
 
+# A translation for every language the game offers but English, the base.
+set(translations
+    Brindlemoor/Lang/de.dat Brindlemoor/Lang/es.dat Brindlemoor/Lang/es-mx.dat
+    Brindlemoor/Lang/fr.dat Brindlemoor/Lang/it.dat Brindlemoor/Lang/ja.dat Brindlemoor/Lang/ko.dat
+    Brindlemoor/Lang/pl.dat Brindlemoor/Lang/pt.dat Brindlemoor/Lang/ru.dat
+    Brindlemoor/Lang/zh-hans.dat Brindlemoor/Lang/zh-hant.dat)
 set(expected
     Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor.asi Brindlemoor/Brindlemoor.ini
-    Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat)
+    Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat ${translations})
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${GAME}" "${GAME}/*")
 list(SORT found)
 list(SORT expected)
@@ -37,7 +43,7 @@ if(NOT found STREQUAL expected)
 endif()
 
 foreach(name Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor/Brindlemoor.ini
-             Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat)
+             Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat ${translations})
   if(NOT EXISTS "${GAME}/${name}")
     continue()
   endif()

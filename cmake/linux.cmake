@@ -63,6 +63,7 @@ if(BM_BUILD_TESTS)
     tests/storage/data_file_test.cpp
     tests/storage/fault_matrix_test.cpp
     tests/storage/interrupted_save_test.cpp
+    tests/storage/language_test.cpp
     tests/storage/lookup_allocation_test.cpp
     tests/storage/parsed_value_test.cpp
     tests/storage/player_files_test.cpp

@@ -31,6 +31,13 @@ file(COPY_FILE "${ASI}" "${STAGE}/Brindlemoor.asi")
 foreach(name Brindlemoor.ini Lang.dat DogMeta.dat)
   copy_with_crlf("${SOURCE}/data/Brindlemoor/${name}" "${STAGE}/Brindlemoor/${name}")
 endforeach()
+# The translations, one file a language.
+file(MAKE_DIRECTORY "${STAGE}/Brindlemoor/Lang")
+file(GLOB translations "${SOURCE}/data/Brindlemoor/Lang/*.dat")
+foreach(translation IN LISTS translations)
+  get_filename_component(name "${translation}" NAME)
+  copy_with_crlf("${translation}" "${STAGE}/Brindlemoor/Lang/${name}")
+endforeach()
 copy_with_crlf("${SOURCE}/docs/Brindlemoor-README.txt" "${STAGE}/Brindlemoor-README.txt")
 copy_with_crlf("${SOURCE}/docs/Brindlemoor-CHANGELOG.txt" "${STAGE}/Brindlemoor-CHANGELOG.txt")
 

@@ -175,6 +175,24 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
+  # The game's language picks the translation; an id the plug-in does not
+  # know gives English. The log lines read as on Linux.
+  add_test(NAME wine_game_language
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --game-language 2
+                   --expect-log "language: de"
+                   --expect-log "data file 'Brindlemoor/Lang/de.dat' loaded, lines red: ${bm_lang_count}")
+  add_test(NAME wine_unknown_game_language
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --game-language 42
+                   --expect-log "unknown game language 42; English is used"
+                   --expect-log "language: en")
+  set_tests_properties(wine_game_language wine_unknown_game_language PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.
   add_test(NAME wine_runner_reports_mismatch

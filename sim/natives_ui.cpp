@@ -6,6 +6,10 @@
 namespace sim {
 
 void registerUiNatives(NativeTable& natives, World& world) {
+  natives.add(native::GET_CURRENT_LANGUAGE, [&world](const NativeArgs&, NativeResult& result) {
+    result.setInt(world.ui.language);
+  });
+
   // (10, "LITERAL_STRING", text) makes a text of plain text; (0, item hash)
   // the display name of an inventory item.
   natives.addRange(native::VAR_STRING, 2, 3,

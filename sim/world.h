@@ -58,6 +58,8 @@ struct ShownNotification {
 };
 
 struct UiState {
+  // The game's language id, as the player chose it in the game's settings.
+  int32_t language = 0;
   TextPool texts;
   std::vector<ShownHelpText> helpTexts;
   std::vector<ShownNotification> notifications;

@@ -206,4 +206,10 @@ const char* standinPromptName(int32_t ped) {
 const char* standinFault() {
   return game == nullptr ? kEmpty : game->fault().c_str();
 }
+
+void standinSetGameLanguage(int32_t id) {
+  if (game != nullptr) {
+    game->world().ui.language = id;
+  }
+}
 }

@@ -7,7 +7,7 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
-//                          [--scenario bond-restore]
+//                          [--scenario bond-restore] [--game-language ID]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -47,6 +47,7 @@ struct Options {
   std::vector<std::string> notifications;
   std::vector<std::string> logMessages;
   std::string scenario;
+  int gameLanguage = 0;
 };
 
 struct StandIn {
@@ -77,6 +78,7 @@ struct StandIn {
   decltype(&standinAnswerKeyboard) answerKeyboard = nullptr;
   decltype(&standinPromptName) promptName = nullptr;
   decltype(&standinFault) fault = nullptr;
+  decltype(&standinSetGameLanguage) setGameLanguage = nullptr;
 };
 
 template <class Fn>
@@ -121,7 +123,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinPromptVisible", s.promptVisible) &&
          bind(s.module, "standinAnswerKeyboard", s.answerKeyboard) &&
          bind(s.module, "standinPromptName", s.promptName) &&
-         bind(s.module, "standinFault", s.fault);
+         bind(s.module, "standinFault", s.fault) &&
+         bind(s.module, "standinSetGameLanguage", s.setGameLanguage);
 }
 
 fs::path ownDirectory() {
@@ -162,6 +165,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
+    } else if (flag == "--game-language") {
+      options.gameLanguage = std::atoi(value);
     } else if (flag == "--expect-log") {
       options.logMessages.emplace_back(value);
     } else {
@@ -471,6 +476,7 @@ int run(const Options& options) {
     }
 
     host.createGame();
+    host.setGameLanguage(options.gameLanguage);
     HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
     if (plugin == nullptr) {
       std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", asi.string().c_str(),

@@ -55,4 +55,7 @@ const char* standinPromptName(int32_t ped);
 // The first fault of the sim (unknown native, wrong argument count), empty
 // when there was none.
 const char* standinFault();
+
+// The game's language id, as GET_CURRENT_LANGUAGE answers it (0 at first).
+void standinSetGameLanguage(int32_t id);
 }

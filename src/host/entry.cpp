@@ -9,6 +9,7 @@
 #include "host/messages.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
+#include "storage/language.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "world/stopwatch.h"
@@ -148,6 +149,11 @@ bool startUp() {
     return false;
   }
   checkBondRecord();
+  // Texts: the player's language over the English base.
+  const std::string language = languageSetting();
+  loadTranslation(language == kAutoLanguage
+                      ? gameLanguageCode(invoke<int32_t>(native::GET_CURRENT_LANGUAGE))
+                      : std::string_view(language));
 
   companionManager = std::make_unique<CompanionManager>();
   restoreCompanion(*companionManager);

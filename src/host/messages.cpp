@@ -35,7 +35,12 @@ GameText literalText(const char* text) {
 }
 
 void postHelpText(std::string_view text, int32_t durationMs) {
-  const std::size_t length = std::min(text.size(), kHelpTextCapacity);
+  std::size_t length = std::min(text.size(), kHelpTextCapacity);
+  // A cut inside a UTF-8 sequence would hand the game a broken character.
+  while (length < text.size() && length > 0 &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    --length;
+  }
   std::memcpy(pendingHelpText.text, text.data(), length);
   pendingHelpText.text[length] = '\0';
   pendingHelpText.durationMs = durationMs;

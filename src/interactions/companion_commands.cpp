@@ -141,7 +141,9 @@ std::string cleanCompanionName(std::string_view typed) {
 
 void renameCompanion(CompanionManager& manager) {
   const std::optional<std::string> typed =
-      readTextInput("Enter Name", "Enter your dog's new name", "Dog", kNameMaxLength);
+      readTextInput(langData->getText(langkey::kRenameKeyboardTitle).c_str(),
+                    langData->getText(langkey::kRenameKeyboardDescription).c_str(),
+                    langData->getText(langkey::kDefaultBlipName).c_str(), kNameMaxLength);
   if (!typed) {
     return;
   }

@@ -88,6 +88,9 @@ inline constexpr const char* kTrackPrompt = "interaction.track.promptLabel";
 inline constexpr const char* kRevivePrompt = "interaction.revive.promptLabel";
 inline constexpr const char* kAttackPrompt = "interaction.attack.promptLabel";
 inline constexpr const char* kRetrieveDogPrompt = "interaction.retrieve_dog.promptLabel";
+// The on-screen keyboard of the rename command.
+inline constexpr const char* kRenameKeyboardTitle = "interaction.rename.keyboardTitle";
+inline constexpr const char* kRenameKeyboardDescription = "interaction.rename.keyboardDescription";
 // Shown directly as help texts, not remembered as seen.
 inline constexpr const char* kOutOfWhistlingRange = "tutorial.companion_out_of_whistling_range";
 inline constexpr const char* kCompanionDied = "tutorial.companion_died";
@@ -98,13 +101,17 @@ inline constexpr const char* kBondLevelUp = "bonding.level_up";
 }  // namespace langkey
 
 // The Lang.dat keys besides the hint texts under "tutorial." + name.
-inline constexpr std::array<std::string_view, 17> kLangKeys = {
-    langkey::kDefaultBlipName,        langkey::kAccompanyPrompt, langkey::kStayPrompt,
-    langkey::kFollowPrompt,           langkey::kPraisePrompt,    langkey::kFeedPrompt,
-    langkey::kDismissPrompt,          langkey::kRenamePrompt,    langkey::kTrackPrompt,
-    langkey::kRevivePrompt,           langkey::kAttackPrompt,    langkey::kRetrieveDogPrompt,
-    langkey::kOutOfWhistlingRange,    langkey::kCompanionDied,   langkey::kCompanionLowHealth,
-    langkey::kCompanionLowHealthCore, langkey::kBondLevelUp};
+inline constexpr std::array<std::string_view, 19> kLangKeys = {
+    langkey::kDefaultBlipName,     langkey::kAccompanyPrompt,
+    langkey::kStayPrompt,          langkey::kFollowPrompt,
+    langkey::kPraisePrompt,        langkey::kFeedPrompt,
+    langkey::kDismissPrompt,       langkey::kRenamePrompt,
+    langkey::kTrackPrompt,         langkey::kRevivePrompt,
+    langkey::kAttackPrompt,        langkey::kRetrieveDogPrompt,
+    langkey::kRenameKeyboardTitle, langkey::kRenameKeyboardDescription,
+    langkey::kOutOfWhistlingRange, langkey::kCompanionDied,
+    langkey::kCompanionLowHealth,  langkey::kCompanionLowHealthCore,
+    langkey::kBondLevelUp};
 
 // DogMeta.dat: tuning values.
 namespace metakey {

@@ -72,6 +72,8 @@ inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
     {"TrackPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Text},
     {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
     {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
+    // "auto" or a language code; checked where the language is chosen.
+    {"Language", "auto", SettingKind::Text},
 });
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";

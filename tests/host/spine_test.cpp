@@ -290,6 +290,19 @@ TEST_F(HelpTextTest, ALongTextIsCutToFiveHundredCharacters) {
   EXPECT_EQ(world.ui.helpTexts[0].text, std::string(499, 'x') + "y");
 }
 
+// A translated text whose 500th byte falls inside a character loses the
+// whole character, never half of it.
+TEST_F(HelpTextTest, TheCutNeverSplitsAUtf8Character) {
+  std::string text(498, 'x');
+  for (int i = 0; i < 10; ++i) {
+    text += "\xE7\x8B\x97";  // a three-byte character
+  }
+  postHelpText(text, 5000);
+  drain();
+  ASSERT_EQ(world.ui.helpTexts.size(), 1u);
+  EXPECT_EQ(world.ui.helpTexts[0].text, std::string(498, 'x'));
+}
+
 TEST_F(HelpTextTest, WithoutAPostDrainingCallsNoNative) {
   postHelpText("", 5000);
   session.game().clearTrace();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/data_folder.h"
+#include "storage/language.h"
 #include "storage/settings.h"
 #include "storage_fixture.h"
 

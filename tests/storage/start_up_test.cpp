@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "host/entry.h"
 #include "storage/data_folder.h"
@@ -46,7 +48,10 @@ TEST_F(StartUpTest, WithTheShippedFolderStartUpSucceedsAndTicksRun) {
   const auto log = session.logMessages();
   EXPECT_THAT(log, Contains("settings file loaded"));
   EXPECT_THAT(log, Contains("data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"));
-  EXPECT_EQ(log.back(), "TutorialFlags didn't load properly, continuing anyway.");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_THAT(
+      std::vector<std::string>(log.end() - 2, log.end()),
+      ElementsAre("TutorialFlags didn't load properly, continuing anyway.", "language: en"));
   EXPECT_TRUE(companionData->entries().empty());
   EXPECT_EQ(settingText("AttackPromptControlName"), "INPUT_CONTEXT_Y");
 }
@@ -64,7 +69,9 @@ TEST_F(StartUpTest, WithoutTheSettingsFileStartUpSucceedsOnTheDefaults) {
   const auto log = session.logMessages();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1], "Unable to load from data file, please make sure it exists.");
-  EXPECT_EQ(log.back(), "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 2");
+  EXPECT_THAT(std::vector<std::string>(log.end() - 2, log.end()),
+              ElementsAre("data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 2",
+                          "language: en"));
 }
 
 struct BrokenFile {
@@ -112,10 +119,11 @@ TEST_F(StartUpTest, ADamagedTutorialFlagsFileIsLoggedAndStartUpGoesOn) {
   EXPECT_FALSE(session.game().scriptEnded());
   EXPECT_TRUE(world.ui.notifications.empty());
   const auto log = session.logMessages();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2],
-            "data file 'Brindlemoor/TutorialFlags.dat' is corruped at line: 1");
-  EXPECT_EQ(log.back(), "TutorialFlags didn't load properly, continuing anyway.");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_THAT(
+      std::vector<std::string>(log.end() - 3, log.end()),
+      ElementsAre("data file 'Brindlemoor/TutorialFlags.dat' is corruped at line: 1",
+                  "TutorialFlags didn't load properly, continuing anyway.", "language: en"));
   EXPECT_TRUE(tutorialFlags->getBool("bond_1")) << "what was read before the bad line is kept";
   EXPECT_FALSE(tutorialFlags->getBool("bond_2"));
 }

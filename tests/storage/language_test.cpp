@@ -1,0 +1,309 @@
+// The texts in the player's language: the shipped translations, the choice
+// by setting or by the game's language, and every fall-back to English.
+#include "storage/language.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/messages.h"
+#include "storage/data_folder.h"
+#include "support/companion_test.h"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::Not;
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Key to text, line by line; a line without exactly one "=" is kept under
+// the key "" so that a test sees it.
+std::map<std::string, std::string> textsOf(const std::string& content) {
+  std::map<std::string, std::string> texts;
+  std::istringstream lines(content);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty()) {
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || line.find('=', equals + 1) != std::string::npos) {
+      texts[""] += line;
+      continue;
+    }
+    texts[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return texts;
+}
+
+std::map<std::string, std::string> shippedTexts(std::string_view code) {
+  const fs::path data = BM_DATA_DIR;
+  return textsOf(
+      bytesOf(code == kEnglish ? data / "Lang.dat" : data / "Lang" / (std::string(code) + ".dat")));
+}
+
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, nothing above U+10FFFF, no surrogate.
+bool validUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    uint32_t point = 0;
+    if (lead < 0x80) {
+      point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      point = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      point = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      point = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+      return false;
+    }
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      point = (point << 6) | (next & 0x3F);
+    }
+    constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (point < kSmallest[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+      return false;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// What a translation must carry over unchanged: {placeholders}, printf-style
+// ones and the game's ~control~ tokens.
+std::multiset<std::string> tokensOf(const std::string& text) {
+  static const std::regex token(R"(\{[^}]*\}|%[0-9]*[a-z]|~[^~ ]*~)");
+  std::multiset<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), token);
+       it != std::sregex_iterator(); ++it) {
+    found.insert(it->str());
+  }
+  return found;
+}
+
+std::string testName(const ::testing::TestParamInfo<GameLanguage>& info) {
+  std::string name(info.param.code);
+  for (char& c : name) {
+    c = c == '-' ? '_' : c;
+  }
+  return name;
+}
+
+std::vector<GameLanguage> translations() {
+  std::vector<GameLanguage> found;
+  for (const GameLanguage& language : kGameLanguages) {
+    if (language.code != kEnglish) {
+      found.push_back(language);
+    }
+  }
+  return found;
+}
+
+class ShippedTranslationTest : public ::testing::TestWithParam<GameLanguage> {};
+
+TEST_P(ShippedTranslationTest, TranslatesEveryTextKeepingItsTokens) {
+  const fs::path file = fs::path(BM_DATA_DIR) / "Lang" / (std::string(GetParam().code) + ".dat");
+  ASSERT_TRUE(fs::exists(file)) << file;
+  const std::string content = bytesOf(file);
+  EXPECT_TRUE(validUtf8(content)) << "not UTF-8";
+  const auto english = shippedTexts(kEnglish);
+  const auto translated = textsOf(content);
+  EXPECT_EQ(translated.count(""), 0u) << "a line without one \"=\": " << translated.at("");
+  for (const auto& [key, text] : english) {
+    SCOPED_TRACE(key);
+    const auto found = translated.find(key);
+    ASSERT_NE(found, translated.end()) << "not translated";
+    const std::string& mine = found->second;
+    EXPECT_FALSE(mine.empty());
+    EXPECT_EQ(
+        std::count_if(mine.begin(), mine.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+        0)
+        << "control character";
+    EXPECT_EQ(tokensOf(mine), tokensOf(text));
+    EXPECT_LE(mine.size(), kHelpTextCapacity) << "the game would show it cut";
+  }
+  for (const auto& [key, text] : translated) {
+    EXPECT_EQ(english.count(key), 1u) << key << " is no text of Lang.dat";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedTranslationTest, ::testing::ValuesIn(translations()),
+                         testName);
+
+TEST(ShippedTranslations, TheLangFolderHoldsATranslationForEachGameLanguageAndNothingElse) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(BM_DATA_DIR) / "Lang")) {
+    files.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected;
+  for (const GameLanguage& language : translations()) {
+    expected.insert(std::string(language.code) + ".dat");
+  }
+  EXPECT_EQ(files, expected);
+}
+
+// The plug-in started on the shipped data folder; the player pats a dog, so
+// the game is handed the bond prompt's label.
+class LanguageTest : public testing::CompanionTest {
+ protected:
+  std::string bondLabel() {
+    dog = dogAhead(2.0f);
+    pat(dog);
+    tick();
+    const Prompt* bond = manager().prompts.get(PromptId::Bond);
+    const sim::SimPrompt* shown = bond == nullptr ? nullptr : world.prompts.find(bond->handle());
+    return shown == nullptr ? "" : shown->label;
+  }
+  static constexpr const char* kBondKey = "interaction.accompany.promptLabel";
+};
+
+class GameLanguageTest : public LanguageTest, public ::testing::WithParamInterface<GameLanguage> {};
+
+TEST_P(GameLanguageTest, AutoSpeaksTheGamesLanguage) {
+  world.ui.language = GetParam().id;
+  start();
+  EXPECT_TRUE(logged("language: " + std::string(GetParam().code)));
+  EXPECT_EQ(bondLabel(), shippedTexts(GetParam().code).at(kBondKey));
+  EXPECT_EQ(calls(native::GET_CURRENT_LANGUAGE), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GameLanguageTest, ::testing::ValuesIn(kGameLanguages),
+                         testName);
+
+TEST_F(LanguageTest, ACodeInTheSettingIsUsedWithoutAskingTheGame) {
+  world.ui.language = 2;
+  settingChanges["Language"] = "FR";
+  start();
+  EXPECT_TRUE(logged("language: fr"));
+  EXPECT_EQ(bondLabel(), shippedTexts("fr").at(kBondKey));
+  EXPECT_EQ(calls(native::GET_CURRENT_LANGUAGE), 0u);
+}
+
+struct Fallback {
+  const char* name;
+  int32_t gameLanguage;
+  const char* setting;              // empty: the shipped "auto"
+  const char* translation;          // written to Lang/de.dat when not null
+  std::vector<std::string> logged;  // in this order
+};
+
+class FallbackTest : public LanguageTest, public ::testing::WithParamInterface<Fallback> {};
+
+TEST_P(FallbackTest, GivesEnglishWithItsLogLines) {
+  const Fallback& c = GetParam();
+  world.ui.language = c.gameLanguage;
+  if (*c.setting != '\0') {
+    settingChanges["Language"] = c.setting;
+  }
+  if (c.translation != nullptr) {
+    session.folder().writeFile("Brindlemoor/Lang/de.dat", c.translation);
+  }
+  start();
+  const auto lines = log();
+  auto from = lines.begin();
+  for (const std::string& expected : c.logged) {
+    from = std::find(from, lines.end(), expected);
+    ASSERT_NE(from, lines.end()) << "not logged in order: " << expected;
+  }
+  EXPECT_EQ(bondLabel(), "Bring Along");
+  EXPECT_FALSE(session.game().scriptEnded()) << "start-up goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FallbackTest,
+    ::testing::Values(
+        Fallback{"unknown_game_language",
+                 13,
+                 "",
+                 nullptr,
+                 {"unknown game language 13; English is used", "language: en"}},
+        Fallback{"negative_game_language",
+                 -1,
+                 "",
+                 nullptr,
+                 {"unknown game language -1; English is used", "language: en"}},
+        Fallback{"missing_translation",
+                 0,
+                 "xx",
+                 nullptr,
+                 {"language: xx", "Lang/xx.dat not found; English is used"}},
+        Fallback{"unreadable_translation",
+                 2,
+                 "",
+                 "broken line\n",
+                 {"language: de", "Lang/de.dat cannot be read; English is used"}},
+        Fallback{"code_that_is_no_file_name",
+                 0,
+                 "../de",
+                 nullptr,
+                 {"Brindlemoor.ini: 'Language' is '../de', not a language code, set to auto",
+                  "language: en"}}),
+    testing::CaseName());
+
+TEST_F(LanguageTest, TextsATranslationLacksStayEnglishAndAreCounted) {
+  std::string german = session.folder().readFile("Brindlemoor/Lang/de.dat");
+  for (const char* key : {kBondKey, "tutorial.fetch"}) {
+    const std::size_t at = german.find(std::string(key) + "=");
+    ASSERT_NE(at, std::string::npos);
+    german.erase(at, german.find('\n', at) + 1 - at);
+  }
+  session.folder().writeFile("Brindlemoor/Lang/de.dat", german);
+  world.ui.language = 2;
+  start();
+  EXPECT_TRUE(logged("Lang/de.dat lacks 2 texts; English is used for them"));
+  EXPECT_EQ(bondLabel(), "Bring Along");
+  EXPECT_EQ(langData->getText("tutorial.fetch"), shippedTexts(kEnglish).at("tutorial.fetch"));
+  EXPECT_EQ(langData->getText(langkey::kStayPrompt), shippedTexts("de").at(langkey::kStayPrompt));
+}
+
+// Rex at the player's side, German: the commands' prompts, the rename
+// keyboard and its suggested name are German.
+TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
+  const auto german = shippedTexts("de");
+  settingChanges["Language"] = "de";
+  adoptRex();
+  start();
+  EXPECT_TRUE(shown(german.at(langkey::kStayPrompt)));
+  EXPECT_NE(prompt(german.at(langkey::kRetrieveDogPrompt) + " Rex"), nullptr);
+  world.keyboard.answer = sim::KeyboardAnswer{false, ""};
+  complete(german.at(langkey::kRenamePrompt));
+  tick(3);
+  ASSERT_GE(world.keyboard.opens, 1);
+  EXPECT_EQ(world.keyboard.title, german.at(langkey::kRenameKeyboardTitle));
+  EXPECT_EQ(world.keyboard.description, german.at(langkey::kRenameKeyboardDescription));
+  EXPECT_EQ(world.keyboard.initialText, german.at(langkey::kDefaultBlipName));
+}
+
+}  // namespace
+}  // namespace bm
