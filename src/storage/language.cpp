@@ -13,36 +13,31 @@ namespace {
 
 constexpr std::size_t kMaxCodeLength = 16;
 
-bool validCode(std::string_view code) {
-  if (code.empty() || code.size() > kMaxCodeLength) {
+char lowered(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool isLanguageCode(std::string_view value) {
+  if (value.empty() || value.size() > kMaxCodeLength) {
     return false;
   }
-  for (const char c : code) {
-    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!letterOrDigit && c != '-' && c != '_') {
+  for (const char c : value) {
+    const char l = lowered(c);
+    if (!(l >= 'a' && l <= 'z') && !(l >= '0' && l <= '9') && l != '-' && l != '_') {
       return false;
     }
   }
   return true;
 }
 
-}  // namespace
-
 std::string languageSetting() {
   std::string value(settingView(kLanguageSetting));
   for (char& c : value) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
+    c = lowered(c);
   }
-  if (value == kAutoLanguage || validCode(value)) {
-    return value;
-  }
-  std::string message = std::string(kSettingsFileName) + ": '";
-  message.append(kLanguageSetting).append("' is '").append(settingView(kLanguageSetting));
-  message.append("', not a language code, set to ").append(kAutoLanguage);
-  writeLog(message);
-  return std::string(kAutoLanguage);
+  return isLanguageCode(value) ? value : std::string(kAutoLanguage);
 }
 
 std::string_view gameLanguageCode(int32_t id) {
@@ -51,7 +46,8 @@ std::string_view gameLanguageCode(int32_t id) {
       return language.code;
     }
   }
-  writeLog("unknown game language " + std::to_string(id) + "; English is used");
+  writeLog(
+      std::string("unknown game language ").append(std::to_string(id)).append("; English is used"));
   return kEnglish;
 }
 
@@ -63,12 +59,12 @@ void loadTranslation(std::string_view code) {
   const std::string name = std::string("Lang/").append(code).append(".dat");
   const std::string path = dataPath(name);
   if (!std::ifstream(path).is_open()) {
-    writeLog(name + " not found; English is used");
+    writeLog(std::string(name).append(" not found; English is used"));
     return;
   }
   DictDataFile translation(path);
   if (!translation.load()) {
-    writeLog(name + " cannot be read; English is used");
+    writeLog(std::string(name).append(" cannot be read; English is used"));
     return;
   }
   int lacking = 0;
@@ -81,7 +77,10 @@ void loadTranslation(std::string_view code) {
     }
   }
   if (lacking > 0) {
-    writeLog(name + " lacks " + std::to_string(lacking) + " texts; English is used for them");
+    writeLog(std::string(name)
+                 .append(" lacks ")
+                 .append(std::to_string(lacking))
+                 .append(" texts; English is used for them"));
   }
 }
 

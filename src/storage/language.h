@@ -37,9 +37,12 @@ inline constexpr std::array<GameLanguage, 13> kGameLanguages = {{
     {12, "zh-hans"},
 }};
 
-// The setting's value in lower case: "auto" or a language code. A value
-// that cannot name a file in Lang/ (other than letters, digits, "-" and
-// "_", or longer than 16) is logged and read as "auto".
+// "auto" or a code that can name a file in Lang/: letters, digits, "-" and
+// "_", at most 16 of them, in any case.
+bool isLanguageCode(std::string_view value);
+
+// The setting's value in lower case: "auto" or a language code (the
+// settings file's check has replaced any other value by "auto").
 std::string languageSetting();
 
 // The code of a game language id; English, logged, for an id not in the

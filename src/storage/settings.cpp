@@ -6,6 +6,7 @@
 
 #include "storage/conversions.h"
 #include "storage/data_file.h"
+#include "storage/language.h"
 #include "storage/log.h"
 #include "storage/parsed_cache.h"
 
@@ -84,6 +85,11 @@ std::string checkSetting(const SettingDefault& row, std::string& value) {
       return quotedFault(row.name, value, "not a key name");
     case SettingKind::Text:
       return {};
+    case SettingKind::Language:
+      if (isLanguageCode(value)) {
+        return {};
+      }
+      return quotedFault(row.name, value, "not a language code");
   }
   if (fault == NumberFault::None) {
     return {};

@@ -23,10 +23,11 @@ extern Settings settings;
 // How a setting's value is checked when the file is loaded; a value that
 // fails is logged by name and replaced by the default.
 enum class SettingKind : uint8_t {
-  Switch,  // a whole number, 0 and -1 off; true/false, yes/no, on/off read as 1 and 0
-  Number,  // a finite number within [least, greatest]
-  Key,     // a key name such as F9 (keyCodeOf), or empty for none
-  Text,    // any text
+  Switch,    // a whole number, 0 and -1 off; true/false, yes/no, on/off read as 1 and 0
+  Number,    // a finite number within [least, greatest]
+  Key,       // a key name such as F9 (keyCodeOf), or empty for none
+  Text,      // any text
+  Language,  // "auto" or a language code (isLanguageCode), any case
 };
 
 struct SettingDefault {
@@ -72,8 +73,7 @@ inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
     {"TrackPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Text},
     {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
     {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
-    // "auto" or a language code; checked where the language is chosen.
-    {"Language", "auto", SettingKind::Text},
+    {"Language", "auto", SettingKind::Language},
 });
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";

@@ -267,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "../de",
                  nullptr,
-                 {"Brindlemoor.ini: 'Language' is '../de', not a language code, set to auto",
+                 {"Brindlemoor.ini: 'Language' is '../de', not a language code, the default auto "
+                  "is used",
                   "language: en"}}),
     testing::CaseName());
 
@@ -303,6 +304,25 @@ TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   EXPECT_EQ(world.keyboard.title, german.at(langkey::kRenameKeyboardTitle));
   EXPECT_EQ(world.keyboard.description, german.at(langkey::kRenameKeyboardDescription));
   EXPECT_EQ(world.keyboard.initialText, german.at(langkey::kDefaultBlipName));
+}
+
+// Windows editors start a UTF-8 file with a byte-order mark; it belongs to
+// no key.
+TEST_F(LanguageTest, AByteOrderMarkStartsNoKey) {
+  const std::string bom = "\xEF\xBB\xBF";
+  session.folder().writeFile("Brindlemoor/Brindlemoor.ini", bom + "Language=de\n");
+  session.folder().writeFile("Brindlemoor/Lang.dat",
+                             bom + session.folder().readFile("Brindlemoor/Lang.dat"));
+  session.folder().writeFile("Brindlemoor/Lang/de.dat",
+                             bom + session.folder().readFile("Brindlemoor/Lang/de.dat"));
+  start();
+  EXPECT_TRUE(logged("language: de"));
+  EXPECT_THAT(log(), Not(Contains(::testing::HasSubstr("lacks"))));
+  EXPECT_EQ(langData->getText(langkey::kDefaultBlipName),
+            shippedTexts("de").at(langkey::kDefaultBlipName));
+  for (const auto& [key, text] : langData->entries()) {
+    EXPECT_NE(key.rfind(bom, 0), 0u) << key;
+  }
 }
 
 }  // namespace
