@@ -47,6 +47,7 @@ if(BM_BUILD_TESTS)
     tests/companion/presence_test.cpp
     tests/companion/prompt_controls_test.cpp
     tests/companion/tutorials_test.cpp
+    tests/demo/language_session_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
     tests/host/spine_test.cpp
@@ -84,6 +85,7 @@ if(BM_BUILD_TESTS)
   target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
+                                              BM_LANGUAGE_SESSION_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/demo/language_session.json"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
