@@ -72,6 +72,7 @@ if(BM_BUILD_TESTS)
     tests/storage/shipped_data_test.cpp
     tests/storage/start_up_test.cpp
     tests/storage/tuning_test.cpp
+    tests/world/game_names_test.cpp
     tests/world/inventory_test.cpp
     tests/world/prompt_test.cpp
     tests/world/spawn_ped_test.cpp

@@ -61,10 +61,11 @@ class WaitOutsideInteriorAsyncTask final : public AsyncCompanionTask {
   int32_t awaitedPed_;
 };
 
-// Faces the danger and plays the warning scenario for durationMs.
+// Faces the danger and plays the warning scenario (its name's hash) for
+// durationMs.
 class WarnAsyncTask final : public AsyncCompanionTask {
  public:
-  WarnAsyncTask(int32_t companion, int32_t target, int32_t durationMs, const char* scenario);
+  WarnAsyncTask(int32_t companion, int32_t target, int32_t durationMs, uint32_t scenario);
   bool isDone() override;
 
   int32_t target() const { return target_; }

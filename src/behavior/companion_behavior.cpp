@@ -16,12 +16,13 @@
 namespace bm {
 namespace {
 
-constexpr const char* kSitting = "WORLD_ANIMAL_DOG_SITTING";
-constexpr const char* kBegging = "WORLD_ANIMAL_DOG_BEGGING";
-constexpr const char* kSniffing = "WORLD_ANIMAL_DOG_SNIFFING_GROUND";
-constexpr const char* kBarkingUp = "WORLD_ANIMAL_DOG_BARKING_UP";
-constexpr const char* kGrowl = "WORLD_ANIMAL_DOG_BARK_GROWL";
-constexpr const char* kBarkingGround = "WORLD_ANIMAL_DOG_BARKING_GROUND";
+constexpr uint32_t kSitting = nameHash("WORLD_ANIMAL_DOG_SITTING");
+constexpr uint32_t kBegging = nameHash("WORLD_ANIMAL_DOG_BEGGING");
+constexpr uint32_t kSniffing = nameHash("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
+constexpr uint32_t kBarkingUp = nameHash("WORLD_ANIMAL_DOG_BARKING_UP");
+constexpr uint32_t kGrowl = nameHash("WORLD_ANIMAL_DOG_BARK_GROWL");
+constexpr uint32_t kBarkingGround = nameHash("WORLD_ANIMAL_DOG_BARKING_GROUND");
+constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
 
 constexpr uint32_t kFeedWaitMs = 3000;
 constexpr int32_t kMarkLookMs = 12000;
@@ -80,7 +81,7 @@ void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
     lookAtEntity(ped_, lookEntity, durationMs);
   }
   endTasks(ped_);
-  performTaskSequence(ped_, [&] { playScenario(0, hashOfName(kBegging), durationMs); });
+  performTaskSequence(ped_, [&] { playScenario(0, kBegging, durationMs); });
 }
 
 void CompanionBehavior::attack(int32_t target) {
@@ -95,8 +96,7 @@ void CompanionBehavior::whine() {
 }
 
 bool CompanionBehavior::feedItem(uint32_t item, uint32_t icon) {
-  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, ped_, hashOfName("Interaction_Dog_Patting"), 0,
-         1);
+  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, ped_, kPatting, 0, 1);
   host::scriptWait(kFeedWaitMs);
   // A boolean: only the low half of the slot is the game's answer.
   if (!invoke<bool>(native::_IS_ANIMAL_INTERACTION_RUNNING, playerPed)) {
@@ -112,8 +112,8 @@ void CompanionBehavior::markAnimal(int32_t animal, int32_t goToTimeMs) {
   const Vector3 position = entityPosition(animal);
   performTaskSequence(ped_, [&] {
     goStraightTo(0, position, kMarkRate, goToTimeMs);
-    playScenario(0, hashOfName(kSniffing), kMarkSniffMs);
-    playScenario(0, hashOfName(kBarkingUp), kMarkBarkMs);
+    playScenario(0, kSniffing, kMarkSniffMs);
+    playScenario(0, kBarkingUp, kMarkBarkMs);
   });
 }
 
@@ -139,14 +139,14 @@ void CompanionBehavior::praise(int32_t speaker) {
     line = lineAt(femaleComplimentLines, randomInRange(0, 4));
   }
   playSpeechLine(speaker, line, 0);
-  if (isUsingScenario(ped_, hashOfName(kSitting))) {
+  if (isUsingScenario(ped_, kSitting)) {
     vocalize(ped_, "BARK_HAPPY");
     return;
   }
   endTasks(ped_);
   performTaskSequence(ped_, [&] {
     lookAtEntity(0, playerPed, kPraiseLookMs);
-    playScenario(0, hashOfName(kBarkingUp), kPraiseBarkMs);
+    playScenario(0, kBarkingUp, kPraiseBarkMs);
   });
 }
 
@@ -197,7 +197,7 @@ bool CompanionBehavior::eatCarcass(int32_t player) {
 
 void CompanionBehavior::stay() {
   trackTarget_ = 0;
-  playScenario(ped_, hashOfName(kSitting), -1);
+  playScenario(ped_, kSitting, -1);
 }
 
 void CompanionBehavior::setName(const char* name) {
@@ -211,17 +211,17 @@ bool CompanionBehavior::isAlerted() {
   if (isInCombat()) {
     return true;
   }
-  if (isUsingScenario(ped_, hashOfName(kGrowl))) {
+  if (isUsingScenario(ped_, kGrowl)) {
     return true;
   }
-  return isUsingScenario(ped_, hashOfName(kBarkingGround));
+  return isUsingScenario(ped_, kBarkingGround);
 }
 
 bool CompanionBehavior::isBegging() {
   if (sequenceProgress(ped_) > -1) {
     return true;
   }
-  return isUsingScenario(ped_, hashOfName(kBegging));
+  return isUsingScenario(ped_, kBegging);
 }
 
 bool CompanionBehavior::isInCombat() {
@@ -233,7 +233,7 @@ bool CompanionBehavior::isBusyWithTask() {
 }
 
 bool CompanionBehavior::isSitting() {
-  return isUsingScenario(ped_, hashOfName(kSitting));
+  return isUsingScenario(ped_, kSitting);
 }
 
 std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startTracking(int32_t target) {

@@ -13,6 +13,11 @@
 #include "world/world_queries.h"
 
 namespace bm {
+namespace {
+
+constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
+
+}  // namespace
 
 void onAnimalInteraction(CompanionManager& manager, int32_t index) {
   if (invoke<int32_t>(native::IS_PED_ON_MOUNT, playerPed) != 0 || manager.companionPed != 0) {
@@ -26,8 +31,7 @@ void onAnimalInteraction(CompanionManager& manager, int32_t index) {
   const int32_t actor = static_cast<int32_t>(slots[0]);
   const int32_t animal = static_cast<int32_t>(slots[1]);
   const uint32_t interaction = static_cast<uint32_t>(slots[2]);
-  if (actor != playerPed || interaction != hashOfName("Interaction_Dog_Patting") ||
-      !isDog(animal)) {
+  if (actor != playerPed || interaction != kPatting || !isDog(animal)) {
     return;
   }
   manager.bondingDog = animal;

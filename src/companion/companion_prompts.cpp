@@ -62,8 +62,8 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
     label += name;
   }
   auto& slot = slots_[index(id)];
-  slot = std::make_unique<Prompt>(label.c_str(), hashOfName(settingCString(row.controlSetting)),
-                                  row.mode);
+  slot =
+      std::make_unique<Prompt>(label.c_str(), nameHash(settingView(row.controlSetting)), row.mode);
   if (groupEntity != kNoGroup) {
     slot->setGroup(groupEntity);
   }

@@ -28,6 +28,14 @@ constexpr int32_t kTrackingPromptKind = 34;
 constexpr int32_t kMarkGoToTimeMs = 10000;
 constexpr float kTrackableTargetRange = 150.0f;
 
+constexpr uint32_t kAnimalInteractionEvent = nameHash("EVENT_PED_ANIMAL_INTERACTION");
+constexpr uint32_t kShotEvent = nameHash("EVENT_SHOT_FIRED_BULLET_IMPACT");
+constexpr uint32_t kPromptTriggeredEvent = nameHash("EVENT_PLAYER_PROMPT_TRIGGERED");
+constexpr uint32_t kWhistleEvent = nameHash("EVENT_PED_WHISTLE");
+constexpr uint32_t kWritheEvent = nameHash("EVENT_TRIGGERED_ANIMAL_WRITHE");
+constexpr uint32_t kScriptEvent = nameHash("EVENT_NETWORK_SCRIPT_EVENT");
+constexpr uint32_t kSetTrackableTargetEvent = nameHash("BRINDLEMOOR_SET_TRACKABLE_TARGET");
+
 }  // namespace
 
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
@@ -38,16 +46,15 @@ void runGameEventPass(CompanionManager& manager) {
   const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kGameEventQueue);
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t type = invoke<uint32_t>(native::GET_EVENT_AT_INDEX, kGameEventQueue, i);
-    // Hashed again at each comparison, as the game's names are looked up.
-    if (type == hashOfName("EVENT_PED_ANIMAL_INTERACTION")) {
+    if (type == kAnimalInteractionEvent) {
       onAnimalInteraction(manager, i);
-    } else if (type == hashOfName("EVENT_SHOT_FIRED_BULLET_IMPACT")) {
+    } else if (type == kShotEvent) {
       onShotAnimal(manager, i);
-    } else if (type == hashOfName("EVENT_PLAYER_PROMPT_TRIGGERED")) {
+    } else if (type == kPromptTriggeredEvent) {
       onPromptTriggered(manager, i);
-    } else if (type == hashOfName("EVENT_PED_WHISTLE")) {
+    } else if (type == kWhistleEvent) {
       onWhistle(manager, i);
-    } else if (type == hashOfName("EVENT_TRIGGERED_ANIMAL_WRITHE")) {
+    } else if (type == kWritheEvent) {
       onAnimalWrithe(manager, i);
     }
   }
@@ -130,7 +137,7 @@ void runScriptEventPass(CompanionManager& manager) {
   const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kScriptEventQueue);
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t type = invoke<uint32_t>(native::GET_EVENT_AT_INDEX, kScriptEventQueue, i);
-    if (type != hashOfName("EVENT_NETWORK_SCRIPT_EVENT")) {
+    if (type != kScriptEvent) {
       continue;
     }
     uint64_t slots[kScriptEventSlots] = {};
@@ -140,7 +147,7 @@ void runScriptEventPass(CompanionManager& manager) {
     // Packed 32-bit fields: the event name's hash, then the target.
     uint32_t packed[2];
     std::memcpy(packed, slots, sizeof packed);
-    if (packed[0] != hashOfName("BRINDLEMOOR_SET_TRACKABLE_TARGET")) {
+    if (packed[0] != kSetTrackableTargetEvent) {
       continue;
     }
     const int32_t target = static_cast<int32_t>(packed[1]);

@@ -19,6 +19,8 @@ using namespace lifecycle;
 
 namespace {
 
+constexpr uint32_t kWhistleControl = nameHash("INPUT_WHISTLE");
+
 constexpr float kRejoinGroupDistance = 30.0f;
 constexpr float kRetrieveDistanceBehind = -10.0f;
 
@@ -96,7 +98,7 @@ void rejoinPlayerGroup(CompanionManager& manager, float distance) {
 }
 
 void checkWhistleControl(CompanionManager& manager) {
-  if (invoke<int32_t>(native::IS_CONTROL_JUST_RELEASED, 0, hashOfName("INPUT_WHISTLE")) != 0) {
+  if (invoke<int32_t>(native::IS_CONTROL_JUST_RELEASED, 0, kWhistleControl) != 0) {
     onWhistle(manager, 0);
   }
 }

@@ -15,6 +15,9 @@
 namespace bm {
 namespace {
 
+constexpr uint32_t kDutchsGang = nameHash("REL_GANG_DUTCHS");
+constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
+
 constexpr int32_t kNameMaxLength = 20;
 
 bool isControl(unsigned char c) {
@@ -38,8 +41,7 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
       !settingBool("AllowEnteringInteriors")) {
     return false;
   }
-  if (invoke<uint32_t>(native::GET_PED_RELATIONSHIP_GROUP_HASH, target) ==
-      hashOfName("REL_GANG_DUTCHS")) {
+  if (invoke<uint32_t>(native::GET_PED_RELATIONSHIP_GROUP_HASH, target) == kDutchsGang) {
     return false;
   }
   if (!invoke<bool>(native::_GET_ENTITY_CAN_BE_DAMAGED, target) ||
@@ -110,8 +112,7 @@ void updateRetrievePrompt(CompanionManager& manager) {
 void dismissCompanion(CompanionManager& manager) {
   writeLog("companion dismissed");
   manager.behavior->whine();
-  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, manager.companionPed,
-         hashOfName("Interaction_Dog_Patting"), 0, 0);
+  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, manager.companionPed, kPatting, 0, 0);
   invoke(native::REMOVE_PED_FROM_GROUP, manager.companionPed);
   invoke(native::SET_PED_CAN_BE_TARGETTED_BY_PLAYER, manager.companionPed, playerIndex(), 1);
   const uint32_t group =

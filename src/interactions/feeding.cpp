@@ -34,10 +34,10 @@ FoundFood findFood() {
     // The count is a 32-bit integer; the upper half of the slot is not
     // part of the answer.
     if (invoke<int32_t>(native::_INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID, inventory,
-                        hashOfName(row.itemName), 0) != 0) {
+                        row.item, 0) != 0) {
       food.available = true;
-      food.item = hashOfName(row.itemName);
-      food.icon = hashOfName(row.iconName);
+      food.item = row.item;
+      food.icon = row.icon;
       return food;
     }
   }

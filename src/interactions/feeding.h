@@ -4,15 +4,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+
+#include "world/game_names.h"
 
 namespace bm {
 
 struct CompanionManager;
 
 struct ProvisionEntry {
-  const char* itemName;
+  constexpr ProvisionEntry(const char* itemName, const char* iconName)
+      : item(nameHash(itemName)), icon(nameHash(iconName)) {}
+  uint32_t item;
   // The item's picture in the "satchel_textures" dictionary.
-  const char* iconName;
+  uint32_t icon;
 };
 
 // Searched in this order; the first item the player holds is the one fed.

@@ -2,14 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "host/native.h"
 
 namespace bm {
 
-// The game's 32-bit hash of a model, event, control or scenario name.
-inline uint32_t hashOfName(const char* name) {
-  return invoke<uint32_t>(native::GET_HASH_KEY, name);
+// The game's 32-bit hash of a model, event, control or scenario name: Jenkins'
+// one-at-a-time hash over the name with A to Z lower-cased, the answer the
+// game's own hash native gives. A fixed name is hashed by the compiler
+// (`constexpr uint32_t k = nameHash("...")`); a name read from a file is
+// hashed once where it is taken.
+constexpr uint32_t nameHash(std::string_view name) {
+  uint32_t hash = 0;
+  for (const char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z') {
+      byte = static_cast<unsigned char>(byte - 'A' + 'a');
+    }
+    hash += byte;
+    hash += hash << 10;
+    hash ^= hash >> 6;
+  }
+  hash += hash << 3;
+  hash ^= hash >> 11;
+  hash += hash << 15;
+  return hash;
 }
 
 // A random integer r with low <= r < high, from the game.

@@ -6,6 +6,9 @@
 namespace bm {
 namespace {
 
+constexpr uint32_t kRemoveReasonDefault = nameHash("REMOVE_REASON_DEFAULT");
+constexpr uint32_t kGreyMid = nameHash("COLOR_GREYMID");
+
 // The game reads both records by address while it shows the notification,
 // so they live for the whole run; each call rewrites the slots it uses.
 uint64_t feedSounds[4];
@@ -22,8 +25,7 @@ void removeInventoryItem(int32_t ped, uint32_t item, int32_t quantity, const cha
   const int32_t inventory = invoke<int32_t>(native::_INVENTORY_GET_INVENTORY_ID_FROM_PED, ped);
   // The game reads these three as 64-bit signed numbers.
   invoke(native::_INVENTORY_REMOVE_INVENTORY_ITEM_WITH_ITEMID, signExtended(inventory),
-         signExtended(static_cast<int32_t>(item)), signExtended(quantity),
-         hashOfName("REMOVE_REASON_DEFAULT"));
+         signExtended(static_cast<int32_t>(item)), signExtended(quantity), kRemoveReasonDefault);
   if (ped != playerPed || !notify) {
     return;
   }
@@ -38,7 +40,7 @@ void removeInventoryItem(int32_t ped, uint32_t item, int32_t quantity, const cha
   feedItem[2] = address(dictionary);
   feedItem[3] = icon != 0 ? icon : item;
   feedItem[4] = 1;
-  feedItem[5] = hashOfName("COLOR_GREYMID");
+  feedItem[5] = kGreyMid;
   feedItem[6] = 0;
   invoke(native::_UI_FEED_POST_SAMPLE_TOAST_RIGHT, feedSounds, feedItem, 1);
 }

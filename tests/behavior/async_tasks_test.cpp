@@ -11,6 +11,7 @@
 #include "behavior/speech.h"
 #include "support/behavior_fixture.h"
 #include "support/case_name.h"
+#include "world/game_names.h"
 
 namespace bm {
 namespace {
@@ -279,7 +280,8 @@ TEST_P(WarnTest, EndsOnItsConditionsWithBothClosingNativesTwiceInThatTick) {
   const WarnCase& c = GetParam();
   const int32_t wolf = addDeer(0.0f, 12.0f);
   script.run([&] {
-    task = std::make_unique<WarnAsyncTask>(dog, wolf, 3000, "WORLD_ANIMAL_DOG_BARK_GROWL");
+    task =
+        std::make_unique<WarnAsyncTask>(dog, wolf, 3000, nameHash("WORLD_ANIMAL_DOG_BARK_GROWL"));
   });
   const uint64_t startMs = game.gameTimeMs();
   EXPECT_EQ(world.activity.lookTarget(dog, startMs), wolf);

@@ -206,7 +206,7 @@ TEST_P(ReadTextInputTest, WaitsForThePlayerAndCopiesTheConfirmedText) {
         returnedFrame = sim::Game::current()->frame();
         // The tick goes on with other natives; the sim rejects them until
         // the script has yielded after the closing poll.
-        hashOfName("WORLD_ANIMAL_DOG_SITTING");
+        randomInRange(0, 4);
       },
       12);
 
