@@ -50,6 +50,7 @@ if(BM_BUILD_TESTS)
     tests/demo/language_session_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
+    tests/host/remembered_answers_test.cpp
     tests/host/spine_test.cpp
     tests/interactions/companion_commands_test.cpp
     tests/interactions/feeding_test.cpp

@@ -29,7 +29,8 @@ target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-s
 
 # The modders' example of a tracking-target sender: built so it keeps
 # compiling against the host's interface, never shipped or run.
-add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp)
+add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp
+                                   src/host/native.cpp)
 set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
 target_include_directories(tracking_sender PRIVATE src)
 add_dependencies(tracking_sender bm_host_import_lib)

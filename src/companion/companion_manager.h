@@ -34,6 +34,8 @@ struct CompanionManager {
   bool inWhistleRange = false;
   bool retrieveCueLastTick = false;
   int32_t trackableTarget = 0;
+  // The health core value the companion's ped was last given.
+  int32_t healthCoreOnPed = 0;
 
   // A saved companion that could not be spawned (its model did not load):
   // tried again after respawnPauseSeconds of the respawn stopwatch, the

@@ -125,9 +125,9 @@ void HealthCoreHud::drawSprite(const char* dictionary, const char* texture, cons
   if (invoke<int32_t>(native::HAS_STREAMED_TEXTURE_DICT_LOADED, dictionary) == 0) {
     invoke(native::REQUEST_STREAMED_TEXTURE_DICT, dictionary, 0);
   }
-  invoke(native::DRAW_SPRITE, dictionary, texture, box.left + box.width * 0.5f,
-         box.top + box.height * 0.5f, box.width, box.height, heading, colour.red, colour.green,
-         colour.blue, colour.alpha, 1);
+  invokeOnScreen(native::DRAW_SPRITE, dictionary, texture, box.left + box.width * 0.5f,
+                 box.top + box.height * 0.5f, box.width, box.height, heading, colour.red,
+                 colour.green, colour.blue, colour.alpha, 1);
 }
 
 void HealthCoreHud::draw() {
@@ -135,8 +135,8 @@ void HealthCoreHud::draw() {
     return;
   }
   const float healthFraction =
-      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, ped_)) /
-      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped_, 1));
+      static_cast<float>(ask<int32_t>(native::GET_ENTITY_HEALTH, ped_)) /
+      static_cast<float>(ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped_, 1));
   const float coreFraction =
       static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
   const int32_t meter = meterIndex(healthFraction);
@@ -165,16 +165,16 @@ void updateCoreHud(CompanionManager& manager) {
   HealthCoreHud& hud = manager.coreHud;
   hud.setAgitated(behavior.isAlerted() ? 1 : 0);
   const bool shown = playerTargetEntity() == manager.companionPed ||
-                     invoke<int32_t>(native::IS_PLAYER_FREE_AIMING_AT_ENTITY, playerIndex(),
-                                     manager.companionPed) != 0 ||
+                     ask<int32_t>(native::IS_PLAYER_FREE_AIMING_AT_ENTITY, playerIndex(),
+                                  manager.companionPed) != 0 ||
                      behavior.isAlerted() ||
                      healthFraction(behavior) < metaData->getFloat(metakey::kLowHealthThreshold);
   if (shown) {
     hud.show();
-    invoke(native::_SHOW_HORSE_CORES, 1);
+    invokeOnScreen(native::_SHOW_HORSE_CORES, 1);
   } else {
     hud.hide();
-    invoke(native::_SHOW_HORSE_CORES, 0);
+    invokeOnScreen(native::_SHOW_HORSE_CORES, 0);
   }
   hud.draw();
 }

@@ -16,7 +16,7 @@ using namespace lifecycle;
 void updateLowHealthHint(CompanionManager& manager) {
   const float before =
       manager.lastHealth /
-      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, manager.companionPed, 1));
+      static_cast<float>(ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, manager.companionPed, 1));
   const float now = healthFraction(*manager.behavior);
   const float threshold = metaData->getFloat(metakey::kLowHealthThreshold);
   // lastHealth is not refreshed while the dog is out of range or down, so
@@ -25,7 +25,7 @@ void updateLowHealthHint(CompanionManager& manager) {
     manager.lowHealthHintShown = false;
   }
   if (before > now && before > threshold && now < threshold && !manager.lowHealthHintShown &&
-      invoke<int32_t>(native::IS_PED_IN_WRITHE, manager.companionPed) == 0) {
+      ask<int32_t>(native::IS_PED_IN_WRITHE, manager.companionPed) == 0) {
     postHint(langData->getText(langkey::kCompanionLowHealth), 5000);
     manager.lowHealthHintShown = true;
   }
@@ -33,13 +33,13 @@ void updateLowHealthHint(CompanionManager& manager) {
 
 void updateHealthCore(CompanionManager& manager) {
   const int32_t ped = manager.companionPed;
-  if (!manager.inWhistleRange || invoke<int32_t>(native::IS_PED_IN_WRITHE, ped) != 0) {
+  if (!manager.inWhistleRange || ask<int32_t>(native::IS_PED_IN_WRITHE, ped) != 0) {
     return;
   }
   if (!manager.regenerationStopwatch.isStarted()) {
     manager.regenerationStopwatch.start();
   }
-  const int32_t health = invoke<int32_t>(native::GET_ENTITY_HEALTH, ped);
+  const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, ped);
   manager.lastHealth = static_cast<float>(health);
   const int32_t core = companionData->getInt(dogkey::kHealthCore);
   const float coreFactor = static_cast<float>(core) * 0.01f;
@@ -52,7 +52,7 @@ void updateHealthCore(CompanionManager& manager) {
                      static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
                      static_cast<float>(health)),
                  health);
-    const int32_t maximum = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
+    const int32_t maximum = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
     invoke(native::SET_ENTITY_HEALTH, ped, maximum < candidate ? maximum : candidate, 0);
     manager.regenerationStopwatch.start();
   }
@@ -74,7 +74,12 @@ void updateHealthCore(CompanionManager& manager) {
     }
   }
 
-  invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, companionData->getInt(dogkey::kHealthCore));
+  // The ped keeps its value: only a change is given to it.
+  const int32_t shown = companionData->getInt(dogkey::kHealthCore);
+  if (shown != manager.healthCoreOnPed) {
+    invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, shown);
+    manager.healthCoreOnPed = shown;
+  }
 }
 
 }  // namespace bm

@@ -89,8 +89,8 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
 
   invoke(native::SET_ENTITY_MAX_HEALTH, ped, companionData->getInt(dogkey::kMaxHealth));
   invoke(native::SET_ENTITY_HEALTH, ped, invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0), 0);
-  invoke(native::DECOR_SET_INT, manager.companionPed, kHealthCoreValue,
-         companionData->getInt(dogkey::kHealthCore));
+  manager.healthCoreOnPed = companionData->getInt(dogkey::kHealthCore);
+  invoke(native::DECOR_SET_INT, manager.companionPed, kHealthCoreValue, manager.healthCoreOnPed);
   invoke(native::SET_ENTITY_PROOFS, ped, 8, 0);
   if (settingBool("InvincibleDog")) {
     invoke(native::SET_ENTITY_INVINCIBLE, ped, 1);

@@ -162,6 +162,8 @@ bool startUp() {
 }
 
 void runTick() {
+  // A new frame: the world may have changed since anything was asked.
+  forgetAnswers();
   playerPed = invoke<int32_t>(native::PLAYER_PED_ID);
   runGuarded([] {
     if (reloadRequested.exchange(false, std::memory_order_relaxed)) {

@@ -1,6 +1,7 @@
 // Binds the host functions to the simulated host linked into Linux builds.
 #include "host/calendar_clock.h"
 #include "host/host_api.h"
+#include "host/native.h"
 
 extern "C" {
 void simScriptRegister(void* module, void (*scriptMain)());
@@ -39,6 +40,8 @@ uint64_t* nativeCall() {
 }
 void scriptWait(uint32_t ms) {
   simScriptWait(ms);
+  // The world went on while the script waited.
+  forgetAnswers();
 }
 
 }  // namespace bm::host

@@ -5,6 +5,7 @@
 
 #include "host/calendar_clock.h"
 #include "host/host_api.h"
+#include "host/native.h"
 
 extern "C" {
 void hostScriptRegister(void* module, void (*scriptMain)());
@@ -42,6 +43,8 @@ uint64_t* nativeCall() {
 }
 void scriptWait(uint32_t ms) {
   hostScriptWait(ms);
+  // The world went on while the script waited.
+  forgetAnswers();
 }
 
 }  // namespace bm::host

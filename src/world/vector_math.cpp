@@ -37,7 +37,10 @@ bool isZero(Vector3 v) {
 }
 
 float distanceTo(Vector3 a, Vector3 b) {
-  return invoke<float>(native::GET_DISTANCE_BETWEEN_COORDS, a.x, a.y, a.z, b.x, b.y, b.z, true);
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  const double dz = static_cast<double>(a.z) - b.z;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 }  // namespace bm

@@ -1,5 +1,4 @@
-// Arithmetic on the game's positions. Everything is by value and pure,
-// except distanceTo, which asks the game so that distances match its own.
+// Arithmetic on the game's positions. Everything is by value and pure.
 #pragma once
 
 #include "host/native.h"
@@ -15,7 +14,9 @@ Vector3 subtract(Vector3 a, Vector3 b);
 Vector3 normalize(Vector3 v);
 // True when every component compares equal to 0 (so -0.0 counts as zero).
 bool isZero(Vector3 v);
-// The 3-D distance between two points, as the game computes it.
+// The 3-D distance between two points, the game's distance native's answer
+// (the squares summed in double precision, the root rounded once to float)
+// without asking it.
 float distanceTo(Vector3 a, Vector3 b);
 
 }  // namespace bm

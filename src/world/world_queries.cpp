@@ -28,7 +28,7 @@ std::string hexModel(uint32_t model) {
 }  // namespace
 
 Vector3 entityPosition(int32_t entity) {
-  return invoke<Vector3>(native::GET_ENTITY_COORDS, entity, true, false);
+  return ask<Vector3>(native::GET_ENTITY_COORDS, entity, true, false);
 }
 
 Vector3 playerPosition() {
@@ -58,6 +58,8 @@ int32_t spawnPed(uint32_t model, Vector3 position) {
   }
   const int32_t ped = invoke<int32_t>(native::CREATE_PED, model, position.x, position.y, position.z,
                                       0.0f, false, false, false, false);
+  // A new ped may take a handle that an answer was remembered for.
+  forgetAnswers();
   invoke(native::_SET_RANDOM_OUTFIT_VARIATION, ped, true);
   return ped;
 }
@@ -86,7 +88,7 @@ void visitPedsAround(int32_t ped, uint64_t* slots, int32_t capacity, float radiu
   const int32_t count = std::clamp(written, 0, capacity);
   for (int32_t i = 0; i < count; ++i) {
     const auto other = static_cast<int32_t>(static_cast<uint32_t>(slots[1 + i]));
-    if (!invoke<bool>(native::DOES_ENTITY_EXIST, other)) {
+    if (!ask<bool>(native::DOES_ENTITY_EXIST, other)) {
       continue;
     }
     if (!includeDead && isDead(other)) {
@@ -137,27 +139,27 @@ NearbyPeds livingPedsAround(int32_t ped, float radius) {
 }
 
 bool isDog(int32_t entity) {
-  return contains(kDogAnimalTypes, invoke<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
+  return contains(kDogAnimalTypes, ask<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
 }
 
 bool isSnake(int32_t entity) {
-  return contains(kSnakeAnimalTypes, invoke<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
+  return contains(kSnakeAnimalTypes, ask<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
 }
 
 bool isDead(int32_t entity) {
-  return invoke<bool>(native::IS_ENTITY_DEAD, entity);
+  return ask<bool>(native::IS_ENTITY_DEAD, entity);
 }
 
 bool isInInterior(int32_t ped) {
-  return invoke<bool>(native::GET_INTERIOR_FROM_ENTITY, ped);
+  return ask<bool>(native::GET_INTERIOR_FROM_ENTITY, ped);
 }
 
 bool isInCombat(int32_t ped) {
-  return invoke<bool>(native::IS_PED_IN_MELEE_COMBAT, ped);
+  return ask<bool>(native::IS_PED_IN_MELEE_COMBAT, ped);
 }
 
 int32_t sequenceProgress(int32_t ped) {
-  return invoke<int32_t>(native::GET_SEQUENCE_PROGRESS, ped);
+  return ask<int32_t>(native::GET_SEQUENCE_PROGRESS, ped);
 }
 
 int32_t carriedEntity(int32_t ped) {
@@ -165,17 +167,21 @@ int32_t carriedEntity(int32_t ped) {
 }
 
 int32_t playerIndex() {
-  return invoke<int32_t>(native::PLAYER_ID);
+  return ask<int32_t>(native::PLAYER_ID);
 }
 
 int32_t playerTargetEntity() {
+  // Asked by several steps of a tick; kept like a remembered answer.
+  static RememberedValue<int32_t> answer;
+  if (answer.holds()) {
+    return answer.value;
+  }
   const int32_t player = playerIndex();
   // A whole 8-byte variable, as the game's own scripts hand it.
   uint64_t target = 0;
-  if (!invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, player, &target)) {
-    return 0;
-  }
-  return static_cast<int32_t>(static_cast<uint32_t>(target));
+  const bool found = invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, player, &target);
+  answer.remember(found ? static_cast<int32_t>(static_cast<uint32_t>(target)) : 0);
+  return answer.value;
 }
 
 int32_t playerLinkedEntity() {

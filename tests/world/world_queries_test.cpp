@@ -181,6 +181,8 @@ TEST_F(WorldQueriesTest, PlayerQueries) {
   world.player.targetEntity = horse;
   world.player.linkedEntity = horse;
   world.entities.player().carrying = deer;
+  // The world changes between ticks: what was remembered is asked again.
+  forgetAnswers();
   EXPECT_EQ(playerTargetEntity(), horse);
   EXPECT_EQ(playerLinkedEntity(), horse);
   EXPECT_EQ(carriedEntity(playerPed), deer);
