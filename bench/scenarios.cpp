@@ -135,20 +135,29 @@ std::string idleNearSettle(sim::PluginSession& session) {
   return distanceToPlayer(session, cast.dog) < 3.0f ? "" : "the dog is not within reach";
 }
 
+// Budgets: about 1.1 times the floor of the calls each frame must make (no
+// query repeated with the same arguments, no state push that repeats the
+// last, no name hashed through the game, distances between known positions
+// computed here); instructions at most what they were before the calls came
+// down to that floor, following_near at 2,500.
 const std::array kScenarios = {
     Scenario{"no_companion", "no companion, nothing around the player", &noCompanion, &runOn,
-             nullptr},
+             nullptr, 5, 225},
     Scenario{"following_near", "following 4 behind, prompts shown, HUD meter drawn",
-             &followingNearWorld, &followingNearSettle, &keepPlayerAhead},
+             &followingNearWorld, &followingNearSettle, &keepPlayerAhead, 45, 2500},
     Scenario{"following_far", "150 away, out of whistle range, retrieve offered",
-             &followingFarWorld, &followingFarSettle, nullptr},
+             &followingFarWorld, &followingFarSettle, nullptr, 32, 2339},
     Scenario{"tracking", "tracking a deer that keeps 30 ahead", &trackingWorld, &trackingSettle,
-             &keepDeerAhead},
+             &keepDeerAhead, 37, 3083},
     Scenario{"idle_near", "idle 2 from the player, the feed search on every tick", &idleNearWorld,
-             &idleNearSettle, nullptr},
+             &idleNearSettle, nullptr, 57, 3417},
 };
 
 }  // namespace
+
+int32_t scenarioCompanion() {
+  return cast.dog;
+}
 
 std::span<const Scenario> scenarios() {
   return kScenarios;

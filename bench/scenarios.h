@@ -18,6 +18,10 @@ struct Scenario {
   std::string (*settle)(sim::PluginSession& session);
   // Before each measured tick, what keeps the state steady (null: nothing).
   void (*everyTick)(sim::PluginSession& session);
+  // What a steady tick may cost at most: native calls, and the plug-in's own
+  // instructions under callgrind in the optimised build.
+  double nativesBudget;
+  double pluginIrBudget;
 };
 
 std::span<const Scenario> scenarios();
@@ -27,5 +31,8 @@ std::string setUp(const Scenario& scenario, sim::PluginSession& session);
 
 // Runs `ticks` frames with the scenario's per-tick upkeep between them.
 void runTicks(const Scenario& scenario, sim::PluginSession& session, int ticks);
+
+// The scenario's companion, once set up.
+int32_t scenarioCompanion();
 
 }  // namespace bm::bench

@@ -1,13 +1,13 @@
 // Time and heap allocations per tick of the plug-in running in the sim.
-// Allocations are counted by replacing the global operator new in this
-// binary; the sim itself allocates nothing on a quiet tick with the trace off.
+// Allocations are counted at malloc, calloc and realloc in this binary; the
+// sim itself allocates nothing on a quiet tick with the trace off.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
-#include "counting_new.h"
+#include "counting_allocations.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
 #include "sim/game.h"

@@ -1,17 +1,22 @@
-// The cost of a steady tick in each scenario, and of start-up.
+// The cost of a steady tick in each scenario, of the ticks that handle an
+// event, and of start-up.
 //
-//   bm_tick_cost             wall time, heap allocations, native calls and
-//                            files written per tick; start-up CPU time
+//   bm_tick_cost             per scenario: wall time, heap allocations,
+//                            native calls and files written per tick, and
+//                            the budgets; per kind of event: allocations in
+//                            its tick and after; start-up CPU time. Exits 1
+//                            when a scenario's calls per tick pass their
+//                            budget or a steady tick allocates.
+//   bm_tick_cost --check     only the budget check, on fewer ticks (a test)
+//   bm_tick_cost --calls     each native's calls per tick and how many of
+//                            them repeat a call of the same tick with the
+//                            same arguments: where a tick's calls go
 //   bm_tick_cost --callgrind under valgrind --tool=callgrind
-//                            --collect-atstart=no: for each scenario three
-//                            dumps, "<name>/plugin" (the plug-in's own
-//                            instructions over the measured ticks, the host
-//                            left out) and "<name>/replay" (the same
-//                            ticks' calls replayed through the null host);
+//                            --collect-atstart=no: one dump per scenario,
+//                            "<name>/plugin", of the plug-in's own
+//                            instructions over the measured ticks (collection
+//                            is off inside every host function);
 //                            scripts/tick-cost.sh reads them
-//
-// The toggles at the edges of each host call still count a few of the
-// host's instructions in "/plugin": the script takes them out by function.
 //
 // Options: --scenario NAME (one only), --ticks N.
 #include <algorithm>
@@ -34,8 +39,8 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
-#include "counting_new.h"
-#include "replay.h"
+#include "counting_allocations.h"
+#include "event_ticks.h"
 #include "scenarios.h"
 #include "sim/measurement.h"
 
@@ -104,7 +109,36 @@ bool setUpOrReport(const Scenario& scenario, sim::PluginSession& session) {
   return true;
 }
 
-bool measureNative(const Scenario& scenario, int ticks) {
+bool reportFault(const Scenario& scenario, sim::Game& game, double measured) {
+  if (measured == 0 || !game.fault().empty()) {
+    std::printf("scenario %s FAILED: %s\n", scenario.name,
+                game.fault().empty() ? "no tick ran" : game.fault().c_str());
+    return true;
+  }
+  return false;
+}
+
+// Counts the game's calls without keeping them.
+class CallCounter {
+ public:
+  explicit CallCounter(sim::Game& game) : game_(game) {
+    game_.observeCalls([](void* context, sim::Hash, const uint64_t*, std::size_t,
+                          const uint64_t*) { ++*static_cast<uint64_t*>(context); },
+                       &count_);
+  }
+  ~CallCounter() { game_.observeCalls(nullptr, nullptr); }
+  CallCounter(const CallCounter&) = delete;
+  CallCounter& operator=(const CallCounter&) = delete;
+  uint64_t count() const { return count_; }
+
+ private:
+  sim::Game& game_;
+  uint64_t count_ = 0;
+};
+
+// Natives per tick against the budget, allocations in steady ticks; with
+// `report`, the figures of the table too.
+bool measureNative(const Scenario& scenario, int ticks, bool report) {
   sim::PluginSession session(quietGame());
   if (!setUpOrReport(scenario, session)) {
     return false;
@@ -117,7 +151,7 @@ bool measureNative(const Scenario& scenario, int ticks) {
   uint64_t natives = 0;
   const auto start = std::chrono::steady_clock::now();
   {
-    const bm::bench::CallCounter counter(game);
+    const CallCounter counter(game);
     bm::bench::runTicks(scenario, session, ticks);
     natives = counter.count();
   }
@@ -144,20 +178,52 @@ bool measureNative(const Scenario& scenario, int ticks) {
       steadyAllocations += allocations;
     }
   }
-  if (measured == 0 || !game.fault().empty()) {
-    std::printf("scenario %s FAILED: %s\n", scenario.name,
-                game.fault().empty() ? "no tick ran" : game.fault().c_str());
+  if (reportFault(scenario, game, measured)) {
     return false;
   }
-  std::printf(
-      "scenario %s ticks %.0f wall_ns_per_tick %.0f allocs_per_steady_tick %.3f natives_per_tick "
-      "%.1f files_written %s event_ticks %llu allocs_per_event_tick %.1f\n",
-      scenario.name, measured, std::chrono::duration<double, std::nano>(elapsed).count() / measured,
-      steadyTicks == 0 ? 0.0 : static_cast<double>(steadyAllocations) / steadyTicks,
-      static_cast<double>(natives) / measured, changed.c_str(),
-      static_cast<unsigned long long>(eventTicks),
-      eventTicks == 0 ? 0.0 : static_cast<double>(eventAllocations) / eventTicks);
-  return true;
+  const double perTick = static_cast<double>(natives) / measured;
+  const double steadyPerTick =
+      steadyTicks == 0 ? 0.0 : static_cast<double>(steadyAllocations) / steadyTicks;
+  if (report) {
+    std::printf(
+        "scenario %s ticks %.0f wall_ns_per_tick %.0f allocs_per_steady_tick %.3f "
+        "natives_per_tick %.1f natives_budget %.0f plugin_ir_budget %.0f files_written %s "
+        "event_ticks %llu allocs_per_event_tick %.1f\n",
+        scenario.name, measured,
+        std::chrono::duration<double, std::nano>(elapsed).count() / measured, steadyPerTick,
+        perTick, scenario.nativesBudget, scenario.pluginIrBudget, changed.c_str(),
+        static_cast<unsigned long long>(eventTicks),
+        eventTicks == 0 ? 0.0 : static_cast<double>(eventAllocations) / eventTicks);
+  }
+  bool ok = true;
+  if (perTick > scenario.nativesBudget) {
+    std::printf("scenario %s FAILED: %.2f natives per tick, over the budget of %.0f\n",
+                scenario.name, perTick, scenario.nativesBudget);
+    ok = false;
+  }
+  if (steadyAllocations != 0) {
+    std::printf("scenario %s FAILED: %llu heap allocations in %llu steady ticks\n", scenario.name,
+                static_cast<unsigned long long>(steadyAllocations),
+                static_cast<unsigned long long>(steadyTicks));
+    ok = false;
+  }
+  return ok;
+}
+
+bool measureEvents() {
+  bool ok = true;
+  for (const bm::bench::EventKind& kind : bm::bench::eventKinds()) {
+    const bm::bench::EventAllocations counted = bm::bench::measureEvent(kind);
+    if (!counted.handled) {
+      std::printf("event %s FAILED: the plug-in's tick did nothing about it\n", kind.name);
+      ok = false;
+      continue;
+    }
+    std::printf("event %s allocs_in_tick %llu allocs_after %llu ticks_after %d\n", kind.name,
+                static_cast<unsigned long long>(counted.inTick),
+                static_cast<unsigned long long>(counted.after), bm::bench::kTicksAfterEvent);
+  }
+  return ok;
 }
 
 double processCpuMs() {
@@ -181,6 +247,63 @@ void measureStartUp(const Scenario& scenario) {
   std::printf("startup scenario %s cpu_ms %.3f\n", scenario.name, runs[runs.size() / 2]);
 }
 
+// Each native's calls per tick, and how many repeated a call of the same
+// tick with the same arguments.
+struct CallBreakdown {
+  struct Seen {
+    uint64_t calls = 0;
+    uint64_t repeats = 0;
+  };
+  sim::Game* game = nullptr;
+  std::map<uint64_t, Seen> byHash;
+  std::vector<std::vector<uint64_t>> thisTick;
+  uint64_t frame = 0;
+
+  static void observe(void* context, sim::Hash hash, const uint64_t* args, std::size_t argCount,
+                      const uint64_t*) {
+    auto* self = static_cast<CallBreakdown*>(context);
+    if (self->game->frame() != self->frame) {
+      self->frame = self->game->frame();
+      self->thisTick.clear();
+    }
+    std::vector<uint64_t> key(args, args + argCount);
+    key.push_back(hash);
+    Seen& seen = self->byHash[hash];
+    ++seen.calls;
+    if (std::find(self->thisTick.begin(), self->thisTick.end(), key) != self->thisTick.end()) {
+      ++seen.repeats;
+    } else {
+      self->thisTick.push_back(std::move(key));
+    }
+  }
+};
+
+bool measureCalls(const Scenario& scenario, int ticks) {
+  sim::PluginSession session(quietGame());
+  if (!setUpOrReport(scenario, session)) {
+    return false;
+  }
+  sim::Game& game = session.game();
+  CallBreakdown breakdown;
+  breakdown.game = &game;
+  const int resumesBefore = game.scriptResumes();
+  game.observeCalls(&CallBreakdown::observe, &breakdown);
+  bm::bench::runTicks(scenario, session, ticks);
+  game.observeCalls(nullptr, nullptr);
+  const double measured = game.scriptResumes() - resumesBefore;
+  if (reportFault(scenario, game, measured)) {
+    return false;
+  }
+  for (const auto& [hash, seen] : breakdown.byHash) {
+    const sim::NativeEntry* entry = game.natives().find(hash);
+    std::printf("calls %-15s 0x%016llX %-45s %6.2f %6.2f\n", scenario.name,
+                static_cast<unsigned long long>(hash), entry == nullptr ? "?" : entry->name.c_str(),
+                static_cast<double>(seen.calls) / measured,
+                static_cast<double>(seen.repeats) / measured);
+  }
+  return true;
+}
+
 bool measureCallgrind(const Scenario& scenario, int ticks) {
   sim::PluginSession session(quietGame());
   if (!setUpOrReport(scenario, session)) {
@@ -188,62 +311,53 @@ bool measureCallgrind(const Scenario& scenario, int ticks) {
   }
   sim::Game& game = session.game();
   // Kept alive: callgrind reads the name after the request's basic block.
-  const std::string name = scenario.name;
-  const std::string pluginDump = name + "/plugin";
-  const std::string replayDump = name + "/replay";
-
-  // The plug-in's own work over the measured ticks, with their calls kept.
-  auto recorder = std::make_unique<bm::bench::CallRecorder>(game, 1u << 18);
+  const std::string dump = std::string(scenario.name) + "/plugin";
   const int resumesBefore = game.scriptResumes();
-  const unsigned long long hostCallsBefore = sim::measurement::hostCalls();
   CALLGRIND_ZERO_STATS;
   sim::measurement::countScriptInstructions(true);
   bm::bench::runTicks(scenario, session, ticks);
   sim::measurement::countScriptInstructions(false);
-  CALLGRIND_DUMP_STATS_AT(pluginDump.c_str());
-  const unsigned long long hostCalls = sim::measurement::hostCalls() - hostCallsBefore;
+  CALLGRIND_DUMP_STATS_AT(dump.c_str());
   const int measured = game.scriptResumes() - resumesBefore;
-  bm::bench::Recording calls = std::move(recorder->recording());
-  const bool overflowed = recorder->overflowed();
-  recorder.reset();
-  if (overflowed || measured == 0 || !game.fault().empty()) {
-    std::printf("scenario %s FAILED: %s\n", scenario.name,
-                overflowed ? "too many calls to record" : "no clean tick");
+  if (reportFault(scenario, game, measured)) {
     return false;
   }
-
-  // The floor: the same calls through the null host.
-  CALLGRIND_ZERO_STATS;
-  sim::measurement::collectAll(true);
-  const uint64_t seen = bm::bench::replay(calls);
-  sim::measurement::collectAll(false);
-  CALLGRIND_DUMP_STATS_AT(replayDump.c_str());
-
-  std::printf("cost %s ticks %d natives %zu host_calls %llu check %llu\n", scenario.name, measured,
-              calls.calls.size(), hostCalls, static_cast<unsigned long long>(seen % 10));
+  std::printf("cost %s ticks %d plugin_ir_budget %.0f\n", scenario.name, measured,
+              scenario.pluginIrBudget);
   return true;
 }
+
+enum class Mode { Table, Check, Calls, Callgrind };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool callgrind = false;
+  Mode mode = Mode::Table;
   const char* only = nullptr;
   int ticks = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--callgrind") == 0) {
-      callgrind = true;
+      mode = Mode::Callgrind;
+    } else if (std::strcmp(argv[i], "--check") == 0) {
+      mode = Mode::Check;
+    } else if (std::strcmp(argv[i], "--calls") == 0) {
+      mode = Mode::Calls;
     } else if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc) {
       ticks = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bm_tick_cost [--callgrind] [--scenario NAME] [--ticks N]\n");
+      std::fprintf(stderr,
+                   "usage: bm_tick_cost [--check | --calls | --callgrind] [--scenario NAME] "
+                   "[--ticks N]\n");
       return 2;
     }
   }
   if (ticks <= 0) {
-    ticks = callgrind ? 300 : 20000;
+    ticks = mode == Mode::Table ? 20000 : mode == Mode::Check ? 4000 : 300;
+  }
+  if (!bm::bench::countingAllocations() && mode != Mode::Calls) {
+    std::printf("allocations: not counted in a build with the sanitizers' allocator\n");
   }
   bool ok = true;
   bool any = false;
@@ -252,10 +366,25 @@ int main(int argc, char** argv) {
       continue;
     }
     any = true;
-    ok = (callgrind ? measureCallgrind(scenario, ticks) : measureNative(scenario, ticks)) && ok;
+    switch (mode) {
+      case Mode::Table:
+      case Mode::Check:
+        ok = measureNative(scenario, ticks, mode == Mode::Table) && ok;
+        break;
+      case Mode::Calls:
+        ok = measureCalls(scenario, ticks) && ok;
+        break;
+      case Mode::Callgrind:
+        ok = measureCallgrind(scenario, ticks) && ok;
+        break;
+    }
   }
-  if (!callgrind && only == nullptr) {
+  if (mode == Mode::Table && only == nullptr) {
+    ok = measureEvents() && ok;
     measureStartUp(bm::bench::scenarios().back());
+  }
+  if (mode == Mode::Check) {
+    std::printf("tick cost %s\n", ok && any ? "within budget" : "FAILED");
   }
   return ok && any ? 0 : 1;
 }

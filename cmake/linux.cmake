@@ -111,18 +111,26 @@ if(BM_BUILD_TESTS)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)
-if(BM_BUILD_BENCH)
-  find_package(benchmark REQUIRED)
-  add_executable(bm_bench bench/tick_bench.cpp bench/counting_new.cpp)
-  target_link_libraries(bm_bench PRIVATE bm_harness benchmark::benchmark bm_warnings)
-  target_compile_definitions(bm_bench PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
-  # The cost table of make bench: per-tick figures in each steady scenario,
-  # and under callgrind the plug-in's instructions against the replay of
-  # the same calls through a null host (scripts/tick-cost.sh).
-  add_executable(bm_tick_cost bench/tick_cost_main.cpp bench/scenarios.cpp bench/replay.cpp
-                            bench/counting_new.cpp)
+if(BM_BUILD_BENCH OR BM_BUILD_TESTS)
+  # The cost table of make bench: per-tick figures in each steady scenario
+  # and event, and under callgrind the plug-in's own instructions
+  # (scripts/tick-cost.sh). The tests run its budget check: native calls
+  # per steady tick and steady allocations are counts, the same in every
+  # build type.
+  add_executable(bm_tick_cost bench/tick_cost_main.cpp bench/scenarios.cpp bench/event_ticks.cpp
+                            bench/counting_allocations.cpp)
   target_link_libraries(bm_tick_cost PRIVATE bm_harness bm_warnings)
   target_compile_definitions(bm_tick_cost PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
+  if(BM_BUILD_TESTS)
+    add_test(NAME tick_cost_budget COMMAND bm_tick_cost --check)
+    set_tests_properties(tick_cost_budget PROPERTIES TIMEOUT 600)
+  endif()
+endif()
+if(BM_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(bm_bench bench/tick_bench.cpp bench/counting_allocations.cpp)
+  target_link_libraries(bm_bench PRIVATE bm_harness benchmark::benchmark bm_warnings)
+  target_compile_definitions(bm_bench PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 endif()
 
 # libFuzzer targets over every reader of outside data (clang only; see the fuzz preset,

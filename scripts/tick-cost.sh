@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The cost table of `make bench`: for each steady scenario the wall time,
-# heap allocations, native calls and files written per tick, and under
-# callgrind the plug-in's own instructions per tick against the replay of
-# the same calls through a null host; then start-up CPU time and the size
-# of Brindlemoor.asi.
+# The cost table of `make bench`: for each steady scenario the native calls
+# per tick and, under callgrind, the plug-in's own instructions per tick,
+# each beside its budget; heap allocations, files written and wall time per
+# tick; the allocations of each kind of event tick; then start-up CPU time
+# and the size of Brindlemoor.asi. Fails when a figure passes its budget.
 #   scripts/tick-cost.sh <bm_tick_cost> [Brindlemoor.asi]
 set -euo pipefail
 
@@ -13,7 +13,8 @@ out=$(dirname "$binary")/callgrind
 mkdir -p "$out"
 rm -f "$out"/cost.out*
 
-native=$("$binary")
+status=0
+native=$("$binary") || status=1
 
 have_callgrind=0
 if command -v valgrind >/dev/null 2>&1; then
@@ -23,10 +24,15 @@ if command -v valgrind >/dev/null 2>&1; then
     cat "$out/valgrind.log" >&2; echo "tick-cost: the callgrind run failed" >&2; exit 1; }
 fi
 
-# Figures of the dump triggered as $1: its total, the self cost of the
-# null host's functions, and that of the sim's (the edges of host calls that
-# the collection toggles still catch), in instructions.
-dump_figures() {
+# The value after `key` on a line of the form "word name key value ...".
+field() {
+  awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) { print $(i + 1); exit } }'
+}
+
+# The plug-in's own instructions in the dump triggered as $1: the dump's
+# total less the self cost of the sim's functions (the edges of host calls
+# that the collection toggles still catch).
+plugin_ir() {
   local file
   file=$(grep -l "^desc: Trigger: Client Request: $1\$" "$out"/cost.out.* | head -n 1)
   awk '
@@ -43,37 +49,46 @@ dump_figures() {
     /^calls=/ { skip = 1; next }
     /^[0-9+*-]/ {
       if (skip) { skip = 0; next }
-      if (current ~ /^null(NativeInit|NativePush64|NativeCall)$/) host += $2
       if (current ~ /^sim::/ || current ~ /^sim[A-Z]/) sim += $2
       next
     }
     /^totals:/ { total = $2 }
-    END { printf "%d %d %d\n", total, host, sim }
+    END { printf "%d\n", total - sim }
   ' "$file"
 }
 
-printf '\n%-15s %9s %13s %13s %12s %-22s %11s %10s %6s\n' \
-  scenario "ns/tick" "allocs/steady" "natives/tick" "plug-in Ir" "files written (ticks)" \
-  "replay Ir" "allocs/ev" ratio
-while read -r _ name _ ticks _ ns _ allocs _ natives _ writes _ event_ticks _ event_allocs; do
-  plugin="-"; floor="-"; ratio="-"
+over=""
+printf '\n%-15s %-18s %-18s %13s %-28s %10s %9s\n' scenario "natives/tick (max)" \
+  "plug-in Ir (max)" "allocs/steady" "files written (ticks)" "allocs/ev" "ns/tick"
+while read -r line; do
+  name=$(echo "$line" | awk '{ print $2 }')
+  natives=$(echo "$line" | field natives_per_tick)
+  natives_budget=$(echo "$line" | field natives_budget)
+  plugin="-"
+  ir_budget=$(echo "$line" | field plugin_ir_budget)
   if [ "$have_callgrind" = 1 ]; then
-    read -r cticks < <(echo "$costs" | awk -v n="$name" '$1 == "cost" && $2 == n { print $4 }')
-    read -r plugin_total _ plugin_sim < <(dump_figures "$name/plugin")
-    read -r replay_total null_host _ < <(dump_figures "$name/replay")
-    read -r plugin floor ratio < <(awk -v p="$plugin_total" -v s="$plugin_sim" \
-      -v r="$replay_total" -v nh="$null_host" -v t="$cticks" 'BEGIN {
-        plug = (p - s + nh) / t; fl = r / t
-        printf "%.0f %.0f %.2f\n", plug, fl, (fl > 0 ? plug / fl : 0) }')
+    ticks=$(echo "$costs" | awk -v n="$name" '$1 == "cost" && $2 == n { print $4 }')
+    plugin=$(awk -v p="$(plugin_ir "$name/plugin")" -v t="$ticks" 'BEGIN { printf "%.0f", p / t }')
+    if [ "$plugin" -gt "$ir_budget" ]; then
+      over="$over $name"
+    fi
   fi
-  printf '%-15s %9s %13s %13s %12s %-22s %11s %10s %6s\n' \
-    "$name" "$ns" "$allocs" "$natives" "$plugin" "$writes ($event_ticks)" "$floor" \
-    "$event_allocs" "$ratio"
-done < <(echo "$native" | grep '^scenario ')
+  printf '%-15s %-18s %-18s %13s %-28s %10s %9s\n' "$name" "$natives ($natives_budget)" \
+    "$plugin ($ir_budget)" "$(echo "$line" | field allocs_per_steady_tick)" \
+    "$(echo "$line" | field files_written) ($(echo "$line" | field event_ticks))" \
+    "$(echo "$line" | field allocs_per_event_tick)" "$(echo "$line" | field wall_ns_per_tick)"
+done < <(echo "$native" | grep '^scenario ' | grep -v FAILED)
+
+printf '\n%-16s %15s %22s\n' "event tick" "allocs in tick" "allocs in 60 after"
+echo "$native" | awk '$1 == "event" && $3 != "FAILED:" { printf "%-16s %15s %22s\n", $2, $4, $6 }'
 
 if echo "$native" | grep -q 'FAILED'; then
   echo "$native" | grep FAILED >&2
-  exit 1
+  status=1
+fi
+if [ -n "$over" ]; then
+  echo "tick-cost: plug-in instructions per tick over the budget in:$over" >&2
+  status=1
 fi
 
 echo
@@ -86,9 +101,10 @@ else
 fi
 [ "$have_callgrind" = 1 ] || echo "instructions: valgrind is not installed (apt-get install valgrind)"
 cat <<'NOTE'
-ns/tick: wall time of a tick, the sim's natives included; allocs/steady: the plug-in's heap
-allocations per tick that wrote nothing; files written (ticks): what the run wrote and in how
-many ticks (allocs/ev: allocations in each of those); Ir: instructions per tick under callgrind,
-plug-in = its own (the host left out) plus the null host's share for the same calls, replay = the
-same calls through a null host that only hands back the recorded results; ratio = plug-in / replay
+natives/tick: native calls per tick (its budget in brackets); plug-in Ir: the plug-in's own
+instructions per tick under callgrind, every host function (the sim's natives) left out;
+allocs: heap allocations by the plug-in, counted at malloc, calloc and realloc, per steady tick
+(one that wrote nothing), per tick that wrote (allocs/ev) and per kind of event; files written
+(ticks): what the run wrote and in how many ticks; ns/tick: wall time, the sim's natives included
 NOTE
+exit $status
