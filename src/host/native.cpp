@@ -2,7 +2,7 @@
 
 namespace bm::native_detail {
 
-RememberedAnswer remembered[kRememberedSlots];
+RememberedAnswer remembered[kRememberedSets][2];
 uint64_t answerGeneration = 1;
 
 }  // namespace bm::native_detail

@@ -87,9 +87,10 @@ R decodeResult(const uint64_t* slots) {
 
 }  // namespace native_detail
 
-// The answers `ask` remembers, in a small open-addressed table: a slot
-// holds only for the generation it was filled in, and forgetting starts a
-// new generation, which empties the whole table at once.
+// The answers `ask` remembers, in a table of sets of two slots chosen by a
+// mix of the hash and the arguments: a slot holds only for the generation it
+// was filled in, and forgetting starts a new generation, which empties the
+// whole table at once. A third answer for a full set takes the second slot.
 struct RememberedAnswer {
   uint64_t generation = 0;  // 0: never filled; generations start at 1
   NativeHash hash = 0;
@@ -99,35 +100,61 @@ struct RememberedAnswer {
 
 namespace native_detail {
 
-inline constexpr std::size_t kRememberedSlots = 64;
-extern RememberedAnswer remembered[kRememberedSlots];
+inline constexpr std::size_t kRememberedSets = 128;
+extern RememberedAnswer remembered[kRememberedSets][2];
 extern uint64_t answerGeneration;
 
 template <class R>
 inline constexpr std::size_t kResultSlots = std::is_same_v<R, Vector3> ? 3 : 1;
 
-// The slot that holds the answer, or the free one where it goes; null when
-// this generation has filled every slot.
-inline RememberedAnswer* slotFor(NativeHash hash, const uint64_t (&args)[3]) {
-  const uint64_t mixed =
-      (hash ^ (args[0] * 0x9E3779B97F4A7C15ull) ^ (args[1] * 0xC2B2AE3D27D4EB4Full) ^ args[2]) *
-      0xD6E8FEB86659FD93ull;
-  std::size_t index = static_cast<std::size_t>(mixed >> 58);
-  for (std::size_t probe = 0; probe < kRememberedSlots; ++probe) {
-    RememberedAnswer& slot = remembered[index];
-    if (slot.generation != answerGeneration ||
-        (slot.hash == hash && slot.args[0] == args[0] && slot.args[1] == args[1] &&
-         slot.args[2] == args[2])) {
-      return &slot;
-    }
-    index = (index + 1) % kRememberedSlots;
+// The set the answer belongs in; only the arguments the native takes count.
+template <std::size_t N>
+inline RememberedAnswer* setFor(NativeHash hash, const uint64_t (&args)[3]) {
+  uint64_t mixed = hash;
+  if constexpr (N > 0) {
+    mixed ^= args[0] * 0x9E3779B97F4A7C15ull;
   }
-  return nullptr;
+  if constexpr (N > 1) {
+    mixed ^= args[1] * 0xC2B2AE3D27D4EB4Full;
+  }
+  if constexpr (N > 2) {
+    mixed ^= args[2] * 0x165667B19E3779F9ull;
+  }
+  static_assert(kRememberedSets == 128, "the set is the top 7 bits");
+  return remembered[(mixed * 0xD6E8FEB86659FD93ull) >> 57];
+}
+
+template <std::size_t N>
+inline bool holds(const RememberedAnswer& slot, NativeHash hash, const uint64_t (&args)[3]) {
+  bool same = slot.generation == answerGeneration && slot.hash == hash;
+  for (std::size_t i = 0; i < N; ++i) {
+    same = same && slot.args[i] == args[i];
+  }
+  return same;
+}
+
+// The rest of `ask`, out of line so that a remembered answer costs only the
+// look at the first slot: the second slot, else the game, whose answer takes
+// a slot free in this generation (else the second).
+template <std::size_t N, std::size_t ResultSlots>
+[[gnu::noinline]] const uint64_t* askGame(RememberedAnswer* set, NativeHash hash,
+                                          const uint64_t (&args)[3]) {
+  if (holds<N>(set[1], hash, args)) {
+    return set[1].result;
+  }
+  RememberedAnswer& slot = set[0].generation != answerGeneration ? set[0] : set[1];
+  host::nativeInit(hash);
+  for (std::size_t i = 0; i < N; ++i) {
+    host::nativePush64(args[i]);
+  }
+  std::memcpy(slot.result, host::nativeCall(), ResultSlots * sizeof(uint64_t));
+  slot.generation = answerGeneration;
+  slot.hash = hash;
+  std::memcpy(slot.args, args, N * sizeof(uint64_t));
+  return slot.result;
 }
 
 }  // namespace native_detail
-
-static_assert(native_detail::kRememberedSlots == 64, "slotFor takes the top 6 bits");
 
 // Every remembered answer is asked again from now on.
 inline void forgetAnswers() {
@@ -182,21 +209,13 @@ R ask(NativeHash hash, Args... args) {
   uint64_t key[3] = {};
   [[maybe_unused]] std::size_t next = 0;
   ((key[next++] = native_detail::encodeArgument(args)), ...);
-  RememberedAnswer* slot = native_detail::slotFor(hash, key);
-  if (slot != nullptr && slot->generation == native_detail::answerGeneration) {
-    return native_detail::decodeResult<R>(slot->result);
+  constexpr std::size_t kArgs = sizeof...(Args);
+  RememberedAnswer* set = native_detail::setFor<kArgs>(hash, key);
+  if (native_detail::holds<kArgs>(set[0], hash, key)) {
+    return native_detail::decodeResult<R>(set[0].result);
   }
-  host::nativeInit(hash);
-  (host::nativePush64(native_detail::encodeArgument(args)), ...);
-  const uint64_t* slots = host::nativeCall();
-  if (slot == nullptr) {
-    return native_detail::decodeResult<R>(slots);
-  }
-  std::memcpy(slot->result, slots, native_detail::kResultSlots<R> * sizeof(uint64_t));
-  slot->generation = native_detail::answerGeneration;
-  slot->hash = hash;
-  std::memcpy(slot->args, key, sizeof slot->args);
-  return native_detail::decodeResult<R>(slot->result);
+  return native_detail::decodeResult<R>(
+      native_detail::askGame<kArgs, native_detail::kResultSlots<R>>(set, hash, key));
 }
 
 }  // namespace bm
