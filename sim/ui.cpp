@@ -1,9 +1,42 @@
-// Help texts, notifications and the literal-string text values they show.
+#include "sim/ui.h"
+
 #include <cstring>
+#include <utility>
 
 #include "sim/natives.h"
 
 namespace sim {
+
+// A value is the tag, the generation (the frame it was made in) and the
+// index within that frame's texts.
+uint64_t TextPool::add(std::string text) {
+  texts_.push_back(std::move(text));
+  return kTag | ((generation_ & 0xFFFFFFu) << 24) | texts_.size();
+}
+
+std::optional<std::string> TextPool::find(uint64_t value) const {
+  if ((value & 0xFFFF000000000000ull) != kTag ||
+      ((value >> 24) & 0xFFFFFFu) != (generation_ & 0xFFFFFFu)) {
+    return std::nullopt;
+  }
+  const uint64_t index = value & 0xFFFFFFull;
+  if (index == 0 || index > texts_.size()) {
+    return std::nullopt;
+  }
+  return texts_[index - 1];
+}
+
+const std::string& TextPool::text(uint64_t value) const {
+  if (!find(value)) {
+    throw NativeFault("the text value is stale or was never made");
+  }
+  return texts_[(value & 0xFFFFFFull) - 1];
+}
+
+void TextPool::newFrame() {
+  texts_.clear();
+  ++generation_;
+}
 
 void registerUiNatives(NativeTable& natives, World& world) {
   natives.add(native::GET_CURRENT_LANGUAGE, [&world](const NativeArgs&, NativeResult& result) {
