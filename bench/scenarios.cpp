@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "sim/behavior_state.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
+#include "sim/world.h"
 
 namespace bm::bench {
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "sim/behavior_state.h"
 #include "sim/linux/plugin_session.h"
 #include "sim/linux/saved_companion.h"
+#include "sim/world.h"
 
 namespace bm::fuzz {
 

@@ -35,6 +35,7 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerSpeechNatives(natives, world);
   registerKeyboardNatives(natives, world);
   registerBehaviorNatives(natives, world);
+  registerInteractionNatives(natives, world);
   registerEventNatives(natives, world);
   registerPlayerNatives(natives, world);
   registerCompanionNatives(natives, world);

@@ -16,6 +16,7 @@ void registerTaskNatives(NativeTable& natives, World& world);
 void registerSpeechNatives(NativeTable& natives, World& world);
 void registerKeyboardNatives(NativeTable& natives, World& world);
 void registerBehaviorNatives(NativeTable& natives, World& world);
+void registerInteractionNatives(NativeTable& natives, World& world);
 void registerEventNatives(NativeTable& natives, World& world);
 void registerPlayerNatives(NativeTable& natives, World& world);
 void registerCompanionNatives(NativeTable& natives, World& world);

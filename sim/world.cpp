@@ -32,4 +32,16 @@ int32_t RandomSource::next(int32_t low, int32_t high) {
   return std::uniform_int_distribution<int32_t>(low, high - 1)(engine);
 }
 
+void ScheduledChanges::at(uint64_t frame, std::function<void(World&)> change) {
+  changes_.emplace(frame, std::move(change));
+}
+
+void ScheduledChanges::applyDue(World& world) {
+  while (!changes_.empty() && changes_.begin()->first <= world.frame) {
+    auto change = std::move(changes_.begin()->second);
+    changes_.erase(changes_.begin());
+    change(world);
+  }
+}
+
 }  // namespace sim

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,13 +14,13 @@
 #include <vector>
 
 #include "sim/activity_state.h"
-#include "sim/behavior_state.h"
 #include "sim/command_state.h"
 #include "sim/companion_state.h"
 #include "sim/entities.h"
 #include "sim/events.h"
 #include "sim/groups.h"
 #include "sim/hud.h"
+#include "sim/interactions.h"
 #include "sim/inventory.h"
 #include "sim/keyboard.h"
 #include "sim/player.h"
@@ -45,6 +47,20 @@ struct RandomSource {
   std::mt19937 engine{20261218u};
   std::deque<int32_t> scripted;
   int32_t next(int32_t low, int32_t high);
+};
+
+struct World;
+
+// Changes to the world that a test wants at a given frame, applied at the
+// start of that frame, before the script runs.
+class ScheduledChanges {
+ public:
+  void at(uint64_t frame, std::function<void(World&)> change);
+  void applyDue(World& world);
+  std::size_t pending() const { return changes_.size(); }
+
+ private:
+  std::multimap<uint64_t, std::function<void(World&)>> changes_;
 };
 
 struct World {

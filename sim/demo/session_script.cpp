@@ -8,7 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sim/behavior_state.h"
 #include "sim/joaat.h"
 #include "sim/prompts.h"
 #include "sim/world.h"

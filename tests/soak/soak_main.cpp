@@ -42,11 +42,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "companion/companion_manager.h"
 #include "host/entry.h"
-#include "sim/behavior_state.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
 #include "sim/linux/plugin_session.h"
 #include "sim/natives.h"
+#include "sim/world.h"
 #include "storage/data_file.h"
 
 namespace {

@@ -1,16 +1,10 @@
-// World state behind the companion's orders beyond tasks: the player's
-// interactions with animals, and changes a test schedules for a given frame.
+// The interactions peds start with animals, like the player patting one.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace sim {
-
-struct World;
 
 // An interaction the player starts with an animal, like patting it.
 struct Interaction {
@@ -33,18 +27,6 @@ struct InteractionState {
   uint32_t resultHighHalf = 0xA5A5A5A5u;
 
   const Interaction* latestOf(int32_t ped) const;
-};
-
-// Changes to the world that a test wants at a given frame, applied at the
-// start of that frame, before the script runs.
-class ScheduledChanges {
- public:
-  void at(uint64_t frame, std::function<void(World&)> change);
-  void applyDue(World& world);
-  std::size_t pending() const { return changes_.size(); }
-
- private:
-  std::multimap<uint64_t, std::function<void(World&)>> changes_;
 };
 
 }  // namespace sim
