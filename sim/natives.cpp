@@ -31,10 +31,8 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerUiNatives(natives, world);
   registerEntityNatives(natives, world);
   registerPromptNatives(natives, world);
-  registerTaskNatives(natives, world);
-  registerSpeechNatives(natives, world);
   registerKeyboardNatives(natives, world);
-  registerBehaviorNatives(natives, world);
+  registerActivityNatives(natives, world);
   registerInteractionNatives(natives, world);
   registerEventNatives(natives, world);
   registerPlayerNatives(natives, world);

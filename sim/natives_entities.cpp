@@ -1,9 +1,12 @@
-// Entities, model loading, placement, the peds around a ped, the ped facts
-// a companion script asks (a bird, the killer) and map blips.
+// Entities, model loading, placement, the peds around a ped, ped state
+// (health, sex, the down, combat and interior states, tuning values, the
+// animal and feeding exclusion flags), the ped facts a companion script asks
+// (a bird, the killer) and map blips.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "sim/combat.h"
 #include "sim/natives.h"
 
 namespace sim {
@@ -220,9 +223,108 @@ void registerPedFacts(NativeTable& natives, World& world) {
               });
 }
 
+bool alive(World& world, int32_t handle) {
+  const Entity* entity = living(world, handle);
+  return entity != nullptr && !entity->dead;
+}
+
+bool inCombat(World& world, int32_t ped) {
+  const Entity* entity = orderedPed(world, ped);
+  if (entity == nullptr || entity->dead) {
+    return false;
+  }
+  if (entity->inCombat) {
+    return true;
+  }
+  const PedActivity* activity = world.activity.activityOf(ped);
+  return activity != nullptr && activity->order && activity->order->kind == "combat" &&
+         alive(world, activity->order->target);
+}
+
+void registerPedState(NativeTable& natives, World& world) {
+  natives.add(native::GET_ENTITY_HEALTH, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setInt(entity != nullptr ? entity->health : 0);
+  });
+  natives.add(native::GET_ENTITY_MAX_HEALTH,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = living(world, args.i32(0));
+                result.setInt(entity != nullptr ? entity->maxHealth : 0);
+              });
+  natives.add(native::SET_ENTITY_HEALTH, [&world](const NativeArgs& args, NativeResult&) {
+    Entity* entity = living(world, args.i32(0));
+    if (entity == nullptr) {
+      return;
+    }
+    entity->health = std::clamp(args.i32(1), 0, entity->maxHealth);
+    if (entity->health == 0) {
+      entity->dead = true;
+    }
+  });
+  natives.add(native::IS_PED_MALE, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = orderedPed(world, args.i32(0));
+    result.setBool(entity != nullptr && entity->male);
+  });
+  natives.add(native::IS_PED_IN_WRITHE, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = orderedPed(world, args.i32(0));
+    result.setBool(entity != nullptr && entity->down);
+  });
+  natives.add(native::IS_PED_IN_MELEE_COMBAT,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                result.setBool(inCombat(world, args.i32(0)));
+              });
+  // With a target: whether the ped fights that one; with 0, whether it is
+  // in combat at all, which being shot at counts as.
+  natives.add(native::IS_PED_IN_COMBAT, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(inCombatAgainst(world, args.i32(0), args.i32(1)));
+  });
+  natives.add(native::IS_PED_HUMAN, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = orderedPed(world, args.i32(0));
+    result.setBool(entity != nullptr && !entity->animal);
+  });
+  natives.add(native::GET_INTERIOR_FROM_ENTITY,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                const Entity* entity = orderedPed(world, args.i32(0));
+                result.setBool(entity != nullptr && entity->inInterior);
+              });
+  natives.add(native::SET_ANIMAL_TUNING_FLOAT_PARAM,
+              [&world](const NativeArgs& args, NativeResult&) {
+                if (Entity* entity = orderedPed(world, args.i32(0))) {
+                  entity->floatSettings[args.i32(1)] = args.f32(2);
+                }
+              });
+  natives.add(native::_SET_PED_PROMPT_NAME, [&world](const NativeArgs& args, NativeResult&) {
+    if (Entity* entity = orderedPed(world, args.i32(0))) {
+      entity->promptName = textOr(args.text(1));
+    }
+  });
+}
+
+void registerCarcassQueries(NativeTable& natives, World& world) {
+  natives.add(native::GET_IS_ANIMAL, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setBool(entity != nullptr && entity->animal);
+  });
+  natives.add(native::_IS_THIS_MODEL_A_HORSE,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                result.setBool(world.models.info(args.u32(0)).feedExcluded);
+              });
+  natives.add(native::_IS_PED_DECOMPOSED, [&world](const NativeArgs& args, NativeResult& result) {
+    const Entity* entity = living(world, args.i32(0));
+    result.setBool(entity != nullptr && entity->feedExcluded);
+  });
+  natives.add(native::_SET_PED_QUALITY, [&world](const NativeArgs& args, NativeResult&) {
+    if (Entity* entity = living(world, args.i32(0))) {
+      entity->afterMealMark = args.i32(1);
+    }
+  });
+}
+
 }  // namespace
 
 void registerEntityNatives(NativeTable& natives, World& world) {
+  registerPedState(natives, world);
+  registerCarcassQueries(natives, world);
   registerPedFacts(natives, world);
   registerEntityQueries(natives, world);
   registerSpawning(natives, world);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/activity_state.h"
+#include "sim/activity.h"
 #include "sim/command_state.h"
 #include "sim/companion_state.h"
 #include "sim/entities.h"

@@ -1,6 +1,6 @@
 // What peds are doing: direct orders and task sequences, scenarios, looks,
 // ended tasks and sounds; the player's speech lines; animation dictionaries
-// and played clips.
+// and played clips; with the natives that order and ask about them.
 #pragma once
 
 #include <array>
