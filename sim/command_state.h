@@ -1,7 +1,7 @@
 // World state that only the player's commands and the dog's own reactions
-// read: whether the player is busy, the two checks that keep a ped out of a
-// fight, the checks an attack target must pass, default relationship
-// groups, revivals and entities the plug-in let go of.
+// read, with the natives that answer for it: whether the player is busy, the two checks that keep a
+// ped out of a fight, the checks an attack target must pass, default relationship groups, revivals
+// and entities the plug-in let go of.
 #pragma once
 
 #include <cstdint>

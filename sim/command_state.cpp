@@ -1,7 +1,5 @@
-// What the player's commands and the dog's own reactions ask of the game:
-// the busy player, carrying, revival, the
-// attack-target checks, leaving the player's group and relationship,
-// letting an entity go, and the player's fight.
+#include "sim/command_state.h"
+
 #include <algorithm>
 
 #include "sim/joaat.h"
