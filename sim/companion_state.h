@@ -1,4 +1,5 @@
-// World state behind the companion's life: the setup that a script gives a ped.
+// World state behind the companion's life, with the natives that answer for
+// it: entity value names and values, the setup that a script gives a ped.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,16 @@
 #include <vector>
 
 namespace sim {
+
+struct EntityValueName {
+  std::string name;
+  int32_t type = 0;
+};
+
+struct EntityValueRegistry {
+  std::vector<EntityValueName> names;
+  bool registered(std::string_view name) const;
+};
 
 // What a script set on a ped while making it a companion, by ped.
 struct PedSetup {

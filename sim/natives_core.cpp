@@ -24,11 +24,6 @@ void registerCoreNatives(NativeTable& natives, World& world) {
               [&world](const NativeArgs& args, NativeResult& result) {
                 result.setInt(world.random.next(args.i32(0), args.i32(1)));
               });
-
-  natives.add(native::DECOR_REGISTER, [&world](const NativeArgs& args, NativeResult&) {
-    const char* name = args.text(0);
-    world.entityValues.names.push_back(EntityValueName{name == nullptr ? "" : name, args.i32(1)});
-  });
 }
 
 }  // namespace sim

@@ -1,7 +1,6 @@
 // Entities, model loading, placement, the peds around a ped, ped state
 // (health, sex, the down, combat and interior states, tuning values, the
-// animal and feeding exclusion flags), the ped facts a companion script asks
-// (a bird, the killer) and map blips.
+// animal and feeding exclusion flags) and map blips.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -211,18 +210,6 @@ void registerBlips(NativeTable& natives, World& world) {
   });
 }
 
-void registerPedFacts(NativeTable& natives, World& world) {
-  natives.add(native::_GET_IS_BIRD, [&world](const NativeArgs& args, NativeResult& result) {
-    result.setBool(world.companion.promptTargetsExcluded.count(args.i32(0)) != 0);
-  });
-
-  natives.add(native::GET_PED_SOURCE_OF_DEATH,
-              [&world](const NativeArgs& args, NativeResult& result) {
-                auto it = world.companion.killers.find(args.i32(0));
-                result.setInt(it == world.companion.killers.end() ? 0 : it->second);
-              });
-}
-
 bool alive(World& world, int32_t handle) {
   const Entity* entity = living(world, handle);
   return entity != nullptr && !entity->dead;
@@ -325,7 +312,6 @@ void registerCarcassQueries(NativeTable& natives, World& world) {
 void registerEntityNatives(NativeTable& natives, World& world) {
   registerPedState(natives, world);
   registerCarcassQueries(natives, world);
-  registerPedFacts(natives, world);
   registerEntityQueries(natives, world);
   registerSpawning(natives, world);
   registerBlips(natives, world);

@@ -7,15 +7,6 @@
 
 namespace sim {
 
-bool EntityValueRegistry::registered(std::string_view name) const {
-  for (const EntityValueName& entry : names) {
-    if (entry.name == name) {
-      return true;
-    }
-  }
-  return false;
-}
-
 int32_t RandomSource::next(int32_t low, int32_t high) {
   if (!scripted.empty()) {
     const int32_t value = scripted.front();

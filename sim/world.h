@@ -30,16 +30,6 @@
 
 namespace sim {
 
-struct EntityValueName {
-  std::string name;
-  int32_t type = 0;
-};
-
-struct EntityValueRegistry {
-  std::vector<EntityValueName> names;
-  bool registered(std::string_view name) const;
-};
-
 // The game's random source, seeded so runs are reproducible. A test can
 // queue the next draws to pin a random choice; a queued draw outside the
 // range asked for is a test error (NativeFault).

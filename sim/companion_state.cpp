@@ -1,10 +1,20 @@
-// Per-entity values, what a script sets on a ped it makes its
-// companion, blip modifiers and teleports.
+#include "sim/companion_state.h"
+
 #include <string>
 
 #include "sim/natives.h"
 
 namespace sim {
+
+bool EntityValueRegistry::registered(std::string_view name) const {
+  for (const EntityValueName& entry : names) {
+    if (entry.name == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // Peds named by orders: none for 0 or a ped that is gone (the game does
@@ -30,6 +40,11 @@ const char* registeredName(World& world, const NativeArgs& args, std::size_t at)
 }
 
 void registerEntityValues(NativeTable& natives, World& world) {
+  natives.add(native::DECOR_REGISTER, [&world](const NativeArgs& args, NativeResult&) {
+    const char* name = args.text(0);
+    world.entityValues.names.push_back(EntityValueName{name == nullptr ? "" : name, args.i32(1)});
+  });
+
   natives.add(native::DECOR_SET_INT, [&world](const NativeArgs& args, NativeResult&) {
     const char* name = registeredName(world, args, 1);
     if (Entity* entity = living(world, args.i32(0))) {
@@ -153,9 +168,22 @@ void registerPedSetup(NativeTable& natives, World& world) {
   });
 }
 
+void registerPedFacts(NativeTable& natives, World& world) {
+  natives.add(native::_GET_IS_BIRD, [&world](const NativeArgs& args, NativeResult& result) {
+    result.setBool(world.companion.promptTargetsExcluded.count(args.i32(0)) != 0);
+  });
+
+  natives.add(native::GET_PED_SOURCE_OF_DEATH,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                auto it = world.companion.killers.find(args.i32(0));
+                result.setInt(it == world.companion.killers.end() ? 0 : it->second);
+              });
+}
+
 }  // namespace
 
 void registerCompanionNatives(NativeTable& natives, World& world) {
+  registerPedFacts(natives, world);
   registerEntityValues(natives, world);
   registerPedSetup(natives, world);
 }
