@@ -1,7 +1,8 @@
 // The sim's world of things: entities (peds and objects) with their state,
 // the model catalogue and its loading, the ground that placement queries
-// stand peds on, and map blips. Tests build a world with the small builder
-// at the bottom and read back what the plug-in did.
+// stand peds on, and map blips; the natives that answer for them are in
+// entities.cpp. Tests build a world with the small builder at the bottom and
+// read back what the plug-in did.
 #pragma once
 
 #include <cstdint>
