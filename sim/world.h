@@ -1,6 +1,11 @@
-// The state of the simulated game world. Each area keeps its own record
-// here; the handlers of the natives that read and write an area live in the
-// matching natives_*.cpp file.
+// The state of the simulated game world. Each area of the game is one file
+// pair: the header holds the area's state and the .cpp the handlers of the
+// natives that read and write it (activity: peds' tasks, sequences, speech
+// and animations; command_state, companion_state, entities, events, groups,
+// hud, interactions, inventory, keyboard, player, prompts, timers, ui). The
+// World holds one record of each, with the clock, the random source and the
+// changes a test schedules; world.cpp answers the name hash, the game timer
+// and the random draws.
 #pragma once
 
 #include <cstdint>
