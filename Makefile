@@ -3,7 +3,8 @@
 #   make test     build both targets and run every test (Wine end-to-end included)
 #   make package  build Brindlemoor.asi and the release archive build/Brindlemoor-<version>.zip
 #   make bench    run the tick benchmarks and print the cost table
-#   make soak     a million ticks of a seeded random world under ASan and UBSan
+#   make soak     a million ticks of a seeded random world under ASan and UBSan,
+#                 then as many with the shipped DLL under Wine
 #                 (SOAK_TICKS, SOAK_SEED to change; the seed is printed)
 #   make fuzz-long  every fuzz target for 10 minutes
 .PHONY: demo test test-linux test-sanitize test-windows fuzz fuzz-long soak package bench format clean
@@ -43,7 +44,7 @@ test-windows:
 # Each fuzz target runs FUZZ_SECONDS in build/fuzz; its full output goes to
 # build/fuzz/<target>.log and only its final stats are shown (the whole log
 # when it fails). Crash inputs land in build/fuzz/artifacts/<target>/.
-FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz
+FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz
 FUZZ_SECONDS ?= 30
 
 fuzz:
@@ -78,6 +79,11 @@ soak:
 	cmake --build --preset linux-sanitize --target bm_soak -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ./build/linux-sanitize/bm_soak --ticks $(SOAK_TICKS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+	cmake --preset windows
+	cmake --build --preset windows --target bm_soak -j $(JOBS)
+	WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
+	  "$$(sed -n 's/^BM_WINE:FILEPATH=//p' build/windows/CMakeCache.txt)" build/windows/bm_soak.exe \
+	  --ticks $(SOAK_TICKS) $(if $(SOAK_SEED),--seed $(SOAK_SEED)) --data Z:$(CURDIR)/data/Brindlemoor
 
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600

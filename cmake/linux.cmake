@@ -6,7 +6,8 @@ target_link_libraries(brindlemoor_sim_binding PUBLIC bm_sim PRIVATE bm_warnings)
 target_link_libraries(brindlemoor_core PUBLIC brindlemoor_sim_binding)
 
 # Runs the plug-in inside the sim in a temporary game folder.
-add_library(bm_harness STATIC sim/linux/plugin_session.cpp sim/linux/saved_companion.cpp)
+add_library(bm_harness STATIC sim/linux/game_folder.cpp sim/linux/plugin_session.cpp
+                              sim/linux/saved_companion.cpp)
 target_link_libraries(bm_harness PUBLIC brindlemoor_core bm_sim PRIVATE bm_warnings)
 
 # Session scripts: the runner that plays them and the demo's pictures.
@@ -42,6 +43,7 @@ if(BM_BUILD_TESTS)
     tests/companion/bonding_test.cpp
     tests/companion/core_hud_test.cpp
     tests/companion/health_core_test.cpp
+    tests/companion/hostile_values_test.cpp
     tests/companion/manager_test.cpp
     tests/companion/options_test.cpp
     tests/companion/presence_test.cpp
@@ -73,6 +75,7 @@ if(BM_BUILD_TESTS)
     tests/storage/shipped_data_test.cpp
     tests/storage/start_up_test.cpp
     tests/storage/tuning_test.cpp
+    tests/storage/utf8_test.cpp
     tests/world/game_names_test.cpp
     tests/world/inventory_test.cpp
     tests/world/prompt_test.cpp
@@ -93,7 +96,8 @@ if(BM_BUILD_TESTS)
 
   # A seeded random world played for a bounded count here; make soak runs
   # it for a million ticks under the sanitizers.
-  add_executable(bm_soak tests/soak/soak_main.cpp)
+  add_executable(bm_soak tests/soak/soak_main.cpp tests/soak/soak.cpp)
+  target_include_directories(bm_soak PRIVATE tests)
   target_link_libraries(bm_soak PRIVATE bm_harness bm_warnings)
   target_compile_definitions(bm_soak PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
   add_test(NAME soak_bounded COMMAND bm_soak --ticks 20000)
@@ -138,9 +142,10 @@ endif()
 option(BM_BUILD_FUZZ "Build the fuzz targets" OFF)
 if(BM_BUILD_FUZZ)
   foreach(source fuzz/data_file_fuzz.cpp fuzz/event_data_fuzz.cpp fuzz/keyboard_text_fuzz.cpp
-                 fuzz/settings_fuzz.cpp)
+                 fuzz/settings_fuzz.cpp fuzz/session_values_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
     add_executable(${target} ${source})
+    target_include_directories(${target} PRIVATE tests)
     target_link_libraries(${target} PRIVATE bm_harness bm_warnings)
     target_compile_definitions(${target} PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)

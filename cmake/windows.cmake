@@ -39,9 +39,14 @@ target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-a
 
 # The stand-in ScriptHookRDR2.dll: the sim behind the host's decorated
 # exports, plus the control functions the runner drives it with.
-add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/ScriptHookRDR2.def)
+# It also holds the soak of the shipped plug-in, which drives the game from
+# inside (tests/soak/soak.h).
+add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/soak_host.cpp
+                                  tests/soak/soak.cpp sim/linux/game_folder.cpp
+                                  sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
-target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings)
+target_include_directories(ScriptHookRDR2 PRIVATE src tests)
+target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings psapi)
 target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
 
 add_executable(brindlemoor_runner sim/standin/runner.cpp)
@@ -54,10 +59,17 @@ add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2)
 # A test program, not shipped: the plug-in's own code linked with the sim,
 # so a data value can be read by the real getter under the MinGW runtime.
 add_executable(bm_bad_value_check tests/wine/bad_value_check.cpp src/host/host_binding_sim.cpp
-                                  sim/linux/plugin_session.cpp)
+                                  sim/linux/plugin_session.cpp sim/linux/game_folder.cpp)
 target_include_directories(bm_bad_value_check PRIVATE src ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(bm_bad_value_check PRIVATE brindlemoor_core bm_sim bm_warnings)
 target_link_options(bm_bad_value_check PRIVATE ${BM_STATIC_RUNTIME})
+
+# The soak of the shipped Brindlemoor.asi under Wine: a small program that
+# hands the run to the stand-in host beside it.
+add_executable(bm_soak tests/soak/soak_windows_main.cpp)
+target_link_libraries(bm_soak PRIVATE bm_warnings)
+target_link_options(bm_soak PRIVATE ${BM_STATIC_RUNTIME})
+add_dependencies(bm_soak Brindlemoor ScriptHookRDR2)
 
 enable_testing()
 
@@ -133,7 +145,13 @@ if(BM_WINE)
                    --expect-log "cannot parse line: broken line, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
                    --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"
                    --expect-notification "Failed to load Brindlemoor, please check the logs for more info.")
-  set_tests_properties(wine_settings_comments_and_bad_line wine_malformed_dog_file PROPERTIES
+  # A Ctrl-Z inside a value ends nothing: every line of the record is read.
+  add_test(NAME wine_ctrl_z_in_a_value
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
+                   --data Z:${BM_WINE_DATA}/wine_ctrl_z --ticks 5
+                   --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 12")
+  set_tests_properties(wine_settings_comments_and_bad_line wine_malformed_dog_file
+                       wine_ctrl_z_in_a_value PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
@@ -145,6 +163,16 @@ if(BM_WINE)
            COMMAND ${BM_WINE} $<TARGET_FILE:bm_bad_value_check> Z:${BM_DATA_DIR})
   set_tests_properties(wine_bad_data_value PROPERTIES
     TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # The shipped DLL soaked: a seeded random world for 100,000 ticks (the
+  # seed is printed; make soak runs a million).
+  add_test(NAME wine_soak
+           COMMAND ${BM_WINE} $<TARGET_FILE:bm_soak> --ticks 100000 --data Z:${BM_DATA_DIR})
+  set_tests_properties(wine_soak PROPERTIES
+    TIMEOUT 900
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")

@@ -33,6 +33,8 @@ using KeyboardHandler = void (*)(uint32_t, uint16_t, uint8_t, int32_t, int32_t, 
 
 class Game {
  public:
+  static constexpr int64_t kBootToStartMs = 3600 * 1000;
+
   explicit Game(GameOptions options = {});
   ~Game();
   Game(const Game&) = delete;
@@ -55,6 +57,14 @@ class Game {
   uint64_t* nativeCall();
   void scriptWait(uint32_t ms);
   std::time_t calendarNow() const;
+  // The system's tick count: the game clock from an hour after boot, so it
+  // never goes back and turns whole seconds with the calendar clock.
+  int64_t monotonicMs() const { return kBootToStartMs + static_cast<int64_t>(world_.gameTimeMs); }
+  // The player sets the calendar clock (back or forward) to `now`; the game
+  // clock and the tick count go on as before.
+  void setCalendar(std::time_t now) {
+    options_.calendarStart = now - static_cast<std::time_t>(world_.gameTimeMs / 1000);
+  }
 
   // Advances n frames of game time, resuming the script on each frame where
   // its wait has run out. Stops early after a fault.

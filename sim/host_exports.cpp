@@ -60,4 +60,8 @@ int64_t simCalendarNow() {
   const sim::measurement::HostCall host;
   return static_cast<int64_t>(game().calendarNow());
 }
+int64_t simMonotonicMs() {
+  const sim::measurement::HostCall host;
+  return game().monotonicMs();
+}
 }

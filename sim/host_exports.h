@@ -14,4 +14,5 @@ void simNativePush64(uint64_t value);
 uint64_t* simNativeCall();
 void simScriptWait(uint32_t ms);
 int64_t simCalendarNow();
+int64_t simMonotonicMs();
 }

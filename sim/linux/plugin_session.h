@@ -7,28 +7,9 @@
 #include <string_view>
 
 #include "sim/game.h"
+#include "sim/linux/game_folder.h"
 
 namespace sim {
-
-class GameFolder {
- public:
-  GameFolder();
-  ~GameFolder();
-  GameFolder(const GameFolder&) = delete;
-  GameFolder& operator=(const GameFolder&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  // Copies a data folder in as "Brindlemoor".
-  void installDataFolder(const std::filesystem::path& source);
-  void writeFile(const std::filesystem::path& relative, std::string_view content);
-  std::string readFile(const std::filesystem::path& relative) const;
-  bool exists(const std::filesystem::path& relative) const;
-  void remove(const std::filesystem::path& relative);
-
- private:
-  std::filesystem::path root_;
-  std::filesystem::path previousDirectory_;
-};
 
 class PluginSession {
  public:

@@ -86,6 +86,11 @@ void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
 
 void CompanionBehavior::attack(int32_t target) {
   trackTarget_ = 0;
+  // Every attack order comes through here: the dog never turns on itself
+  // or its player, whoever the fight or the scan named.
+  if (target == 0 || target == ped_ || target == playerPed) {
+    return;
+  }
   invoke(native::TASK_COMBAT_PED, ped_, target, 0, 16);
 }
 

@@ -20,6 +20,7 @@ class CompanionBehavior {
   // tracking target first.
   void beg(int32_t durationMs, int32_t lookEntity);
   void clearTrackTarget() { trackTarget_ = 0; }
+  // Nothing for no target, the dog itself or the player.
   void attack(int32_t target);
   void whine();
   // Pats the dog, waits 3000 ms and removes one item with the feed

@@ -171,8 +171,10 @@ void scanForDanger(CompanionManager& manager) {
   }
   manager.calmStopwatch.stop();
 
-  const int32_t danger =
-      nearestDanger(playerPed, metaDistance(metakey::kAmbientDangersDetectionRadius));
+  // The companion itself may be of a dangerous kind: it is no danger to
+  // warn of or go for.
+  const int32_t danger = nearestDanger(
+      playerPed, metaDistance(metakey::kAmbientDangersDetectionRadius), manager.companionPed);
   if (danger == 0) {
     return;
   }

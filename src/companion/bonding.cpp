@@ -46,28 +46,42 @@ void completeBonding(CompanionManager& manager) {
   if (manager.bondingDog == 0 || bond == nullptr || !bond->isCompleted()) {
     return;
   }
+  // A dog that vanished in the frame the bond completed has no model to
+  // save: a record of model 0 could never be spawned again.
+  const uint32_t model = invoke<bool>(native::DOES_ENTITY_EXIST, manager.bondingDog)
+                             ? invoke<uint32_t>(native::GET_ENTITY_MODEL, manager.bondingDog)
+                             : 0;
+  if (model == 0) {
+    writeLog("WARN: the bonded dog is gone");
+    manager.prompts.release(PromptId::Bond);
+    manager.bondingDog = 0;
+    return;
+  }
+  // The new companion is set up before its record is written: a set-up that
+  // fails leaves the record (and a saved companion still to spawn) as it was.
+  const CompanionRecord bonded{metaData->getInt(metakey::kBondingMaxHealth), kFullHealthCore,
+                               langData->getText(langkey::kDefaultBlipName)};
+  const int32_t whistlingRange = metaData->getInt(metakey::kBondingWhistlingRange);
+  setupCompanion(manager, manager.bondingDog, bonded);
   writeLog("animal bonded");
   bond->hide();
+  manager.bondingDog = 0;
+  // A new bond replaces a saved companion that was still waiting to spawn.
+  manager.respawnPending = false;
+  manager.bond = BondClock{};
 
   DictDataFile& record = *companionData;
   record.setInt(dogkey::kPresetIndex, 1);
   record.setInt(dogkey::kBondingLevel, kFirstBondLevel);
   record.setInt(dogkey::kBondingPoints, 0);
-  record.setInt(dogkey::kMaxHealth, metaData->getInt(metakey::kBondingMaxHealth));
+  record.setInt(dogkey::kMaxHealth, bonded.maxHealth);
   record.setInt(dogkey::kWillAttackPredators, 1);
-  record.setText(dogkey::kName, langData->getText(langkey::kDefaultBlipName));
-  record.setInt(dogkey::kWhistlingRange, metaData->getInt(metakey::kBondingWhistlingRange));
+  record.setText(dogkey::kName, bonded.name);
+  record.setInt(dogkey::kWhistlingRange, whistlingRange);
   record.setInt(dogkey::kFetchRangeMin, kBondingFetchRangeMin);
   record.setInt(dogkey::kFetchRangeMax, kBondingFetchRangeMax);
-  record.setInt(dogkey::kHealthCore, kFullHealthCore);
-
-  // A new bond replaces a saved companion that was still waiting to spawn.
-  manager.respawnPending = false;
-  manager.bond = BondClock{};
-  setupCompanion(manager, manager.bondingDog);
-  manager.bondingDog = 0;
-
-  record.setInt(dogkey::kModel, invoke<int32_t>(native::GET_ENTITY_MODEL, manager.companionPed));
+  record.setInt(dogkey::kHealthCore, bonded.healthCore);
+  record.setInt(dogkey::kModel, static_cast<int32_t>(model));
   record.save(false);
   showTutorial(tutorial::kBond3);
 }

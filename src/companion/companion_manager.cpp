@@ -15,7 +15,9 @@ namespace bm {
 void onTick(CompanionManager& manager) {
   runGameEventPass(manager);
   completeBonding(manager);
-  if (manager.companionPed == 0 || manager.behavior == nullptr) {
+  // The companion's steps run only on a whole companion: ped, behaviour and
+  // every prompt of its set.
+  if (manager.companionPed == 0 || manager.behavior == nullptr || !manager.prompts.isBuilt()) {
     retrySavedCompanion(manager);
     offerFirstBondHint(manager);
     return;

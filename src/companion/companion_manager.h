@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
@@ -48,6 +49,15 @@ struct CompanionManager {
   bool lowHealthHintShown = false;
   BondClock bond;
   GunfightState gunfight;
+  // Set-up made the companion invincible; clearing takes it off again.
+  bool madeInvincible = false;
+};
+
+// What set-up gives a companion, read in full before anything changes.
+struct CompanionRecord {
+  int32_t maxHealth = 0;
+  int32_t healthCore = 0;
+  std::string name;
 };
 
 // The per-tick update, run once per tick after playerPed is refreshed.

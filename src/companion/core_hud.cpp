@@ -5,6 +5,7 @@
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "host/player_ped.h"
+#include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
 #include "world/world_queries.h"
@@ -112,12 +113,13 @@ const CoreHudLayout& activeCoreHudLayout() {
 }
 
 int32_t meterIndex(float healthFraction) {
-  const auto index = static_cast<int32_t>(healthFraction * 100.0f - 1.0f);
+  // A maximum health of 0 gives NaN or infinity: no texture, like a dead dog.
+  const int32_t index = saturatedInt(static_cast<double>(healthFraction * 100.0f - 1.0f), -1);
   return index < 0 || index > 99 ? -1 : index;
 }
 
 int32_t coreStateIndex(float coreFraction) {
-  return std::max(static_cast<int32_t>(coreFraction * 16.0f - 1.0f), 0);
+  return std::clamp(saturatedInt(static_cast<double>(coreFraction * 16.0f - 1.0f)), 0, 15);
 }
 
 void HealthCoreHud::drawSprite(const char* dictionary, const char* texture, const HudBox& box,

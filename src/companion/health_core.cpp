@@ -7,11 +7,19 @@
 #include "companion/tutorials.h"
 #include "host/messages.h"
 #include "host/player_ped.h"
+#include "storage/conversions.h"
 #include "storage/data_folder.h"
 
 namespace bm {
 
 using namespace lifecycle;
+
+namespace {
+
+constexpr int32_t kEmptyCore = 0;
+constexpr int32_t kFullCore = 100;
+
+}  // namespace
 
 void updateLowHealthHint(CompanionManager& manager) {
   const float before =
@@ -31,6 +39,10 @@ void updateLowHealthHint(CompanionManager& manager) {
   }
 }
 
+int32_t savedHealthCore() {
+  return std::clamp(companionData->getInt(dogkey::kHealthCore), kEmptyCore, kFullCore);
+}
+
 void updateHealthCore(CompanionManager& manager) {
   const int32_t ped = manager.companionPed;
   if (!manager.inWhistleRange || ask<int32_t>(native::IS_PED_IN_WRITHE, ped) != 0) {
@@ -41,33 +53,39 @@ void updateHealthCore(CompanionManager& manager) {
   }
   const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, ped);
   manager.lastHealth = static_cast<float>(health);
-  const int32_t core = companionData->getInt(dogkey::kHealthCore);
+  const int32_t core = savedHealthCore();
   const float coreFactor = static_cast<float>(core) * 0.01f;
 
   if (!manager.behavior->isAlerted() && manager.regenerationStopwatch.elapsedSeconds() >= 1.0) {
     // A step never takes health away: a missing or negative rate (a bad
     // DogMeta.dat) would otherwise bleed the dog to death.
-    const auto candidate =
-        std::max(static_cast<int32_t>(
-                     static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
-                     static_cast<float>(health)),
-                 health);
+    const float step =
+        static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
+        static_cast<float>(health);
+    const int32_t candidate = std::max(saturatedInt(static_cast<double>(step), health), health);
     const int32_t maximum = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
     invoke(native::SET_ENTITY_HEALTH, ped, maximum < candidate ? maximum : candidate, 0);
     manager.regenerationStopwatch.start();
   }
 
-  if (invoke<int32_t>(native::TIMERB) > metaData->getInt(metakey::kCoreDrainRate) * 1000) {
+  // In 64 bits: a rate of more than 2,147,483 s would overflow in
+  // milliseconds. An interval under a second (a rate of 0 or less) would
+  // drain, and write the record, every frame: it is taken as one second.
+  const int64_t intervalMs =
+      std::max<int64_t>(metaData->getInt(metakey::kCoreDrainRate), 1) * int64_t{1000};
+  int32_t shownCore = core;
+  if (invoke<int32_t>(native::TIMERB) > intervalMs) {
     invoke(native::SETTIMERB, 0);
     const float drained =
         static_cast<float>(core) - metaData->getFloat(metakey::kCoreDrainImpact) * 100.0f;
     // A drain never raises the core (a missing or negative impact would
-    // send it past 100 and on without end).
-    const auto newCore =
-        static_cast<int32_t>(std::max(std::min(drained, static_cast<float>(core)), 0.0f));
+    // send it past 100 and on without end); a NaN impact drains nothing.
+    const int32_t newCore =
+        std::clamp(saturatedInt(static_cast<double>(drained), core), kEmptyCore, core);
     companionData->setInt(dogkey::kHealthCore, newCore);
     // Written even when unchanged at 0: the file always holds the last step.
     companionData->save(true);
+    shownCore = newCore;
     const float lowCore = metaData->getFloat(metakey::kLowHealthThreshold) * 100.0f;
     if (static_cast<float>(newCore) < lowCore && static_cast<float>(core) >= lowCore) {
       postHint(langData->getText(langkey::kCompanionLowHealthCore), 10000);
@@ -75,10 +93,9 @@ void updateHealthCore(CompanionManager& manager) {
   }
 
   // The ped keeps its value: only a change is given to it.
-  const int32_t shown = companionData->getInt(dogkey::kHealthCore);
-  if (shown != manager.healthCoreOnPed) {
-    invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, shown);
-    manager.healthCoreOnPed = shown;
+  if (shownCore != manager.healthCoreOnPed) {
+    invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, shownCore);
+    manager.healthCoreOnPed = shownCore;
   }
 }
 

@@ -2,10 +2,14 @@
 // regenerates, and warns when the dog's health or its core runs low.
 #pragma once
 
+#include <cstdint>
+
 namespace bm {
 
 struct CompanionManager;
 
+// The health core of the record, within 0 to 100 whatever the file says.
+int32_t savedHealthCore();
 void updateLowHealthHint(CompanionManager& manager);
 void updateHealthCore(CompanionManager& manager);
 

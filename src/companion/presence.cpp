@@ -5,6 +5,7 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
+#include "companion/health_core.h"
 #include "companion/tutorials.h"
 #include "host/messages.h"
 #include "host/player_ped.h"
@@ -57,21 +58,21 @@ void restoreSavedName(CompanionManager& manager) {
 
 }  // namespace
 
-void setupCompanion(CompanionManager& manager, int32_t ped) {
+CompanionRecord savedCompanionRecord() {
+  return CompanionRecord{companionData->getInt(dogkey::kMaxHealth), savedHealthCore(),
+                         companionData->getText(dogkey::kName)};
+}
+
+void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecord& record) {
+  const bool invincible = settingBool("InvincibleDog");
+  const bool showBlip = settingBool("ShowBlip");
+  auto behavior = std::make_unique<CompanionBehavior>(ped);
+
   int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
   if (invoke<int32_t>(native::DOES_GROUP_EXIST, group) == 0) {
     group = invoke<int32_t>(native::CREATE_GROUP, 0);
     invoke(native::SET_PED_AS_GROUP_LEADER, playerPed, group, 1);
   }
-
-  manager.companionPed = ped;
-  // The previous ped's behaviour and task go with it.
-  manager.currentTask.reset();
-  manager.behavior = std::make_unique<CompanionBehavior>(ped);
-  manager.lowHealthHintShown = false;
-  // Time without a companion is no time in its whistling range.
-  manager.bond.sampled = false;
-  manager.gunfight = GunfightState{};
 
   invoke(native::SET_ENTITY_AS_MISSION_ENTITY, ped, 1, 0);
   invoke(native::SET_PED_AS_GROUP_MEMBER, ped, group);
@@ -87,18 +88,12 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
   }
   invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, 165, 5.0f);
 
-  invoke(native::SET_ENTITY_MAX_HEALTH, ped, companionData->getInt(dogkey::kMaxHealth));
+  invoke(native::SET_ENTITY_MAX_HEALTH, ped, record.maxHealth);
   invoke(native::SET_ENTITY_HEALTH, ped, invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0), 0);
-  manager.healthCoreOnPed = companionData->getInt(dogkey::kHealthCore);
-  invoke(native::DECOR_SET_INT, manager.companionPed, kHealthCoreValue, manager.healthCoreOnPed);
+  invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, record.healthCore);
   invoke(native::SET_ENTITY_PROOFS, ped, 8, 0);
-  if (settingBool("InvincibleDog")) {
+  if (invincible) {
     invoke(native::SET_ENTITY_INVINCIBLE, ped, 1);
-  }
-
-  manager.companionBlip = 0;
-  if (settingBool("ShowBlip")) {
-    showCompanionBlip(manager);
   }
 
   invoke(native::_SET_PED_SCENT, ped, 0.0f);
@@ -106,10 +101,23 @@ void setupCompanion(CompanionManager& manager, int32_t ped) {
 
   // Each prompt of the previous set is given back to the game as its new
   // one is made, so respawns do not pile up registered prompts.
-  manager.prompts.makeCompanionSet(ped, companionData->getText(dogkey::kName).c_str());
+  manager.prompts.makeCompanionSet(ped, record.name.c_str());
 
-  manager.lastHealth =
-      static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, manager.companionPed));
+  // The previous ped's behaviour and task go with it.
+  manager.companionPed = ped;
+  manager.currentTask.reset();
+  manager.behavior = std::move(behavior);
+  manager.lowHealthHintShown = false;
+  // Time without a companion is no time in its whistling range.
+  manager.bond.sampled = false;
+  manager.gunfight = GunfightState{};
+  manager.madeInvincible = invincible;
+  manager.healthCoreOnPed = record.healthCore;
+  manager.companionBlip = 0;
+  if (showBlip) {
+    showCompanionBlip(manager);
+  }
+  manager.lastHealth = static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, ped));
   manager.coreHud.setPed(ped);
 }
 
@@ -130,11 +138,22 @@ int32_t spawnSavedCompanion(CompanionManager&) {
   return ped;
 }
 
+bool hasSavedCompanion() {
+  return !companionData->getText(dogkey::kModel).empty() &&
+         companionData->getInt(dogkey::kModel) != 0;
+}
+
 void restoreCompanion(CompanionManager& manager) {
-  if (companionData->getText(dogkey::kModel).empty()) {
+  if (!hasSavedCompanion()) {
     return;
   }
   repairSavedCompanion(*companionData, *metaData);
+  // A core beyond 0 to 100 (say 1000) is saved within it.
+  if (!companionData->getText(dogkey::kHealthCore).empty()) {
+    companionData->setInt(dogkey::kHealthCore, savedHealthCore());
+    companionData->save(false);
+  }
+  const CompanionRecord record = savedCompanionRecord();
   int32_t ped = 0;
   for (int32_t candidate : pedsAround(playerPed, kRestoreSearchCapacity, kNoRadiusLimit, true)) {
     if (invoke<bool>(native::IS_ENTITY_DEAD, candidate)) {
@@ -152,7 +171,7 @@ void restoreCompanion(CompanionManager& manager) {
     noteSpawnFailure(manager);
     return;
   }
-  setupCompanion(manager, ped);
+  setupCompanion(manager, ped, record);
   restoreSavedName(manager);
 }
 
@@ -175,12 +194,20 @@ void retrySavedCompanion(CompanionManager& manager) {
   if (!manager.respawnPending) {
     return;
   }
-  if (companionData->getText(dogkey::kModel).empty()) {
+  if (!hasSavedCompanion()) {
     manager.respawnPending = false;
     return;
   }
   if (manager.respawnStopwatch.elapsedSeconds() < manager.respawnPauseSeconds) {
     return;
+  }
+  CompanionRecord record;
+  try {
+    record = savedCompanionRecord();
+  } catch (...) {
+    // Every further try would fail in the same way.
+    manager.respawnPending = false;
+    throw;
   }
   const int32_t ped = spawnSavedCompanion(manager);
   if (ped == 0) {
@@ -188,19 +215,21 @@ void retrySavedCompanion(CompanionManager& manager) {
     return;
   }
   manager.respawnPending = false;
-  setupCompanion(manager, ped);
+  setupCompanion(manager, ped, record);
   restoreSavedName(manager);
 }
 
 void respawnVanishedCompanion(CompanionManager& manager) {
   removeBlip(manager.companionBlip);
+  // The ped is gone whatever comes next.
+  manager.companionPed = 0;
+  const CompanionRecord record = savedCompanionRecord();
   const int32_t ped = spawnSavedCompanion(manager);
   if (ped == 0) {
-    manager.companionPed = 0;
     noteSpawnFailure(manager);
     return;
   }
-  setupCompanion(manager, ped);
+  setupCompanion(manager, ped, record);
   // A fresh ped knows nothing of a rename; without this the dog would come
   // back nameless until the next start-up.
   restoreSavedName(manager);
@@ -214,9 +243,10 @@ void onCompanionDied(CompanionManager& manager) {
 
 void clearCompanion(CompanionManager& manager) {
   invoke(native::DECOR_SET_INT, manager.companionPed, kCompanionValue, 0);
-  if (settingBool("InvincibleDog")) {
+  if (manager.madeInvincible) {
     invoke(native::SET_ENTITY_INVINCIBLE, manager.companionPed, 0);
   }
+  manager.madeInvincible = false;
   manager.companionPed = 0;
   manager.respawnPending = false;
   removeBlip(manager.companionBlip);

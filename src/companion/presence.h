@@ -7,8 +7,16 @@
 namespace bm {
 
 struct CompanionManager;
+struct CompanionRecord;
 
-void setupCompanion(CompanionManager& manager, int32_t ped);
+// Dog.dat holds a companion: a model that is present and not 0.
+bool hasSavedCompanion();
+// The saved companion's record from Dog.dat; a bad number raises.
+CompanionRecord savedCompanionRecord();
+// Makes the ped the companion. Everything that can fail fails before the
+// manager is changed: it holds the companion whole, with its behaviour and
+// its prompts, or as it was.
+void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecord& record);
 // The saved companion spawned near the player, or 0 when it could not be.
 int32_t spawnSavedCompanion(CompanionManager& manager);
 void restoreCompanion(CompanionManager& manager);

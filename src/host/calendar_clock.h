@@ -1,6 +1,6 @@
-// The one place the plug-in reads the calendar clock (log time stamps,
-// stopwatches). The shipped build reads the C library's clock; under the
-// simulated host it follows the game clock, so no test depends on real time.
+// The one place the plug-in reads the calendar clock (log time stamps). The shipped build reads the
+// C library's clock; under the simulated host it follows the game clock, so no test depends on real
+// time.
 #pragma once
 
 #include <ctime>

@@ -156,7 +156,9 @@ bool startUp() {
                       : std::string_view(language));
 
   companionManager = std::make_unique<CompanionManager>();
-  restoreCompanion(*companionManager);
+  // A saved companion that cannot be brought back is reported; the plug-in
+  // runs on without it (a new bond replaces the record).
+  runGuarded([] { restoreCompanion(*companionManager); });
 
   return true;
 }

@@ -1,6 +1,7 @@
 // Binds the host functions to the simulated host linked into Linux builds.
 #include "host/calendar_clock.h"
 #include "host/host_api.h"
+#include "host/monotonic_clock.h"
 #include "host/native.h"
 
 extern "C" {
@@ -13,6 +14,7 @@ void simNativePush64(uint64_t value);
 uint64_t* simNativeCall();
 void simScriptWait(uint32_t ms);
 int64_t simCalendarNow();
+int64_t simMonotonicMs();
 }
 
 namespace bm::host {
@@ -48,4 +50,8 @@ void scriptWait(uint32_t ms) {
 
 std::time_t bm::calendarNow() {
   return static_cast<std::time_t>(simCalendarNow());
+}
+
+int64_t bm::monotonicMs() {
+  return simMonotonicMs();
 }

@@ -1,10 +1,13 @@
 // Binds the host functions to ScriptHookRDR2.dll. The import library built
 // from ScriptHookRDR2.def maps each host* name below to the C++-decorated
 // export of the real host.
+#include <windows.h>
+
 #include <ctime>
 
 #include "host/calendar_clock.h"
 #include "host/host_api.h"
+#include "host/monotonic_clock.h"
 #include "host/native.h"
 
 extern "C" {
@@ -51,4 +54,8 @@ void scriptWait(uint32_t ms) {
 
 std::time_t bm::calendarNow() {
   return std::time(nullptr);
+}
+
+int64_t bm::monotonicMs() {
+  return static_cast<int64_t>(GetTickCount64());
 }

@@ -1,7 +1,8 @@
 #include "host/messages.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "storage/utf8.h"
 
 namespace bm {
 namespace {
@@ -35,12 +36,7 @@ GameText literalText(const char* text) {
 }
 
 void postHelpText(std::string_view text, int32_t durationMs) {
-  std::size_t length = std::min(text.size(), kHelpTextCapacity);
-  // A cut inside a UTF-8 sequence would hand the game a broken character.
-  while (length < text.size() && length > 0 &&
-         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-    --length;
-  }
+  const std::size_t length = utf8CutLength(text, kHelpTextCapacity);
   std::memcpy(pendingHelpText.text, text.data(), length);
   pendingHelpText.text[length] = '\0';
   pendingHelpText.durationMs = durationMs;

@@ -15,8 +15,9 @@ inline constexpr std::size_t kHelpTextCapacity = 500;
 // Turns plain text into the game's text value for UI natives.
 GameText literalText(const char* text);
 
-// Replaces whatever help text is pending; only the first 500 characters are
-// kept, and an empty text leaves nothing pending.
+// Replaces whatever help text is pending; at most its first 500 bytes are
+// kept, cut between two characters, and an empty text leaves nothing
+// pending.
 void postHelpText(std::string_view text, int32_t durationMs);
 
 // A help text waits for the next tick.

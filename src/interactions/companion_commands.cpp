@@ -8,6 +8,7 @@
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "storage/utf8.h"
 #include "world/game_names.h"
 #include "world/keyboard.h"
 #include "world/world_queries.h"
@@ -126,6 +127,8 @@ void dismissCompanion(CompanionManager& manager) {
 }
 
 std::string cleanCompanionName(std::string_view typed) {
+  // The keyboard cuts at its limit in bytes, maybe inside a character.
+  typed = utf8Cut(typed, typed.size());
   std::string name;
   name.reserve(typed.size());
   for (const char c : typed) {

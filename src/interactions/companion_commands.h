@@ -29,7 +29,8 @@ void dismissCompanion(CompanionManager& manager);
 void renameCompanion(CompanionManager& manager);
 
 // The typed name as it is stored and shown: control characters and "="
-// (the data file's separator) left out, surrounding blanks trimmed. Empty
+// (the data file's separator) and an incomplete character at the end left
+// out, surrounding blanks trimmed. Empty
 // means there is no name to take.
 std::string cleanCompanionName(std::string_view typed);
 

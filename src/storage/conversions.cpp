@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -147,6 +148,19 @@ std::string describeNumberFault(std::string_view key, std::string_view text, Num
       break;
   }
   return message;
+}
+
+int32_t saturatedInt(double value, int32_t ifNan) {
+  if (value != value) {
+    return ifNan;
+  }
+  if (value <= static_cast<double>(INT32_MIN)) {
+    return INT32_MIN;
+  }
+  if (value >= static_cast<double>(INT32_MAX)) {
+    return INT32_MAX;
+  }
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace bm

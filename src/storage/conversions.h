@@ -4,6 +4,7 @@
 // runtime would describe both errors only as "stoi".
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,5 +63,9 @@ std::string describeNumberFault(std::string_view key, std::string_view text, Num
 
 // A number as a player writes it: 300, 0.3, 1e+06.
 std::string numberText(double value);
+// A computed number as a 32-bit integer, cut toward zero, without the
+// undefined conversion of a value out of range: one beyond the range gives
+// its nearest end, NaN gives `ifNan`.
+int32_t saturatedInt(double value, int32_t ifNan = 0);
 
 }  // namespace bm

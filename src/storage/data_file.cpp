@@ -1,9 +1,9 @@
 #include "storage/data_file.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "storage/conversions.h"
+#include "storage/file_access.h"
 #include "storage/file_ops.h"
 #include "storage/log.h"
 
@@ -34,12 +34,6 @@ LinePieces cutAtEquals(std::string_view line) {
     start = end + 1;
   }
   return pieces;
-}
-
-void dropCarriageReturn(std::string& line) {
-  while (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
 }
 
 void dropByteOrderMark(std::string& line) {
@@ -74,29 +68,34 @@ std::string cannotParseLineMessage(std::string_view line) {
 
 bool DictDataFile::load() {
   writeLog("loading data file: " + fileName_);
-  std::ifstream file(fileName_);
-  if (!file.is_open()) {
+  std::string content;
+  const FileRead read = readRegularFile(fileName_, content);
+  if (read == FileRead::NotOpened) {
     writeLog("unable to load from data file, please make sure it exists.");
     return false;
   }
   writeLog("data file found: " + fileName_);
   int lines = 0;
-  std::string line;
-  // The end-of-file test comes before each read, so a last line end (and an
-  // empty file) yields one more, empty, line that is counted.
-  while (!file.eof()) {
-    std::getline(file, line);
-    dropCarriageReturn(line);
-    if (lines == 0) {
-      dropByteOrderMark(line);
-    }
-    // A stream that failed short of the end would never reach it.
-    const bool readFailed = file.fail() && !file.eof();
-    if (readFailed || !parseLine(line)) {
-      writeLog("data file '" + fileName_ + "' is corruped at line: " + std::to_string(lines));
-      return false;
-    }
-    ++lines;
+  bool parsed = read == FileRead::Read;
+  // A last line end (and an empty file) yields one more, empty, line that
+  // is counted.
+  if (parsed) {
+    forEachLine(content, [&](std::string_view text) {
+      if (!parsed) {
+        return;
+      }
+      std::string line(text);
+      if (lines == 0) {
+        dropByteOrderMark(line);
+      }
+      if ((parsed = parseLine(line))) {
+        ++lines;
+      }
+    });
+  }
+  if (!parsed) {
+    writeLog("data file '" + fileName_ + "' is corruped at line: " + std::to_string(lines));
+    return false;
   }
   writeLog("data file '" + fileName_ + "' loaded, lines red: " + std::to_string(lines));
   onDiskGood_ = true;
@@ -170,21 +169,19 @@ bool DictDataFile::writeEntries() {
   // The new content goes to a file beside the old one and replaces it only
   // once it is complete: a failed or interrupted save keeps the old file.
   const std::string temporary = fileName() + ".tmp";
-  std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
+  std::string content;
+  for (const auto& [key, value] : entries_) {
+    content.append(key).append(1, '=').append(value).append(kLineEnd);
+  }
+  const FileWrite written = writeNewFile(temporary, content);
+  if (written == FileWrite::NotCreated) {
     writeLog("unable to open file, please make sure it exists.");
     return false;
   }
-  for (const auto& [key, value] : entries_) {
-    file << key << '=' << value << '\n';
-  }
-  file.flush();
-  const bool written = static_cast<bool>(file);
-  file.close();
-  if (written && !file.fail()) {
+  if (written == FileWrite::Written) {
     backUpBeforeReplacing();
   }
-  if (!written || file.fail() || !replaceFile(temporary, fileName())) {
+  if (written != FileWrite::Written || !replaceFile(temporary, fileName())) {
     std::remove(temporary.c_str());
     return false;
   }
@@ -252,6 +249,10 @@ void DictDataFile::setValue(std::string_view key, std::string_view value) {
       changed();
       markDirty();
     }
+    return;
+  }
+  // The same value again changes nothing: the file is not written for it.
+  if (found != entries_.end() && found->second == kept) {
     return;
   }
   changed();

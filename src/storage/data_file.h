@@ -51,6 +51,7 @@ class DictDataFile {
 
   // An empty value erases the key. A value cannot hold "=" or a line break
   // (the file could not be read back): those characters are left out.
+  // Setting the value a key already has leaves the file clean.
   void setValue(std::string_view key, std::string_view value);
   void setText(std::string_view key, std::string_view text) { setValue(key, text); }
   void setInt(std::string_view key, int value);
@@ -82,12 +83,6 @@ struct LinePieces {
   std::string_view value;
 };
 LinePieces cutAtEquals(std::string_view line);
-
-// Drops the carriage returns at the end of a line read. The Windows runtime
-// turns CR LF into a plain line end in text mode; elsewhere (the simulated
-// game) the line would keep the CR, and a blank CR LF line would read as a
-// bad one.
-void dropCarriageReturn(std::string& line);
 
 // The file name without its folder: "Dog.dat" of "Brindlemoor/Dog.dat".
 std::string_view baseName(std::string_view path);

@@ -1,8 +1,8 @@
 #include "storage/file_ops.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "storage/file_access.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,24 +20,15 @@ bool replaceFile(const std::string& from, const std::string& to) {
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in.is_open()) {
+  std::string bytes;
+  if (readRegularFile(from, bytes) != FileRead::Read) {
     return false;
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    return false;
-  }
+  // Made anew, like a save's temporary file: a link planted in its place is
+  // removed, never written through.
   const std::string temporary = to + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
+  if (writeNewFile(temporary, bytes) != FileWrite::Written) {
+    return false;
   }
   if (!replaceFile(temporary, to)) {
     std::remove(temporary.c_str());

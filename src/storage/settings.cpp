@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 
 #include "storage/conversions.h"
 #include "storage/data_file.h"
+#include "storage/file_access.h"
 #include "storage/language.h"
 #include "storage/log.h"
 #include "storage/parsed_cache.h"
@@ -145,21 +145,19 @@ int loadSettings(std::string_view path, std::span<const SettingDefault> defaults
   for (const SettingDefault& row : defaults) {
     settings.insert_or_assign(std::string(row.name), std::string(row.value));
   }
-  std::ifstream file{std::string(path)};
-  if (!file.is_open()) {
+  std::string content;
+  const std::string file(path);
+  const FileRead read = readRegularFile(file, content);
+  if (read == FileRead::NotOpened) {
     writeLog("Unable to load from data file, please make sure it exists.");
     return 0;
   }
-  writeLog(std::string("loading settings file: ").append(path));
+  writeLog("loading settings file: " + file);
+  // A read that broke off leaves the lines read before it.
   int problems = 0;
-  std::string line;
   bool first = true;
-  while (!file.eof()) {
-    std::getline(file, line);
-    if (file.fail() && !file.eof()) {
-      break;  // would never reach the end
-    }
-    dropCarriageReturn(line);
+  forEachLine(content, [&](std::string_view text) {
+    std::string line(text);
     if (first) {
       dropByteOrderMark(line);
       first = false;
@@ -167,7 +165,7 @@ int loadSettings(std::string_view path, std::span<const SettingDefault> defaults
     if (!parseSettingLine(line)) {
       ++problems;
     }
-  }
+  });
   writeLog("settings file loaded");
   return problems + checkSettings(defaults);
 }

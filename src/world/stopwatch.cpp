@@ -1,11 +1,11 @@
 #include "world/stopwatch.h"
 
-#include "host/calendar_clock.h"
+#include "host/monotonic_clock.h"
 
 namespace bm {
 
 int64_t Stopwatch::now() {
-  return static_cast<int64_t>(calendarNow());
+  return monotonicMs() / 1000;
 }
 
 int64_t Stopwatch::start() {

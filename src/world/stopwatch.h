@@ -1,5 +1,5 @@
-// Whole seconds of the calendar clock since start. It reads the wall clock,
-// not the game clock, so a paused game does not stop it.
+// Whole seconds of the monotonic clock since start: a calendar clock set
+// back or forward changes nothing, and a paused game does not stop it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ class Stopwatch {
   Stopwatch() = default;
   virtual ~Stopwatch() = default;
 
-  // The current calendar time in whole seconds; -1 when there is no clock.
+  // The monotonic clock in whole seconds.
   virtual int64_t now();
 
   int64_t start();

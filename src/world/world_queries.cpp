@@ -113,12 +113,12 @@ std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, boo
 }
 
 // Runs at every danger scan, so the list goes into a buffer on the stack.
-int32_t nearestDanger(int32_t ped, float radius) {
+int32_t nearestDanger(int32_t ped, float radius, int32_t excluded) {
   std::array<uint64_t, kDangerScanCapacity + 1> slots{};
   float best = radius + 1.0f;
   int32_t nearest = 0;
   visitPedsAround(ped, slots.data(), kDangerScanCapacity, radius, true, [&](int32_t other) {
-    if (!invoke<bool>(native::_GET_IS_PREDATOR, other) || isDead(other)) {
+    if (other == excluded || !invoke<bool>(native::_GET_IS_PREDATOR, other) || isDead(other)) {
       return;
     }
     const float distance = distanceBetween(ped, other);

@@ -51,9 +51,10 @@ std::vector<int32_t> pedsAround(int32_t ped, int32_t capacity, float radius, boo
 // How many peds the searches around a ped ask the game for.
 inline constexpr int32_t kDangerScanCapacity = 40;
 
-// The nearest living dangerous animal within radius of the ped, or 0; of
-// equally near ones the first the game lists. Allocates nothing.
-int32_t nearestDanger(int32_t ped, float radius);
+// The nearest living dangerous animal within radius of the ped, other than
+// `excluded`, or 0; of equally near ones the first the game lists.
+// Allocates nothing.
+int32_t nearestDanger(int32_t ped, float radius, int32_t excluded = 0);
 
 // The living peds the game lists around the ped within radius (at most
 // kDangerScanCapacity), in the game's order, in a fixed buffer.

@@ -229,5 +229,45 @@ TEST_F(DangerAwarenessTest, ACougarWalkingInIsFirstGrowledAtThenAttacked) {
   EXPECT_LE(entity(cougar).position.y, 15.0f);
 }
 
+// Whatever names the dog or the player as the one to fight (the player
+// fighting the dog, the player as the game's combat target, a dog of a
+// dangerous kind found by the scan), no combat order goes on either.
+struct SelfTargetCase {
+  const char* name;
+  bool playerFightsDog;
+  bool playerFightsPlayer;
+  bool dogDangerous;
+};
+void PrintTo(const SelfTargetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SelfTargetTest : public DangerAwarenessTest,
+                       public ::testing::WithParamInterface<SelfTargetCase> {};
+
+TEST_P(SelfTargetTest, TheDogIsNeverToldToAttackItselfOrThePlayer) {
+  const SelfTargetCase& c = GetParam();
+  start();
+  entity(dog).dangerous = c.dogDangerous;
+  if (c.playerFightsDog) {
+    fight(dog);
+  } else if (c.playerFightsPlayer) {
+    fight(world.player.ped);
+  }
+  session.game().clearTrace();
+  tick(2 * kFirstScanFrames);
+  EXPECT_EQ(session.game().callCount(native::TASK_COMBAT_PED), 0u);
+  EXPECT_EQ(attackedBy(dog), 0);
+  EXPECT_NE(scenarioOf(dog), kGrowl);
+  EXPECT_NE(scenarioOf(dog), kBark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SelfTargetTest,
+    ::testing::Values(SelfTargetCase{"player_fights_the_dog", true, false, false},
+                      SelfTargetCase{"player_is_the_combat_target", false, true, false},
+                      SelfTargetCase{"dog_of_a_dangerous_kind", false, false, true}),
+    CaseName());
+
 }  // namespace
 }  // namespace bm::testing

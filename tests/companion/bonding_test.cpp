@@ -106,6 +106,36 @@ TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord)
   EXPECT_THAT(log(), Contains("tutorial seen: bond_3"));
 }
 
+// The dog vanishes in the very frame the player completes the bond: there
+// is no companion, and no record of a model 0 that every later start
+// would try to spawn.
+TEST_F(BondingTest, ADogGoneWhenTheBondCompletesLeavesNoCompanionAndNoRecord) {
+  start();
+  dog = dogAhead(2.0f);
+  pat(dog);
+  tick();
+  complete(*manager().prompts.get(PromptId::Bond));
+  world.entities.remove(dog);
+  tick(3);
+  EXPECT_EQ(manager().companionPed, 0);
+  EXPECT_EQ(manager().bondingDog, 0);
+  EXPECT_EQ(dogDat(), "");
+  EXPECT_THAT(log(), Not(Contains("animal bonded")));
+}
+
+// A record saved with model 0 is no companion: nothing is spawned or
+// waited for, now or later.
+TEST_F(BondingTest, ASavedModelZeroIsNoCompanion) {
+  dogRecord = testing::huskyRecord();
+  dogRecord["model"] = "0";
+  start();
+  tick(static_cast<int>(70000 / session.game().frameMs()));
+  EXPECT_EQ(manager().companionPed, 0);
+  EXPECT_FALSE(manager().respawnPending);
+  EXPECT_EQ(calls(native::REQUEST_MODEL), 0u);
+  EXPECT_THAT(log(), Not(Contains("companion could not be spawned, trying again later")));
+}
+
 TEST_F(BondingTest, TheBondingTickRunsTheLivingCompanionStepsAtOnce) {
   start();
   dog = dogAhead(2.0f);

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RegenerationTest,
     ::testing::Values(RegenerationCase{"half_core", 50, 4, 100, 200, 102},
                       RegenerationCase{"empty_core_writes_health_unchanged", 0, 4, 100, 200, 100},
-                      RegenerationCase{"capped_at_maximum", 100, 50, 199, 200, 200}),
+                      RegenerationCase{"capped_at_maximum", 100, 50, 199, 200, 200},
+                      // Out of its range, the rate is the shipped 3: no sum past 32 bits.
+                      RegenerationCase{"huge_rate_takes_the_shipped_one", 100, 2147483647, 100, 200,
+                                       103}),
     testing::CaseName());
 
 TEST_F(HealthCoreTest, StepsComeOncePerSecond) {
@@ -183,6 +186,75 @@ TEST_F(HealthCoreTest, OutOfWhistlingRangeNothingDrainsOrRegeneratesOrIsRefreshe
   tick(2);
   EXPECT_EQ(coreOnFile(), 48) << "one step of 0.02";
 }
+
+// Whatever Dog.dat or DogMeta.dat hold, the core the game and the file are
+// given stays within 0 to 100, before and after a drain step.
+struct CoreBoundCase {
+  const char* name;
+  const char* savedCore;
+  const char* impact;
+  int shownAtStart;
+  int afterDrain;
+};
+
+class CoreBoundTest : public HealthCoreTest, public ::testing::WithParamInterface<CoreBoundCase> {};
+
+TEST_P(CoreBoundTest, TheCoreStaysWithinZeroToAHundred) {
+  const CoreBoundCase& c = GetParam();
+  metaChanges = {{"core_drain_rate", "1"}, {"core_drain_impact", c.impact}};
+  dogRecord = testing::huskyRecord("Rex");
+  dogRecord["health_core"] = c.savedCore;
+  start();
+  dog = manager().companionPed;
+  ASSERT_NE(dog, 0);
+  entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
+  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), c.shownAtStart);
+  ASSERT_TRUE(session.game().runUntil([&] { return world.timers.b.resets == 1; }, 100));
+  tick();
+  EXPECT_EQ(coreOnFile(), c.afterDrain);
+  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), c.afterDrain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoreBoundTest,
+    ::testing::Values(CoreBoundCase{"above_a_hundred", "1000", "0.05", 100, 95},
+                      CoreBoundCase{"largest_int", "2147483647", "0.05", 100, 95},
+                      // Mended at restore to a full core.
+                      CoreBoundCase{"negative", "-40", "0.05", 100, 95},
+                      // Impacts that are not finite drain by the shipped 0.02.
+                      CoreBoundCase{"nan_impact", "50", "nan", 50, 48},
+                      CoreBoundCase{"infinite_impact", "50", "inf", 50, 48},
+                      CoreBoundCase{"negative_infinite_impact", "50", "-inf", 50, 48}),
+    testing::CaseName());
+
+// A drain interval the game's timer cannot express, or none at all, neither
+// overflows nor drains and writes the record every frame.
+struct DrainRateCase {
+  const char* name;
+  const char* rate;
+  int mostSaves;  // in 10 s
+};
+
+class DrainRateTest : public HealthCoreTest, public ::testing::WithParamInterface<DrainRateCase> {};
+
+TEST_P(DrainRateTest, WritesTheRecordAtMostOncePerInterval) {
+  metaChanges = {{"core_drain_rate", GetParam().rate}, {"core_drain_impact", "0.01"}};
+  companion(80, 300);
+  const auto saves = [&] {
+    const auto lines = log();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), "saving Brindlemoor/Dog.dat"));
+  };
+  const int before = saves();
+  tick(static_cast<int>(10000 / session.game().frameMs()));
+  EXPECT_LE(saves() - before, GetParam().mostSaves);
+  EXPECT_GE(coreOnFile(), 80 - GetParam().mostSaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DrainRateTest,
+                         ::testing::Values(DrainRateCase{"zero", "0", 11},
+                                           DrainRateCase{"negative", "-5", 11},
+                                           DrainRateCase{"beyond_the_timer", "3000000", 0}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace bm

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "host/native.h"
@@ -106,6 +107,17 @@ TEST_F(TutorialTest, OfTwoHintsInOneTickOnlyTheLaterShowsButBothAreSeen) {
   EXPECT_TRUE(tutorialFlags->getBool("bond_3"));
   EXPECT_TRUE(shownAfterNextTick().empty())
       << "bond_3 has no text, and its empty post replaced bond_2's";
+}
+
+// A hint asked for every frame (another script's event, say) writes the
+// flags file once: the flag it sets again is the flag it already has.
+TEST_F(TutorialTest, AHintShownAgainAndAgainWritesTheFlagsFileOnce) {
+  for (int i = 0; i < 300; ++i) {
+    showTutorial("bond_2", true);
+  }
+  const auto log = session.logMessages();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "saving Brindlemoor/TutorialFlags.dat"), 1);
+  EXPECT_EQ(session.folder().readFile("Brindlemoor/TutorialFlags.dat"), "bond_2=1\nfetch=1\n");
 }
 
 TEST_F(TutorialTest, AFlagsFileThatCannotBeWrittenKeepsTheFlagInMemory) {

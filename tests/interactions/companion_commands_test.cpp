@@ -394,15 +394,18 @@ TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RenameTest,
-    ::testing::Values(RenameCase{"confirmed", true, "Bolt", "Bolt"},
-                      RenameCase{"cancelled", false, "Bolt", std::nullopt},
-                      RenameCase{"empty", true, "", std::nullopt},
-                      RenameCase{"blanks_only", true, "   ", std::nullopt},
-                      RenameCase{"surrounding_blanks", true, "  Bolt  ", "Bolt"},
-                      RenameCase{"with_an_equals_sign", true, "Rex=1", "Rex1"},
-                      RenameCase{"with_a_tab_and_a_line_break", true, "Ace\tof\nSpades",
-                                 "AceofSpades"},
-                      RenameCase{"control_characters_only", true, "\t\r\n", std::nullopt}),
+    ::testing::Values(
+        RenameCase{"confirmed", true, "Bolt", "Bolt"},
+        RenameCase{"cancelled", false, "Bolt", std::nullopt},
+        RenameCase{"empty", true, "", std::nullopt},
+        RenameCase{"blanks_only", true, "   ", std::nullopt},
+        RenameCase{"surrounding_blanks", true, "  Bolt  ", "Bolt"},
+        RenameCase{"with_an_equals_sign", true, "Rex=1", "Rex1"},
+        RenameCase{"with_a_tab_and_a_line_break", true, "Ace\tof\nSpades", "AceofSpades"},
+        RenameCase{"control_characters_only", true, "\t\r\n", std::nullopt},
+        // The keyboard's 20 bytes end inside the last character.
+        RenameCase{"cut_inside_a_character", true, "Gr\xC3\xBC\xC3\xBCnwald-von-Ber\xC3\xBC",
+                   "Gr\xC3\xBC\xC3\xBCnwald-von-Ber"}),
     CaseName());
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include <ostream>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
+#include "storage/settings.h"
 #include "storage_fixture.h"
 #include "support/case_name.h"
+#include "support/file_size_limit.h"
 
 namespace bm {
 namespace {
@@ -268,6 +273,17 @@ TEST_F(DataFileTest, SettersMarkTheFileDirtyOnlyWhenTheyChangeSomething) {
   EXPECT_EQ(other->entries(), (Entries{{"core", "-5"}, {"zero", "0"}}));
 }
 
+TEST_F(DataFileTest, SettingTheValueAKeyHasLeavesTheFileClean) {
+  auto file = loadFile(kPath, "flag=1\nname=Rex\n");
+  file->setInt("flag", 1);
+  file->setText("name", "Rex");
+  file->setText("absent", "");
+  EXPECT_FALSE(file->isDirty());
+  file->setInt("flag", 2);
+  EXPECT_TRUE(file->isDirty());
+  EXPECT_EQ(file->getInt("flag"), 2);
+}
+
 TEST_F(DataFileTest, SaveWritesOnlyWhenDirtyOrForced) {
   auto file = loadFile(kPath, "b=2\na=1\n");
   const auto logBefore = log().size();
@@ -299,9 +315,12 @@ TEST_F(DataFileTest, AValueThatWouldBreakTheFileIsStoredWithoutTheBreakingCharac
 // to be checked afterwards.
 struct SaveFault {
   const char* name;
-  void (*inject)(sim::GameFolder&);
+  void (*inject)(sim::GameFolder&, DictDataFile&);
   bool oldFileRemains;
 };
+
+// The disk of the DiskFullWhileWriting case, full until the obstacle goes.
+std::optional<testing::FileSizeLimit> fullDisk;
 
 void PrintTo(const SaveFault& c, std::ostream* os) {
   *os << c.name;
@@ -314,7 +333,7 @@ TEST_P(SaveFaultTest, AFailedSaveKeepsThePreviousFileAndTriesAgainLater) {
   const SaveFault& fault = GetParam();
   auto file = loadFile(kPath, "model=123\nname=Rex\n");
   file->setText("name", "Max");
-  fault.inject(folder);
+  fault.inject(folder, *file);
   const auto logBefore = log().size();
 
   EXPECT_FALSE(file->save(false));
@@ -331,6 +350,8 @@ TEST_P(SaveFaultTest, AFailedSaveKeepsThePreviousFileAndTriesAgainLater) {
       << "no half-written temporary file is left behind";
 
   // Once the obstacle is gone, the next save writes the changes.
+  fullDisk.reset();
+  file->setText("padding", "");
   folder.remove("Brindlemoor/Test.dat.tmp");
   if (!fault.oldFileRemains) {
     folder.remove(kPath);
@@ -342,24 +363,87 @@ TEST_P(SaveFaultTest, AFailedSaveKeepsThePreviousFileAndTriesAgainLater) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaultTest,
     ::testing::Values(SaveFault{"TemporaryFileCannotBeCreated",
-                                [](sim::GameFolder& folder) {
+                                [](sim::GameFolder& folder, DictDataFile&) {
                                   std::filesystem::create_directory(folder.root() /
                                                                     "Brindlemoor/Test.dat.tmp");
                                 },
                                 true},
+                      // The record outgrows what the disk still takes; the
+                      // log's few lines fit.
                       SaveFault{"DiskFullWhileWriting",
-                                [](sim::GameFolder& folder) {
-                                  std::filesystem::create_symlink(
-                                      "/dev/full", folder.root() / "Brindlemoor/Test.dat.tmp");
+                                [](sim::GameFolder&, DictDataFile& file) {
+                                  file.setText("padding", std::string(64 * 1024, 'p'));
+                                  fullDisk.emplace(32 * 1024);
                                 },
                                 true},
                       SaveFault{"TargetCannotBeReplaced",
-                                [](sim::GameFolder& folder) {
+                                [](sim::GameFolder& folder, DictDataFile&) {
                                   folder.remove(kPath);
                                   folder.writeFile("Brindlemoor/Test.dat/inside", "x");
                                 },
                                 false}),
     testing::CaseName());
+
+// A save creates its temporary file itself: whatever stands at that path
+// (a stale file, a link planted to another file) is removed, never written
+// through.
+TEST_F(DataFileTest, ASaveNeverWritesThroughWhatStandsAtItsTemporaryPath) {
+  namespace fs = std::filesystem;
+  auto file = loadFile(kPath, "name=Rex\n");
+  folder.writeFile("victim.txt", "keep me\n");
+  fs::create_symlink(folder.root() / "victim.txt", folder.root() / "Brindlemoor/Test.dat.tmp");
+  file->setText("name", "Max");
+  ASSERT_TRUE(file->save(false));
+  EXPECT_EQ(folder.readFile("victim.txt"), "keep me\n");
+  EXPECT_EQ(folder.readFile(kPath), "name=Max\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.root() / kPath)));
+
+  folder.writeFile("Brindlemoor/Test.dat.tmp", "stale, longer than the new content\n");
+  file->setText("name", "Bo");
+  ASSERT_TRUE(file->save(false));
+  EXPECT_EQ(folder.readFile(kPath), "name=Bo\n");
+}
+
+// Something other than a regular file in a data file's or the settings'
+// place is not read: a FIFO would block the script until some writer came,
+// a device could feed it without end.
+struct OddFile {
+  const char* name;
+  void (*make)(const std::filesystem::path&);
+};
+
+void PrintTo(const OddFile& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OddFileTest : public testing::StorageTest, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(OddFileTest, IsNotReadAsADataFileNorAsTheSettings) {
+  std::filesystem::create_directories(folder.root() / "Brindlemoor");
+  GetParam().make(folder.root() / kPath);
+  DictDataFile file(kPath);
+  EXPECT_FALSE(file.load());
+  EXPECT_THAT(log(), ElementsAre("loading data file: Brindlemoor/Test.dat",
+                                 "unable to load from data file, please make sure it exists."));
+
+  const SettingDefault defaults[] = {{"ShowCores", "1", SettingKind::Switch}};
+  loadSettings(kPath, defaults);
+  EXPECT_EQ(settingText("ShowCores"), "1");
+  EXPECT_EQ(log().back(), "Unable to load from data file, please make sure it exists.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddFileTest,
+    ::testing::Values(
+        OddFile{"Fifo",
+                [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        OddFile{"EndlessDevice",
+                [](const std::filesystem::path& at) {
+                  std::filesystem::create_symlink("/dev/zero", at);
+                }},
+        OddFile{"Folder",
+                [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }}),
+    [](const ::testing::TestParamInfo<OddFile>& param) { return std::string(param.param.name); });
 
 TEST_F(DataFileTest, SavingIntoAMissingFolderFailsAndLogsWhy) {
   DictDataFile file("Missing/Test.dat");

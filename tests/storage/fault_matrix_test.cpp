@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "support/case_name.h"
+#include "support/file_size_limit.h"
 #include "support/plugin_test.h"
 
 namespace bm {
@@ -359,10 +361,13 @@ TEST(ReadOnlyDataFolder, StartUpSucceedsSavesFailAndTheRecordStays) {
 // The disk fills while the running plug-in saves the record (the health
 // core's drain step): the save is logged as failed, the plug-in runs on, the
 // record on disk is the previous one, and the next save after the disk has
-// room writes the change.
+// room writes the change. The record carries a long value the plug-in keeps
+// as it is, so that it outgrows the disk while the log still fits.
 TEST_F(FileFaultTest, AFullDiskWhileSavingKeepsThePreviousRecordAndTheNextSaveWrites) {
-  const std::filesystem::path temporary = session.folder().root() / "Brindlemoor/Dog.dat.tmp";
-  fs::create_symlink("/dev/full", temporary);
+  const std::string record = std::string(kSavedRecord) + "padding=" + std::string(512 * 1024, 'p');
+  session.folder().writeFile(kDogFile, record);
+  std::optional<testing::FileSizeLimit> fullDisk;
+  fullDisk.emplace(256 * 1024);
   session.start();
   session.game().runFrames(30);
   ASSERT_TRUE(companionInTheWorld());
@@ -372,10 +377,10 @@ TEST_F(FileFaultTest, AFullDiskWhileSavingKeepsThePreviousRecordAndTheNextSaveWr
   EXPECT_THAT(log, Contains("save failed in file: Brindlemoor/Dog.dat"));
   EXPECT_THAT(log, Not(Contains("Something wrong happened")));
   EXPECT_FALSE(session.game().scriptEnded());
-  EXPECT_EQ(session.folder().readFile(kDogFile), kSavedRecord);
+  EXPECT_EQ(session.folder().readFile(kDogFile), record);
   EXPECT_TRUE(companionData->isDirty());
 
-  fs::remove(temporary);
+  fullDisk.reset();
   session.game().runFrames(static_cast<int>(125000 / session.game().frameMs()));
   bm::DictDataFile reloaded(kDogFile);
   ASSERT_TRUE(reloaded.load());

@@ -69,7 +69,12 @@ bool check(const std::string& dataFolder, const Case& c) {
   const auto& notifications = session.world().ui.notifications;
   const bool logged = log.size() >= 3 && log[log.size() - 3] == c.where &&
                       log[log.size() - 2] == "Something wrong happened" && log.back() == fatal;
-  const bool shown = notifications.size() == 1 && notifications[0].text == fatal;
+  // Start-up's restore reads a saved model too: it reports it and the
+  // plug-in runs on, so the script's own read reports it a second time.
+  bool shown = !notifications.empty() && notifications.size() <= 2;
+  for (const auto& notification : notifications) {
+    shown = shown && notification.text == fatal;
+  }
   std::printf("%s %s: %s\n", logged && shown && fault.empty() ? "ok  " : "FAIL", c.file, c.name);
   std::printf("     log:          %s\n", log.empty() ? "(empty)" : log.back().c_str());
   std::printf("     notification: %s\n",

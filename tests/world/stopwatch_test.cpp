@@ -47,5 +47,17 @@ TEST_F(StopwatchTest, StopAndRestart) {
   EXPECT_EQ(stopwatch.elapsedSeconds(), 0.0);
 }
 
+// The player sets the calendar clock back an hour (or on a day) while a
+// stopwatch runs: it counts on as if nothing had happened.
+TEST_F(StopwatchTest, ACalendarClockSetBackOrForwardChangesNothing) {
+  for (const std::time_t shift : {-3600, 86400}) {
+    stopwatch.start();
+    game.runFrames(20);
+    game.setCalendar(game.calendarNow() + shift);
+    game.runFrames(10);
+    EXPECT_EQ(stopwatch.elapsedSeconds(), 3.0) << "calendar moved by " << shift << " s";
+  }
+}
+
 }  // namespace
 }  // namespace bm

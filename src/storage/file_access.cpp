@@ -1,0 +1,139 @@
+#include "storage/file_access.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace bm {
+
+#ifdef _WIN32
+
+FileRead readRegularFile(const std::string& path, std::string& content) {
+  content.clear();
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return FileRead::NotOpened;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(file);
+    return FileRead::NotOpened;
+  }
+  FileRead result = FileRead::Read;
+  char buffer[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      result = FileRead::Failed;
+      break;
+    }
+    if (got == 0) {
+      break;
+    }
+    content.append(buffer, got);
+  }
+  CloseHandle(file);
+  return result;
+}
+
+FileWrite writeNewFile(const std::string& path, std::string_view content) {
+  // DeleteFileA removes a file or a link, never a folder.
+  DeleteFileA(path.c_str());
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return FileWrite::NotCreated;
+  }
+  bool written = true;
+  while (!content.empty()) {
+    DWORD put = 0;
+    const DWORD chunk = content.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(content.size());
+    if (!WriteFile(file, content.data(), chunk, &put, nullptr) || put == 0) {
+      written = false;
+      break;
+    }
+    content.remove_prefix(put);
+  }
+  if (!CloseHandle(file)) {
+    written = false;
+  }
+  if (!written) {
+    DeleteFileA(path.c_str());
+  }
+  return written ? FileWrite::Written : FileWrite::Failed;
+}
+
+#else
+
+FileRead readRegularFile(const std::string& path, std::string& content) {
+  content.clear();
+  // Non-blocking, so that opening a FIFO returns at once; it is turned
+  // away below like any file that is not regular.
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) {
+    return FileRead::NotOpened;
+  }
+  struct stat info {};
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(file);
+    return FileRead::NotOpened;
+  }
+  FileRead result = FileRead::Read;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      result = FileRead::Failed;
+      break;
+    }
+    if (got == 0) {
+      break;
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(file);
+  return result;
+}
+
+FileWrite writeNewFile(const std::string& path, std::string_view content) {
+  // unlink removes a file or a link, never a folder.
+  ::unlink(path.c_str());
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (file < 0) {
+    return FileWrite::NotCreated;
+  }
+  bool written = true;
+  while (!content.empty()) {
+    const ssize_t put = ::write(file, content.data(), content.size());
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      written = false;
+      break;
+    }
+    content.remove_prefix(static_cast<std::size_t>(put));
+  }
+  if (::close(file) != 0) {
+    written = false;
+  }
+  if (!written) {
+    ::unlink(path.c_str());
+  }
+  return written ? FileWrite::Written : FileWrite::Failed;
+}
+
+#endif
+
+}  // namespace bm

@@ -1,0 +1,44 @@
+// The plug-in played in a seeded random world for a long time: animals come,
+// move, die and vanish, the companion among them; game and script events of
+// every type arrive with random data and bogus handles; prompts are
+// completed at random, the keyboard answers anything, models load late or
+// never, placement fails, the player walks in and out of buildings, and the
+// data files are removed or made unwritable between ticks. The run is cut
+// into game sessions ("epochs"); each starts from the files the last one
+// left, as the next start of the game would, with its tuning values and
+// settings drawn afresh (numbers at the edges, NaN, words, ...).
+//
+// Checked as it runs: no sim fault (unknown native, wrong count, call out
+// of order, a handle where the game would reject it), no exception caught
+// by the tick guard (but a drawn setting's, reported once), Dog.dat always
+// loading, no negative or -999 health, no maximum health of 0 and no core
+// outside 0 to 100 handed to the game or saved, Dog.dat written at most once
+// per drain interval beyond the saves of inputs, the log bounded, the game's
+// live prompts and open task sequences bounded, the heap flat from one
+// session to the next.
+//
+// The same soak runs the plug-in linked into the Linux sim and the shipped
+// Brindlemoor.asi loaded by the stand-in host under Wine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bm::soak {
+
+// How each session gets its plug-in.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  // The library's process attach, into the game just made (the current one).
+  virtual void attach() = 0;
+  virtual void detach() = 0;
+  // The record at the path loads as a data file.
+  virtual bool recordLoads(const std::string& path) = 0;
+};
+
+// Prints the seed, runs, prints the totals or the failure with the seed and
+// tick; 0 when clean.
+int run(uint64_t seed, long ticks, const std::string& dataDir, Plugin& plugin);
+
+}  // namespace bm::soak
