@@ -57,7 +57,9 @@ void closeInAndBite(World& world, Entity& attacker, Entity& target, uint32_t fra
   const float dx = target.position.x - attacker.position.x;
   const float dy = target.position.y - attacker.position.y;
   const float gap = std::sqrt(dx * dx + dy * dy);
-  if (gap > kBiteReach) {
+  // Within the arrival tolerance: a chase that ends at the reach lands a
+  // hair beyond it in floats.
+  if (gap > kBiteReach + kArrivalTolerance) {
     const float step =
         std::min(kChaseUnitsPerSecond * static_cast<float>(frameMs) / 1000.0f, gap - kBiteReach);
     attacker.heading = headingTowards(attacker.position, target.position, attacker.heading);
