@@ -288,7 +288,7 @@ void registerOrders(NativeTable& natives, World& world) {
                 task.kind = "goTo";
                 Movement move;
                 move.point = pointAt(args, 1);
-                move.unitsPerSecond = args.f32(4) * kUnitsPerSecondPerRate;
+                move.unitsPerSecond = unitsPerSecondAtRate(args.f32(4));
                 task.move = move;
                 task.point = move.point;
                 task.durationMs = args.i32(5) < 0 ? -1 : args.i32(5);
@@ -308,7 +308,7 @@ void registerOrders(NativeTable& natives, World& world) {
                 move.toEntity = true;
                 move.entity = task.target;
                 move.offset = pointAt(args, 2);
-                move.unitsPerSecond = args.f32(5) * kUnitsPerSecondPerRate;
+                move.unitsPerSecond = unitsPerSecondAtRate(args.f32(5));
                 move.stopRange = args.f32(7);
                 move.endsOnArrival = false;
                 task.move = move;
@@ -326,7 +326,7 @@ void registerOrders(NativeTable& natives, World& world) {
     Movement move;
     move.toEntity = true;
     move.entity = task.target;
-    move.unitsPerSecond = args.f32(6) * kUnitsPerSecondPerRate;
+    move.unitsPerSecond = unitsPerSecondAtRate(args.f32(6));
     move.stopRange = std::max(args.f32(3), kGoToEntityMinimumRange);
     task.move = move;
     task.durationMs = args.i32(2) < 0 ? -1 : args.i32(2);

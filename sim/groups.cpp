@@ -17,6 +17,11 @@ int32_t GroupState::create() {
   return group;
 }
 
+int32_t GroupState::leaderOf(int32_t group) const {
+  const auto it = leaders.find(group);
+  return it == leaders.end() ? 0 : it->second;
+}
+
 void registerGroupNatives(NativeTable& natives, World& world) {
   natives.add(native::DOES_GROUP_EXIST, [&world](const NativeArgs& args, NativeResult& result) {
     result.setBool(world.groups.exists(args.i32(0)));
@@ -30,6 +35,7 @@ void registerGroupNatives(NativeTable& natives, World& world) {
     Entity* ped = orderedPed(world, args.i32(0));
     if (ped != nullptr && world.groups.exists(args.i32(1))) {
       ped->group = args.i32(1);
+      world.groups.leaders[args.i32(1)] = args.i32(0);
     }
   });
 

@@ -60,6 +60,21 @@ bool moveAlong(World& world, Entity& ped, const Movement& move, uint64_t elapsed
   return distance(ped.position, goal) <= stop + kArrivalTolerance;
 }
 
+// A direct order still running, or a sequence with a step left.
+bool busyWithOrders(World& world, int32_t handle) {
+  PedActivity* activity = world.activity.activityOf(handle);
+  if (activity == nullptr) {
+    return false;
+  }
+  const uint64_t now = world.gameTimeMs;
+  if (activity->order &&
+      (activity->order->durationMs < 0 ||
+       now - activity->orderStartMs < static_cast<uint64_t>(activity->order->durationMs))) {
+    return true;
+  }
+  return activity->sequence != 0 && world.activity.currentStep(handle, now) != nullptr;
+}
+
 void applyEffect(World& world, Entity& ped, PedTask& step) {
   if (step.effectApplied) {
     return;
@@ -154,7 +169,62 @@ void carryOutOrders(World& world, int32_t handle, PedActivity& activity, uint32_
   }
 }
 
+// Members of a group that are not busy with an order of their own keep
+// near the group's leader.
+void keepNearLeaders(World& world, uint32_t frameMs) {
+  for (const Entity& record : world.entities.all()) {
+    if (record.group == 0 || record.kind != EntityKind::Ped) {
+      continue;
+    }
+    const int32_t leaderHandle = world.groups.leaderOf(record.group);
+    const Entity* leader = leaderHandle == record.handle ? nullptr : living(world, leaderHandle);
+    Entity* ped = living(world, record.handle);
+    if (leader == nullptr || ped == nullptr || leader->group != ped->group || ped->stuck ||
+        ped->down || ped->inCombat || busyWithOrders(world, ped->handle)) {
+      world.groups.closingIn.erase(record.handle);
+      continue;
+    }
+    Entity& member = *ped;
+    const double gap = distance(member.position, leader->position);
+    const bool closing = world.groups.closingIn.count(member.handle) != 0;
+    if (!closing && gap <= kGroupStartDistance) {
+      continue;
+    }
+    if (gap <= kGroupStopDistance + kArrivalTolerance) {
+      world.groups.closingIn.erase(member.handle);
+      continue;
+    }
+    if (!closing) {
+      world.groups.closingIn.insert(member.handle);
+    }
+    Movement move;
+    move.toEntity = true;
+    move.entity = leaderHandle;
+    move.stopRange = kGroupStopDistance;
+    move.unitsPerSecond = gap > kGroupRunDistance ? kRunUnitsPerSecond : kWalkUnitsPerSecond;
+    if (moveAlong(world, member, move, frameMs)) {
+      world.groups.closingIn.erase(member.handle);
+    }
+  }
+}
+
 }  // namespace
+
+float unitsPerSecondAtRate(float rate) {
+  if (!(rate > 0.0f)) {
+    return 0.0f;
+  }
+  if (rate <= 1.0f) {
+    return rate * kWalkUnitsPerSecond;
+  }
+  if (rate <= 2.0f) {
+    return kWalkUnitsPerSecond + (rate - 1.0f) * (kRunUnitsPerSecond - kWalkUnitsPerSecond);
+  }
+  if (rate <= 3.0f) {
+    return kRunUnitsPerSecond + (rate - 2.0f) * (kSprintUnitsPerSecond - kRunUnitsPerSecond);
+  }
+  return kSprintUnitsPerSecond;
+}
 
 float headingTowards(const Position& from, const Position& to, float current) {
   const double dx = static_cast<double>(to.x) - from.x;
@@ -172,6 +242,7 @@ void advanceWorld(World& world, uint32_t frameMs) {
     carryOutOrders(world, handle, activity, frameMs);
   }
   resolveFights(world, frameMs);
+  keepNearLeaders(world, frameMs);
 }
 
 }  // namespace sim

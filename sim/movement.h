@@ -11,11 +11,25 @@
 namespace sim {
 
 // Speed arguments of the go-to and follow orders are the game's movement
-// rates (1 walk, 2 run, 3 sprint); a dog covers this many units per second
-// for each unit of rate.
-inline constexpr float kUnitsPerSecondPerRate = 2.0f;
+// rates (1 walk, 2 run, 3 sprint). The speeds behind them are modelling
+// choices (see sim/MODELLING.md): a dog's plausible walk, run and sprint in
+// world units (about metres) per second, linear between them.
+inline constexpr float kWalkUnitsPerSecond = 1.5f;
+inline constexpr float kRunUnitsPerSecond = 4.5f;
+inline constexpr float kSprintUnitsPerSecond = 8.0f;
+
+// Group members with nothing else to do keep near their leader: once
+// farther than kGroupStartDistance they close in, at a walk, or at a run
+// while farther than kGroupRunDistance, and stop at kGroupStopDistance.
+inline constexpr float kGroupStartDistance = 6.0f;
+inline constexpr float kGroupStopDistance = 3.0f;
+inline constexpr float kGroupRunDistance = 8.0f;
 // A ped counts as at its point once this close to it.
 inline constexpr float kArrivalTolerance = 0.05f;
+
+// Units per second at a movement rate: proportional below a walk, capped at
+// a sprint, 0 for a rate that is not a positive number.
+float unitsPerSecondAtRate(float rate);
 
 // One frame of frameMs, run after the clock has advanced and before the
 // script resumes.

@@ -2,11 +2,13 @@
 // buildings, and the danger scan for predators and snakes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <string>
 
 #include "sim/companion_state.h"
+#include "sim/movement.h"
 #include "support/companion_test.h"
 
 namespace bm::testing {
@@ -133,6 +135,9 @@ TEST_P(DangerScanTest, TheNearestDangerIsAttackedOrWarnedOf) {
     dogRecord["will_attack_predators"] = "0";
   }
   placeDog(GetParam().dogX, 0.0f);
+  // A dog put far from the player is held there: as a member of the player's group it would
+  // close in on the player.
+  entity(dog).stuck = std::abs(GetParam().dogX) > sim::kGroupStartDistance;
   const int32_t danger =
       GetParam().snake ? addSnake(GetParam().dangerX, 0.0f) : addPredator(GetParam().dangerX, 0.0f);
   start();

@@ -118,8 +118,10 @@ class BondTest : public CompanionTest {
     ASSERT_EQ(companionManager->currentTask, nullptr);
   }
   void fiveMinutesInRange() { playSeconds(301); }
+  // The dog is held out there: as a member of the player's group it would come back.
   void fiveMinutesOutOfRange() {
     placeDog(0.0f, 150.0f);
+    entity(dog).stuck = true;
     playSeconds(301);
   }
 };
@@ -179,9 +181,11 @@ TEST_F(BondTest, TimeInRangeAddsUpOverAbsences) {
   start();
   playSeconds(200);
   placeDog(0.0f, 150.0f);
+  entity(dog).stuck = true;  // held out of range: it would come back to the player
   playSeconds(200);
   EXPECT_EQ(points(), 0);
   placeDog(2.0f, 0.0f);
+  entity(dog).stuck = false;
   playSeconds(101);
   EXPECT_EQ(points(), 1) << "200 s and 101 s in range make one five-minute step";
 }

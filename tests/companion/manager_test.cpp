@@ -35,11 +35,14 @@ struct ScriptedTask final : AsyncCompanionTask {
 class ManagerTest : public testing::CompanionTest {
  protected:
   // A companion at (0, y) from a saved record, after its first tick.
-  int32_t companionAt(float y) {
+  // held: the dog stays where it is put rather than close in on the player, as a member of the
+  // player's group does.
+  int32_t companionAt(float y, bool held = false) {
     dogRecord = testing::huskyRecord("Rex");
     start();
     dog = manager().companionPed;
     entity(dog).position = sim::Position{0.0f, y, 0.0f};
+    entity(dog).stuck = held;
     tick();
     return dog;
   }
@@ -144,7 +147,7 @@ struct RangeCase {
 class WhistleRangeTest : public ManagerTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(WhistleRangeTest, TheRangeIsStrictAndOutsideItTheWhistleGetsAHint) {
-  companionAt(GetParam().distance);
+  companionAt(GetParam().distance, /*held=*/true);
   EXPECT_EQ(manager().inWhistleRange, GetParam().inRange);
   bool dropped = false;
   giveTask(&dropped);

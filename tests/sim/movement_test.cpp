@@ -1,9 +1,11 @@
 // The sim's side of orders that take time: what the plug-in's orders rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "host/native.h"
+#include "sim/movement.h"
 #include "support/behavior_fixture.h"
 #include "support/case_name.h"
 
@@ -82,6 +84,65 @@ TEST_F(BehaviorTest, StuckPedNeitherMovesNorGetsThroughItsSteps) {
   entity(dog).stuck = false;
   game.runFrames(16);
   EXPECT_EQ(progressOf(dog), 1) << "on again once free";
+}
+
+// A member of the player's group with nothing else to do keeps near the
+// player: it closes in at a walk, at a run when far, and stops near.
+struct GroupCase {
+  const char* name;
+  float startY;
+  bool sitting;
+  int seconds;
+  float expectedY;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GroupFollowTest : public BehaviorTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupFollowTest, AMemberKeepsNearItsLeader) {
+  entity(dog).position = sim::Position{0.0f, GetParam().startY, 0.0f};
+  script.run([&] {
+    const int32_t group = invoke<int32_t>(native::CREATE_GROUP, 0);
+    invoke(native::SET_PED_AS_GROUP_LEADER, playerPed, group, 1);
+    invoke(native::SET_PED_AS_GROUP_MEMBER, dog, group);
+    if (GetParam().sitting) {
+      invoke(native::TASK_START_SCENARIO_IN_PLACE_HASH, dog, sim::joaat("WORLD_ANIMAL_DOG_SITTING"),
+             -1, 1, 0, 0, 0);
+    }
+  });
+  // The frame that ran the set-up may have moved the dog a frame's worth already.
+  game.runFrames(GetParam().seconds * 1000 / static_cast<int>(world.frameMs));
+  EXPECT_NEAR(entity(dog).position.y, GetParam().expectedY, 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupFollowTest,
+    ::testing::Values(GroupCase{"near_stays", 5.0f, false, 10, 5.0f},
+                      GroupCase{"walks_in", 8.0f, false, 1, 8.0f - sim::kWalkUnitsPerSecond},
+                      GroupCase{"runs_in_when_far", 40.0f, false, 1,
+                                40.0f - sim::kRunUnitsPerSecond},
+                      GroupCase{"stops_near", 40.0f, false, 30, sim::kGroupStopDistance},
+                      GroupCase{"sitting_stays", 40.0f, true, 10, 40.0f}),
+    [](const ::testing::TestParamInfo<GroupCase>& param) { return param.param.name; });
+
+TEST_F(BehaviorTest, AMemberCatchesUpWithAWalkingLeaderAndStaysNear) {
+  entity(dog).position = sim::Position{0.0f, -2.0f, 0.0f};
+  script.run([&] {
+    const int32_t group = invoke<int32_t>(native::CREATE_GROUP, 0);
+    invoke(native::SET_PED_AS_GROUP_LEADER, playerPed, group, 1);
+    invoke(native::SET_PED_AS_GROUP_MEMBER, dog, group);
+  });
+  entity(playerPed).velocity = sim::Position{0.0f, 3.0f, 0.0f};
+  float farthest = 0.0f;
+  for (int second = 0; second < 60; ++second) {
+    game.runFrames(30);
+    farthest = std::max(farthest, distance(dog, playerPed));
+  }
+  EXPECT_GT(entity(dog).position.y, 150.0f) << "it came along";
+  EXPECT_LT(farthest, sim::kGroupRunDistance + 1.0f) << "never left far behind";
 }
 
 }  // namespace
