@@ -1,84 +1,162 @@
-#include <algorithm>
-#include <cmath>
-#include <string>
+#include "sim/demo/facts.h"
 
-#include "sim/demo/session_script.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace sim::demo {
 namespace {
 
-bool logged(const SessionRecord& record, const std::string& message) {
-  return std::find(record.log.begin(), record.log.end(), message) != record.log.end();
+// A feeding shows as the core rising within this long after the food went.
+constexpr uint64_t kFedWithinMs = 20000;
+constexpr float kTrackedWithin = 15.0f;
+// "Most of each walk".
+constexpr double kFollowShare = 0.75;
+
+std::string fixed(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  return buffer;
 }
 
-bool loggedStart(const SessionRecord& record, const std::string& prefix) {
-  return std::any_of(record.log.begin(), record.log.end(),
-                     [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+bool coreRoseAfter(const SessionRecord& record, uint64_t timeMs) {
+  return std::any_of(record.coreRises.begin(), record.coreRises.end(), [&](const CoreChange& c) {
+    return c.timeMs >= timeMs && c.timeMs <= timeMs + kFedWithinMs;
+  });
 }
 
-std::string lastRename(const SessionRecord& record) {
-  const std::string prefix = "companion renamed to: ";
-  std::string name;
-  for (const std::string& line : record.log) {
-    if (line.rfind(prefix, 0) == 0) {
-      name = line.substr(prefix.size());
-    }
+Fact bonded(const SessionRecord& record) {
+  return {"bonded", record.bondedInGroupAndSaved,
+          record.bondedInGroupAndSaved ? "in the player's group, saved in Dog.dat"
+                                       : "never in the player's group with Dog.dat holding it"};
+}
+
+Fact following(const SessionRecord& record) {
+  if (record.followedWalks.empty()) {
+    return {"following", false, "no walk on which the dog was to follow"};
   }
-  return name;
+  bool held = true;
+  std::string seen;
+  for (const FollowedWalk& walk : record.followedWalks) {
+    const double share = walk.samples == 0 ? 0.0 : static_cast<double>(walk.near) / walk.samples;
+    held = held && share >= kFollowShare;
+    seen += (seen.empty() ? "" : "; ") + formatTime(walk.startMs) + ": " +
+            std::to_string(static_cast<int>(share * 100.0 + 0.5)) + "% within " +
+            fixed(kFollowNear) + ", farthest " + fixed(walk.farthest);
+  }
+  return {"following", held, seen};
 }
 
-}  // namespace
-
-std::vector<Fact> sessionFacts(const SessionRecord& record) {
-  std::vector<Fact> facts;
-  facts.push_back({"bonded", logged(record, "animal bonded"), "log: animal bonded"});
-
-  // The dog was sent to the very spot of an animal the player shot.
-  bool marked = false;
-  for (const Marker& shot : record.markers) {
-    if (shot.kind != "marked") {
-      continue;
-    }
-    for (const DogOrder& order : record.dogOrders) {
-      marked = marked || (order.point && std::hypot(order.point->x - shot.at.x,
-                                                    order.point->y - shot.at.y) < 3.0f);
-    }
+Fact marked(const SessionRecord& record) {
+  if (record.marks.empty()) {
+    return {"marked", false, "the dog never barked beside a shot animal"};
   }
-  facts.push_back({"marked", marked, "a go-to order to the shot animal"});
+  const MarkReached& mark = record.marks.front();
+  return {"marked", true,
+          "barked " + fixed(mark.distance) + " from the " + mark.animal + " at " +
+              formatTime(mark.timeMs)};
+}
 
-  const bool satchel = loggedStart(record, "dog has been fed with inventory item: ");
-  const bool carcass = logged(record, "dog has been fed with hunted prey");
-  facts.push_back({"fed twice", satchel && carcass,
-                   std::string("satchel ") + (satchel ? "yes" : "no") + ", carcass " +
-                       (carcass ? "yes" : "no")});
+Fact fedTwice(const SessionRecord& record) {
+  const bool satchel = std::any_of(
+      record.satchelRemovals.begin(), record.satchelRemovals.end(),
+      [&](const SatchelRemoval& removal) { return coreRoseAfter(record, removal.timeMs); });
+  const bool carcass = std::any_of(
+      record.carcassMealsMs.begin(), record.carcassMealsMs.end(),
+      [&](uint64_t timeMs) { return coreRoseAfter(record, timeMs > 5000 ? timeMs - 5000 : 0); });
+  std::string rises;
+  for (const CoreChange& change : record.coreRises) {
+    rises += (rises.empty() ? "" : ", ") + std::to_string(change.from) + " to " +
+             std::to_string(change.to);
+  }
+  return {"fed twice", satchel && carcass,
+          std::string("satchel item eaten ") + (satchel ? "yes" : "no") + ", carcass eaten " +
+              (carcass ? "yes" : "no") + "; core rose " + (rises.empty() ? "never" : rises)};
+}
 
-  const bool tracked = record.trackingClosest >= 0.0f && record.trackingClosest <= 15.0f;
-  facts.push_back({"tracked to within 15", tracked,
-                   record.trackingClosest < 0.0f
-                       ? "tracking never began"
-                       : "closest " + std::to_string(record.trackingClosest)});
+Fact tracked(const SessionRecord& record) {
+  const bool held = record.trackingClosest >= 0.0f && record.trackingClosest <= kTrackedWithin;
+  return {"tracked to within 15", held,
+          record.trackingClosest < 0.0f ? "tracking never began"
+                                        : "closest " + fixed(record.trackingClosest)};
+}
 
-  const std::string name = lastRename(record);
-  // A name with "=" in it would break Dog.dat at the next start.
+Fact renamedSafely(const SessionRecord& record) {
+  if (record.namesBeforeRestart.empty()) {
+    return {"renamed safely", false, "no restart after a rename"};
+  }
+  const std::string& name = record.namesBeforeRestart.front();
+  const std::string& dogFile = record.dogFilesAtRestart.front();
+  const bool saved = dogFile.find("\nname=" + name + "\n") != std::string::npos ||
+                     dogFile.rfind("name=" + name + "\n", 0) == 0;
   const bool corrupted = std::any_of(
       record.log.begin(), record.log.end(),
       [](const std::string& l) { return l.find("is corruped at line") != std::string::npos; });
-  const bool safe =
-      !name.empty() && name.find('=') == std::string::npos && !corrupted && record.restarts > 0;
-  facts.push_back({"renamed safely", safe,
-                   "last name given: '" + name + "'" + (corrupted ? ", a data file broke" : "")});
+  const bool held = !name.empty() && name.find('=') == std::string::npos && saved && !corrupted;
+  return {"renamed safely", held,
+          "shown '" + name + "', " + (saved ? "in Dog.dat" : "not in Dog.dat") +
+              (corrupted ? ", a data file broke" : ", Dog.dat loaded again")};
+}
 
-  const bool restored = !record.namesAfterRestart.empty() && record.namesAfterRestart[0] == name;
-  facts.push_back({"restored by name", restored,
-                   record.namesAfterRestart.empty()
-                       ? "no companion after a restart"
-                       : "after the restart: '" + record.namesAfterRestart[0] + "'"});
+Fact restored(const SessionRecord& record) {
+  const bool held = !record.namesAfterRestart.empty() && !record.namesBeforeRestart.empty() &&
+                    !record.namesBeforeRestart.front().empty() &&
+                    record.namesAfterRestart.front() == record.namesBeforeRestart.front();
+  return {"restored by name", held,
+          record.namesAfterRestart.empty()
+              ? "no companion after a restart"
+              : "after the restart: '" + record.namesAfterRestart.front() + "'"};
+}
 
+Fact dismissed(const SessionRecord& record) {
   const auto dog = record.finalFiles.find("Brindlemoor/Dog.dat");
   const bool forgotten =
       dog != record.finalFiles.end() && dog->second.find("model=") == std::string::npos;
-  facts.push_back({"dismissed", logged(record, "companion dismissed") && forgotten,
-                   forgotten ? "Dog.dat holds no companion" : "Dog.dat still holds one"});
+  const bool letGo =
+      record.hadCompanion && !record.lastCompanionInGroup && !record.lastCompanionMarked;
+  return {"dismissed", forgotten && letGo,
+          std::string(letGo ? "out of the group, unmarked" : "still a companion") + "; " +
+              (forgotten ? "Dog.dat holds no companion" : "Dog.dat still holds one")};
+}
+
+struct FactCheck {
+  const char* name;
+  Fact (*check)(const SessionRecord&);
+};
+
+constexpr FactCheck kFacts[] = {
+    {"bonded", bonded},
+    {"following", following},
+    {"marked", marked},
+    {"fed twice", fedTwice},
+    {"tracked to within 15", tracked},
+    {"renamed safely", renamedSafely},
+    {"restored by name", restored},
+    {"dismissed", dismissed},
+};
+
+}  // namespace
+
+const std::vector<std::string>& factNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const FactCheck& fact : kFacts) {
+      all.emplace_back(fact.name);
+    }
+    return all;
+  }();
+  return names;
+}
+
+std::vector<Fact> sessionFacts(const SessionScript& script, const SessionRecord& record) {
+  std::vector<Fact> facts;
+  for (const std::string& name : script.facts) {
+    for (const FactCheck& fact : kFacts) {
+      if (name == fact.name) {
+        facts.push_back(fact.check(record));
+      }
+    }
+  }
   return facts;
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "sim/demo/session_script.h"
+#include "sim/demo/pictures.h"
 
 namespace sim::demo {
 namespace {
@@ -58,13 +58,14 @@ struct MapFrame {
   double py(float y) const { return margin + (maxY - y) * scale; }
 };
 
-std::string polyline(const MapFrame& frame, const std::vector<PathPoint>& points,
+template <typename P>
+std::string polyline(const MapFrame& frame, const std::vector<P>& points,
                      const std::string& style) {
   if (points.size() < 2) {
     return "";
   }
   std::string out = "<polyline fill=\"none\" " + style + " points=\"";
-  for (const PathPoint& p : points) {
+  for (const P& p : points) {
     out += num(frame.px(p.x)) + "," + num(frame.py(p.y)) + " ";
   }
   return out + "\"/>\n";
@@ -124,7 +125,7 @@ std::string mapSvg(const SessionScript& script, const SessionRecord& record) {
   if (!record.trackingLegs.empty()) {
     svg += polyline(frame, record.trackingLegs, "stroke=\"#2e8b57\" stroke-width=\"3\"");
     for (std::size_t i = 0; i < record.trackingLegs.size(); ++i) {
-      const PathPoint& p = record.trackingLegs[i];
+      const Point& p = record.trackingLegs[i];
       svg += "<circle cx=\"" + num(frame.px(p.x)) + "\" cy=\"" + num(frame.py(p.y)) +
              "\" r=\"5\" fill=\"#2e8b57\"/>\n";
       svg += label(frame.px(p.x) + 7, frame.py(p.y) - 5, "leg " + std::to_string(i + 1), "#2e8b57",

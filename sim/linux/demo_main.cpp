@@ -2,18 +2,80 @@
 // data folder, prints its timeline and writes, into the output folder, the
 // timeline, the data files and log as they stand at the end, a map of the
 // session and the HUD meter at the moments the script names.
-//   brindlemoor_demo [--trace] [--script FILE] [--data DIR] [--out DIR]
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "sim/demo/session_script.h"
+#include "sim/demo/facts.h"
+#include "sim/demo/pictures.h"
+#include "sim/demo/runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Settings {
+  sim::demo::RunOptions run;
+  fs::path script = BM_DEMO_SCRIPT;
+  fs::path out = BM_DEMO_OUT;
+};
+
+// The command line, one entry per option: a new option is one more line.
+struct Option {
+  const char* name;
+  const char* value;  // what the value is, or nullptr for a switch
+  const char* help;
+  std::function<void(Settings&, const char*)> apply;
+};
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> table = {
+      {"--trace", nullptr, "print every native call in the timeline",
+       [](Settings& s, const char*) { s.run.trace = true; }},
+      {"--script", "FILE", "play this session script",
+       [](Settings& s, const char* v) { s.script = fs::absolute(v); }},
+      {"--data", "DIR", "start the game with this data folder",
+       [](Settings& s, const char* v) { s.run.dataFolder = fs::absolute(v); }},
+      {"--out", "DIR", "write the timeline, pictures and files here",
+       [](Settings& s, const char* v) { s.out = fs::absolute(v); }},
+  };
+  return table;
+}
+
+void usage() {
+  std::string line = "usage: brindlemoor_demo";
+  for (const Option& option : options()) {
+    line += std::string(" [") + option.name +
+            (option.value ? std::string(" ") + option.value : "") + "]";
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  for (const Option& option : options()) {
+    std::fprintf(
+        stderr, "  %-16s %s\n",
+        (std::string(option.name) + (option.value ? std::string(" ") + option.value : "")).c_str(),
+        option.help);
+  }
+}
+
+// False on an unknown option or a missing value.
+bool parseArguments(int argc, char** argv, Settings& settings) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const Option* found = nullptr;
+    for (const Option& option : options()) {
+      found = arg == option.name ? &option : found;
+    }
+    if (found == nullptr || (found->value != nullptr && i + 1 >= argc)) {
+      return false;
+    }
+    found->apply(settings, found->value != nullptr ? argv[++i] : nullptr);
+  }
+  return true;
+}
 
 void writeText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -31,52 +93,43 @@ std::string formatted(const sim::demo::TimelineLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  sim::demo::RunOptions options;
-  options.dataFolder = BM_DATA_DIR;
-  fs::path scriptFile = BM_DEMO_SCRIPT;
-  fs::path out = BM_DEMO_OUT;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--trace") {
-      options.trace = true;
-    } else if ((arg == "--script" || arg == "--data" || arg == "--out") && i + 1 < argc) {
-      const fs::path value = fs::absolute(argv[++i]);
-      (arg == "--script" ? scriptFile : arg == "--data" ? options.dataFolder : out) = value;
-    } else {
-      std::fprintf(stderr,
-                   "usage: brindlemoor_demo [--trace] [--script FILE] [--data DIR] [--out DIR]\n");
-      return 2;
-    }
+  Settings settings;
+  settings.run.dataFolder = BM_DATA_DIR;
+  if (!parseArguments(argc, argv, settings)) {
+    usage();
+    return 2;
   }
   // The session makes its own game folder the current directory.
-  out = fs::absolute(out);
-  options.dataFolder = fs::absolute(options.dataFolder);
+  settings.out = fs::absolute(settings.out);
+  settings.run.dataFolder = fs::absolute(settings.run.dataFolder);
 
   try {
-    const sim::demo::SessionScript script = sim::demo::loadScript(scriptFile);
-    std::printf("%s\nscript: %s\ndata folder: %s\n\n", script.title.c_str(), scriptFile.c_str(),
-                options.dataFolder.c_str());
+    const sim::demo::SessionScript script = sim::demo::loadScript(settings.script);
+    std::printf("%s\nscript: %s\n\n", script.title.c_str(), settings.script.c_str());
     std::string timeline;
-    options.onLine = [&timeline](const sim::demo::TimelineLine& line) {
+    settings.run.onLine = [&timeline](const sim::demo::TimelineLine& line) {
       const std::string text = formatted(line);
       if (line.kind != sim::demo::LineKind::Native) {
         timeline += text;
       }
       std::fputs(text.c_str(), stdout);
     };
-    const sim::demo::SessionRecord record = sim::demo::playScript(script, options);
+    const sim::demo::SessionRecord record = sim::demo::playScript(script, settings.run);
 
-    fs::remove_all(out);
-    writeText(out / "timeline.txt", timeline);
+    fs::remove_all(settings.out);
+    writeText(settings.out / "timeline.txt", timeline);
     for (const auto& [name, content] : record.finalFiles) {
-      writeText(out / name, content);
+      writeText(settings.out / name, content);
     }
-    writeText(out / "map.svg", sim::demo::mapSvg(script, record));
-    writeText(out / "hud.svg", sim::demo::hudSvg(record));
+    writeText(settings.out / "map.svg", sim::demo::mapSvg(script, record));
+    writeText(settings.out / "hud.svg", sim::demo::hudSvg(record));
 
-    std::printf("\nWhat the session showed:\n");
     int missed = 0;
-    for (const sim::demo::Fact& fact : sim::demo::sessionFacts(record)) {
+    const std::vector<sim::demo::Fact> facts = sim::demo::sessionFacts(script, record);
+    if (!facts.empty()) {
+      std::printf("\nWhat the session showed:\n");
+    }
+    for (const sim::demo::Fact& fact : facts) {
       std::printf("  %-22s %s (%s)\n", fact.name.c_str(), fact.held ? "yes" : "NO",
                   fact.seen.c_str());
       missed += fact.held ? 0 : 1;
@@ -84,7 +137,7 @@ int main(int argc, char** argv) {
     std::printf(
         "\nWritten to %s: timeline.txt, map.svg, hud.svg, Brindlemoor.log and the data "
         "folder Brindlemoor/ as it stands at the end.\n",
-        out.c_str());
+        settings.out.c_str());
     if (!record.fault.empty()) {
       std::printf("The session stopped early: %s\n", record.fault.c_str());
       return 1;

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "sim/demo/session_script.h"
+#include "sim/demo/record.h"
+#include "sim/demo/runner.h"
+#include "sim/demo/script.h"
 
 namespace sim::demo {
 namespace {
