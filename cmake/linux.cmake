@@ -31,6 +31,8 @@ option(BM_BUILD_TESTS "Build the tests" ON)
 if(BM_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
+  # The picture tests read the demo's SVG with expat.
+  find_package(EXPAT REQUIRED)
   include(GoogleTest)
   # The Wine checks (tests/wine) and the soak are programs of their own.
   add_executable(bm_tests
@@ -51,6 +53,7 @@ if(BM_BUILD_TESTS)
     tests/companion/prompt_controls_test.cpp
     tests/companion/tutorials_test.cpp
     tests/demo/language_session_test.cpp
+    tests/demo/pictures_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
     tests/host/remembered_answers_test.cpp
@@ -88,7 +91,7 @@ if(BM_BUILD_TESTS)
   # Reading texts out of the plug-in's records has broken only under the
   # optimiser; this test runs optimised in every build type to keep it so.
   set_source_files_properties(tests/sim/record_text_test.cpp PROPERTIES COMPILE_OPTIONS -O2)
-  target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock bm_warnings)
+  target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock EXPAT::EXPAT bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                                               BM_LANGUAGE_SESSION_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/demo/language_session.json"

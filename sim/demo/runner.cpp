@@ -342,6 +342,9 @@ class Runner {
 
   void apply(const CarryStep& step) {
     world().entities.player().carrying = step.entity.empty() ? 0 : handle(step.entity);
+    if (!step.entity.empty()) {
+      recorder_.marker("carcass", step.entity, handle(step.entity));
+    }
   }
 
   void apply(const InteriorStep& step) { world().entities.player().inInterior = step.inside; }

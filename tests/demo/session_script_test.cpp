@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "demo/svg_reader.h"
 #include "sim/demo/facts.h"
+#include "sim/demo/pictures.h"
 #include "sim/demo/runner.h"
 #include "sim/demo/script.h"
 #include "support/case_name.h"
@@ -35,6 +37,13 @@ TEST(DemoSessionTest, TheShippedSessionShowsWhatTheDogDoes) {
   EXPECT_EQ(record.timeline.front().text,
             "game started with the data folder " + std::string(BM_DATA_DIR));
   EXPECT_EQ(record.followedWalks.size(), 3u);
+
+  // Its pictures, as the demo writes them.
+  for (const std::string& svg : {mapSvg(script, record), hudSvg(record)}) {
+    const bm::testing::SvgPicture picture = bm::testing::readSvg(svg);
+    ASSERT_TRUE(picture.wellFormed) << picture.error;
+    EXPECT_THAT(bm::testing::overlappingTexts(picture), ::testing::IsEmpty());
+  }
 }
 
 // The narration's distances are measured in the world, not taken from the
