@@ -13,12 +13,6 @@ constexpr float kTrackedWithin = 15.0f;
 // "Most of each walk".
 constexpr double kFollowShare = 0.75;
 
-std::string fixed(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", value);
-  return buffer;
-}
-
 bool coreRoseAfter(const SessionRecord& record, uint64_t timeMs) {
   return std::any_of(record.coreRises.begin(), record.coreRises.end(), [&](const CoreChange& c) {
     return c.timeMs >= timeMs && c.timeMs <= timeMs + kFedWithinMs;
@@ -42,7 +36,7 @@ Fact following(const SessionRecord& record) {
     held = held && share >= kFollowShare;
     seen += (seen.empty() ? "" : "; ") + formatTime(walk.startMs) + ": " +
             std::to_string(static_cast<int>(share * 100.0 + 0.5)) + "% within " +
-            fixed(kFollowNear) + ", farthest " + fixed(walk.farthest);
+            oneDecimal(kFollowNear) + ", farthest " + oneDecimal(walk.farthest);
   }
   return {"following", held, seen};
 }
@@ -53,7 +47,7 @@ Fact marked(const SessionRecord& record) {
   }
   const MarkReached& mark = record.marks.front();
   return {"marked", true,
-          "barked " + fixed(mark.distance) + " from the " + mark.animal + " at " +
+          "barked " + oneDecimal(mark.distance) + " from the " + mark.animal + " at " +
               formatTime(mark.timeMs)};
 }
 
@@ -78,7 +72,7 @@ Fact tracked(const SessionRecord& record) {
   const bool held = record.trackingClosest >= 0.0f && record.trackingClosest <= kTrackedWithin;
   return {"tracked to within 15", held,
           record.trackingClosest < 0.0f ? "tracking never began"
-                                        : "closest " + fixed(record.trackingClosest)};
+                                        : "closest " + oneDecimal(record.trackingClosest)};
 }
 
 Fact renamedSafely(const SessionRecord& record) {

@@ -121,5 +121,8 @@ inline constexpr float kFollowNear = 10.0f;
 
 std::string kindName(LineKind kind);
 std::string formatTime(uint64_t timeMs);
+// A number with one decimal, as the timeline and the facts print it.
+std::string oneDecimal(float value);
+float distanceBetween(const Position& a, const Position& b);
 
 }  // namespace sim::demo

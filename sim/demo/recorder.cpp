@@ -17,21 +17,8 @@ constexpr uint64_t kPathSampleMs = 1000;
 // The dog counts as at a marked animal when it barks this close to it.
 constexpr float kAtAnimal = 3.0f;
 
-float distance(const Position& a, const Position& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-std::string fixed(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", value);
-  return buffer;
-}
-
 std::string at(const Position& p) {
-  return "(" + fixed(p.x) + ", " + fixed(p.y) + ")";
+  return "(" + oneDecimal(p.x) + ", " + oneDecimal(p.y) + ")";
 }
 
 // Names the game's hashes back for the timeline.
@@ -427,7 +414,7 @@ void Recorder::observeOutcomes() {
       if (animal == nullptr) {
         continue;
       }
-      const float d = distance(dog.position, animal->position);
+      const float d = distanceBetween(dog.position, animal->position);
       if (d <= kAtAnimal) {
         record_.marks.push_back({it->second, d, time});
         toMark_.erase(it);
@@ -458,7 +445,7 @@ void Recorder::samplePaths() {
   const Entity& dog = world().entities.get(companion_);
   record_.dogPaths.back().push_back({dog.position.x, dog.position.y, now(), dogJumped_});
   dogJumped_ = false;
-  const float fromPlayer = distance(dog.position, player);
+  const float fromPlayer = distanceBetween(dog.position, player);
   if (walk_) {
     ++walk_->samples;
     walk_->near += fromPlayer <= kFollowNear ? 1 : 0;
@@ -466,7 +453,7 @@ void Recorder::samplePaths() {
   }
   if (tracking_ && trackTarget_ != 0) {
     if (const Entity* target = world().entities.find(trackTarget_)) {
-      const float d = distance(dog.position, target->position);
+      const float d = distanceBetween(dog.position, target->position);
       if (record_.trackingClosest < 0.0f || d < record_.trackingClosest) {
         record_.trackingClosest = d;
       }
@@ -516,6 +503,19 @@ std::string kindName(LineKind kind) {
       return "native";
   }
   return "?";
+}
+
+std::string oneDecimal(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  return buffer;
+}
+
+float distanceBetween(const Position& a, const Position& b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 std::string formatTime(uint64_t timeMs) {

@@ -17,13 +17,6 @@ namespace {
 
 constexpr uint32_t kStartUpWaitMs = 500;
 
-float distance(const Position& a, const Position& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 std::string whole(float value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.0f", value);
@@ -107,14 +100,14 @@ class Runner {
     Entity& player = world().entities.player();
     if (walk_->entity != 0) {
       const Entity* there = world().entities.find(walk_->entity);
-      if (there == nullptr || distance(player.position, there->position) <= walk_->keep) {
+      if (there == nullptr || distanceBetween(player.position, there->position) <= walk_->keep) {
         endWalk();
         return;
       }
       walk_->goal = there->position;
     }
     const float step = walk_->unitsPerSecond * static_cast<float>(world().frameMs) / 1000.0f;
-    const float left = distance(player.position, walk_->goal);
+    const float left = distanceBetween(player.position, walk_->goal);
     if (left <= step) {
       player.position = walk_->goal;
       endWalk();
@@ -168,13 +161,15 @@ class Runner {
       const std::string name = step.say.substr(open + 1, close - open - 1);
       const Position player = world().entities.player().position;
       if (name == "dog") {
-        text += recorder_.companion() == 0 ? "?" : whole(distance(player, positionOf("companion")));
+        text += recorder_.companion() == 0
+                    ? "?"
+                    : whole(distanceBetween(player, positionOf("companion")));
       } else if (name == "entity") {
-        text += whole(distance(player, positionOf(entity)));
+        text += whole(distanceBetween(player, positionOf(entity)));
       } else {
         text += recorder_.companion() == 0
                     ? "?"
-                    : whole(distance(positionOf("companion"), positionOf(entity)));
+                    : whole(distanceBetween(positionOf("companion"), positionOf(entity)));
       }
       from = close + 1;
     }
@@ -426,9 +421,10 @@ class Runner {
     if (!(prompt->visible && prompt->enabled)) {
       std::string where;
       if (recorder_.companion() != 0) {
-        where = ", the dog is " +
-                whole(distance(world().entities.player().position, positionOf("companion"))) +
-                " away";
+        where =
+            ", the dog is " +
+            whole(distanceBetween(world().entities.player().position, positionOf("companion"))) +
+            " away";
       }
       recorder_.line(LineKind::World,
                      "(the prompt '" + step.prompt + "' is not offered now" + where + ")");
