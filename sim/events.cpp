@@ -4,10 +4,15 @@
 #include <string>
 #include <utility>
 
+#include "sim/joaat.h"
 #include "sim/natives.h"
 
 namespace sim {
 namespace {
+
+constexpr uint32_t kNetworkScriptEventType = joaat("EVENT_NETWORK_SCRIPT_EVENT");
+// More than any script sends; the game's own limit is not known.
+constexpr int32_t kMaxScriptEventSlots = 64;
 
 // The game has two queues; any other number is a script error.
 int32_t queueOf(const NativeArgs& args) {
@@ -86,6 +91,26 @@ void registerEventNatives(NativeTable& natives, World& world) {
     }
     std::copy(event.slots.begin(), event.slots.end(), buffer);
     result.setBool(true);
+  });
+
+  // Another script's event: (queue, data, slot count, 0, the players as a
+  // bit set). The game delivers it on the script queue in the next frame,
+  // as an event of the network script type holding the data's slots.
+  natives.add(native::TRIGGER_SCRIPT_EVENT, [&world](const NativeArgs& args, NativeResult&) {
+    if (args.i32(0) != kScriptEventQueue) {
+      throw NativeFault("script events go on queue 1, not " + std::to_string(args.i32(0)));
+    }
+    const auto* data = args.pointer<uint64_t>(1);
+    const int32_t count = args.i32(2);
+    if (data == nullptr || count < 1 || count > kMaxScriptEventSlots) {
+      throw NativeFault("a script event needs data and 1 to " +
+                        std::to_string(kMaxScriptEventSlots) + " slots, got " +
+                        std::to_string(count));
+    }
+    SimEvent event;
+    event.type = kNetworkScriptEventType;
+    event.slots.assign(data, data + count);
+    world.events.post(kScriptEventQueue, world.frame + 1, std::move(event));
   });
 }
 

@@ -61,9 +61,47 @@ void Game::haltFaultedScript() {
       fiber_->yield();
     }
   }
+  if (OtherScript* other = fault_.empty() ? nullptr : otherInside()) {
+    other->faulted = true;
+    for (;;) {
+      other->fiber->yield();
+    }
+  }
+}
+
+bool Game::onScriptFiber() const {
+  if (fiber_ != nullptr && fiber_->inside()) {
+    return true;
+  }
+  for (const OtherScript& other : others_) {
+    if (other.fiber != nullptr && other.fiber->inside()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Game::OtherScript* Game::otherInside() {
+  for (OtherScript& other : others_) {
+    if (other.fiber != nullptr && other.fiber->inside()) {
+      return &other;
+    }
+  }
+  return nullptr;
 }
 
 void Game::registerScript(void* module, void (*scriptMain)()) {
+  if (scriptMain_ != nullptr && module != module_) {
+    for (OtherScript& other : others_) {
+      if (other.module == module) {
+        other.main = scriptMain;
+        other.fiber.reset();
+        return;
+      }
+    }
+    others_.push_back(OtherScript{module, scriptMain, nullptr, world_.frame + 1, 0, false});
+    return;
+  }
   module_ = module;
   scriptMain_ = scriptMain;
   fiber_.reset();
@@ -73,6 +111,13 @@ void Game::registerScript(void* module, void (*scriptMain)()) {
 
 void Game::unregisterScript(void* module) {
   if (module != module_) {
+    for (auto it = others_.begin(); it != others_.end(); ++it) {
+      // Unregistering from inside that script itself would free the running stack.
+      if (it->module == module && (it->fiber == nullptr || !it->fiber->inside())) {
+        others_.erase(it);
+        return;
+      }
+    }
     return;
   }
   scriptMain_ = nullptr;
@@ -182,6 +227,13 @@ bool Game::yieldedAfterKeyboard(Hash hash) {
 }
 
 void Game::scriptWait(uint32_t ms) {
+  if (OtherScript* other = otherInside()) {
+    other->wakeFrame = world_.frame + 1;
+    other->wakeTimeMs = world_.gameTimeMs + ms;
+    world_.keyboard.awaitingYield = false;
+    other->fiber->yield();
+    return;
+  }
   if (fiber_ == nullptr || !fiber_->inside()) {
     raiseFault("scriptWait called outside the script fiber");
     haltFaultedScript();
@@ -209,17 +261,31 @@ void Game::runFrames(int count) {
     world_.keyboard.awaitingYield = false;
     world_.ui.texts.newFrame();
     advanceWorld(world_, options_.frameMs);
-    if (!scriptDue()) {
+    if (scriptDue()) {
+      if (fiber_ == nullptr) {
+        fiber_ = std::make_unique<ScriptFiber>(scriptMain_);
+        scriptHostDepth_ = 0;
+      }
+      ++resumes_;
+      measurement::scriptResumed(scriptHostDepth_);
+      fiber_->resume();
+      scriptHostDepth_ = measurement::scriptSuspended();
+    }
+    resumeOthers();
+  }
+}
+
+void Game::resumeOthers() {
+  for (std::size_t i = 0; i < others_.size(); ++i) {
+    OtherScript& other = others_[i];
+    if (other.faulted || (other.fiber != nullptr && other.fiber->finished()) ||
+        world_.frame < other.wakeFrame || world_.gameTimeMs < other.wakeTimeMs) {
       continue;
     }
-    if (fiber_ == nullptr) {
-      fiber_ = std::make_unique<ScriptFiber>(scriptMain_);
-      scriptHostDepth_ = 0;
+    if (other.fiber == nullptr) {
+      other.fiber = std::make_unique<ScriptFiber>(other.main);
     }
-    ++resumes_;
-    measurement::scriptResumed(scriptHostDepth_);
-    fiber_->resume();
-    scriptHostDepth_ = measurement::scriptSuspended();
+    other.fiber->resume();
   }
 }
 

@@ -47,7 +47,9 @@ class Game {
   const World& world() const { return world_; }
   NativeTable& natives() { return natives_; }
 
-  // Host side, called through the host functions.
+  // Host side, called through the host functions. The first module to
+  // register is the plug-in under test; further modules (another script
+  // beside it) get fibers of their own, resumed after it in each frame.
   void registerScript(void* module, void (*scriptMain)());
   void unregisterScript(void* module);
   void registerKeyboardHandler(KeyboardHandler handler);
@@ -84,6 +86,7 @@ class Game {
   }
 
   bool scriptRegistered() const { return scriptMain_ != nullptr; }
+  std::size_t otherScripts() const { return others_.size(); }
   bool keyboardHandlerRegistered() const { return keyboardHandler_ != nullptr; }
   KeyboardHandler keyboardHandler() const { return keyboardHandler_; }
   bool scriptEnded() const { return fiber_ != nullptr && fiber_->finished(); }
@@ -119,7 +122,11 @@ class Game {
   void raiseFault(std::string message);
   void haltFaultedScript();
   bool scriptDue() const;
-  bool onScriptFiber() const { return fiber_ != nullptr && fiber_->inside(); }
+  bool onScriptFiber() const;
+  struct OtherScript;
+  // The other script whose fiber runs now, or null.
+  OtherScript* otherInside();
+  void resumeOthers();
   // The keyboard's closing poll must be followed by a yield before the
   // script calls anything but the keyboard's own natives.
   bool yieldedAfterKeyboard(Hash hash);
@@ -133,6 +140,15 @@ class Game {
   void (*scriptMain_)() = nullptr;
   KeyboardHandler keyboardHandler_ = nullptr;
   std::unique_ptr<ScriptFiber> fiber_;
+  struct OtherScript {
+    void* module = nullptr;
+    void (*main)() = nullptr;
+    std::unique_ptr<ScriptFiber> fiber;
+    uint64_t wakeFrame = 0;
+    uint64_t wakeTimeMs = 0;
+    bool faulted = false;
+  };
+  std::vector<OtherScript> others_;
   uint64_t wakeFrame_ = 0;
   uint64_t wakeTimeMs_ = 0;
   int resumes_ = 0;

@@ -50,6 +50,30 @@ TEST_F(CompanionSimTest, AScriptEventPacksTheNameHashAndTheTargetInTheFirstSlot)
   EXPECT_EQ(event.slots[1], 0u);
 }
 
+// Another script's event, sent with the game's native, is read on the
+// script queue in the next frame with the slots it was sent.
+TEST_F(CompanionSimTest, ASentScriptEventArrivesOnTheScriptQueueNextFrame) {
+  uint64_t data[50] = {};
+  data[0] = 0x00002001AABBCCDDull;
+  int32_t everyone = -1;
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 1, data, 50, 0, &everyone);
+  EXPECT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 1), 0)
+      << "not in the frame it was sent";
+  game.runFrames(1);
+  ASSERT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 1), 1);
+  EXPECT_EQ(bm::invoke<uint32_t>(native::GET_EVENT_AT_INDEX, 1, 0),
+            sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"));
+  uint64_t slots[50] = {};
+  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 1, 0, slots, 50));
+  EXPECT_EQ(slots[0], data[0]);
+  EXPECT_TRUE(faults.empty());
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 0, data, 50, 0, &everyone);
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 1, data, 65, 0, &everyone);
+  ASSERT_EQ(faults.size(), 2u) << "the game queue, and more slots than any script sends";
+  EXPECT_NE(faults[0].find("script events go on queue 1"), std::string::npos);
+  EXPECT_NE(faults[1].find("1 to 64 slots, got 65"), std::string::npos);
+}
+
 TEST_F(CompanionSimTest, AGroupIsCreatedLedAndJoined) {
   const int32_t dog = world.entities.addPed(sim::Ped());
   EXPECT_FALSE(bm::invoke<bool>(native::DOES_GROUP_EXIST, 0));

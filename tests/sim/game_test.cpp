@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <utility>
 #include <vector>
 
 #include "host/host_api.h"
@@ -29,6 +30,40 @@ void unknownNativeScript() {
 }
 
 void* const kModule = reinterpret_cast<void*>(0x1000);
+
+std::vector<std::pair<char, uint64_t>> turns;
+
+void firstScript() {
+  for (;;) {
+    turns.emplace_back('a', Game::current()->gameTimeMs());
+    bm::host::scriptWait(0);
+  }
+}
+
+void secondScript() {
+  for (;;) {
+    turns.emplace_back('b', Game::current()->gameTimeMs());
+    bm::host::scriptWait(50);
+  }
+}
+
+// A second module's script (another .asi beside the plug-in) runs on a fiber
+// of its own, after the first in each frame, with its own waits.
+TEST(GameTest, AnotherModulesScriptRunsBesideTheFirstWithItsOwnWaits) {
+  Game game;
+  turns.clear();
+  void* const other = reinterpret_cast<void*>(0x2000);
+  game.registerScript(kModule, &firstScript);
+  game.registerScript(other, &secondScript);
+  EXPECT_EQ(game.otherScripts(), 1u);
+  game.runFrames(3);
+  const std::vector<std::pair<char, uint64_t>> expected = {
+      {'a', 33}, {'b', 33}, {'a', 66}, {'a', 99}, {'b', 99}};
+  EXPECT_EQ(turns, expected);
+  game.unregisterScript(other);
+  EXPECT_EQ(game.otherScripts(), 0u);
+  EXPECT_TRUE(game.scriptRegistered()) << "the first stays";
+}
 
 struct WaitCase {
   uint32_t frameMs;
