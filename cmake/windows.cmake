@@ -27,8 +27,8 @@ target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB}
 target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols
                     $<$<CONFIG:Release>:-s>)
 
-# The modders' example of a tracking-target sender: built so it keeps
-# compiling against the host's interface, never shipped or run.
+# The modders' example of a tracking-target sender: never shipped; a Wine
+# test runs it beside the plug-in.
 add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp
                                    src/host/native.cpp)
 set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
@@ -54,7 +54,7 @@ target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR
 target_link_libraries(brindlemoor_runner PRIVATE bm_warnings)
 target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
 # The runner loads both DLLs itself, from its own folder.
-add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2)
+add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender)
 
 # A test program, not shipped: the plug-in's own code linked with the sim,
 # so a data value can be read by the real getter under the MinGW runtime.
@@ -217,6 +217,17 @@ if(BM_WINE)
                    --expect-log "unknown game language 42; English is used"
                    --expect-log "language: en")
   set_tests_properties(wine_game_language wine_unknown_game_language PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # The modders' example runs beside the plug-in: it names the buck the
+  # player aims at and the dog offers Track.
+  add_test(NAME wine_tracking_sender
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --plugin Z:$<TARGET_FILE:tracking_sender> --scenario track-target)
+  set_tests_properties(wine_tracking_sender PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"

@@ -144,6 +144,16 @@ void standinRemoveEntity(int32_t entity) {
   }
 }
 
+void standinSetPlayerTarget(int32_t entity) {
+  if (game != nullptr) {
+    game->world().player.targetEntity = entity;
+  }
+}
+
+int32_t standinOtherScriptCount() {
+  return game == nullptr ? 0 : static_cast<int32_t>(game->otherScripts());
+}
+
 int32_t standinEntityValue(int32_t entity, const char* name) {
   if (game == nullptr || name == nullptr) {
     return 0;

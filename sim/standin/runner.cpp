@@ -7,7 +7,8 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
-//                          [--scenario bond-restore] [--game-language ID]
+//                          [--scenario bond-restore|track-target] [--plugin PATH]
+//                          [--game-language ID]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -15,7 +16,11 @@
 // scenario then has the player pat a husky and accept it, tell it to stay
 // and to follow and rename it "Rex=1", reloads the plug-in so that it
 // adopts the marked dog under its saved name, and reloads it once more
-// after the dog vanished so that it spawns the saved one.
+// after the dog vanished so that it spawns the saved one. --plugin loads
+// another script beside the plug-in (examples/tracking_sender.asi); the
+// track-target scenario bonds with a husky, has the player aim at a buck 40
+// units away and expects the dog's Track prompt once that script has named
+// the buck.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,6 +48,7 @@ constexpr uint32_t kStartUpWaitMs = 500;
 struct Options {
   fs::path dataFolder;
   fs::path asi;
+  fs::path plugin;
   int ticks = 30;
   std::vector<std::string> notifications;
   std::vector<std::string> logMessages;
@@ -70,6 +76,8 @@ struct StandIn {
   decltype(&standinPatDog) patDog = nullptr;
   decltype(&standinCompletePrompt) completePrompt = nullptr;
   decltype(&standinRemoveEntity) removeEntity = nullptr;
+  decltype(&standinSetPlayerTarget) setPlayerTarget = nullptr;
+  decltype(&standinOtherScriptCount) otherScriptCount = nullptr;
   decltype(&standinEntityValue) entityValue = nullptr;
   decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
   decltype(&standinSpawnedPed) spawnedPed = nullptr;
@@ -116,6 +124,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinAddDog", s.addDog) && bind(s.module, "standinPatDog", s.patDog) &&
          bind(s.module, "standinCompletePrompt", s.completePrompt) &&
          bind(s.module, "standinRemoveEntity", s.removeEntity) &&
+         bind(s.module, "standinSetPlayerTarget", s.setPlayerTarget) &&
+         bind(s.module, "standinOtherScriptCount", s.otherScriptCount) &&
          bind(s.module, "standinEntityValue", s.entityValue) &&
          bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
          bind(s.module, "standinSpawnedPed", s.spawnedPed) &&
@@ -151,6 +161,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.dataFolder = value;
     } else if (flag == "--asi") {
       options.asi = value;
+    } else if (flag == "--plugin") {
+      options.plugin = value;
     } else if (flag == "--ticks") {
       options.ticks = std::atoi(value);
       if (options.ticks < 0) {
@@ -161,7 +173,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.notifications.emplace_back(value);
     } else if (flag == "--scenario") {
       options.scenario = value;
-      if (options.scenario != "bond-restore") {
+      if (options.scenario != "bond-restore" && options.scenario != "track-target") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
@@ -447,6 +459,24 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   return true;
 }
 
+// Another script names the buck the player aims at; the bonded dog then
+// offers Track.
+void runTrackTarget(const StandIn& host, const fs::path& root, Checks& checks) {
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
+  host.patDog(dog);
+  host.runFrames(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  host.runFrames(3);
+  checks.expect(host.promptVisible("Track") == 0, "no Track before a target is named");
+  const int32_t buck = host.addDog(sim::kDeerModel, sim::kDeerType, 0.0f, 40.0f);
+  host.setPlayerTarget(buck);
+  host.runFrames(5);
+  const LogFile log = readLog(root / kLogFileName);
+  checks.expect(contains(log.messages, "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"),
+                "the other script's event reaches the plug-in");
+  checks.expect(host.promptVisible("Track") != 0, "the dog offers Track for the named buck");
+}
+
 int run(const Options& options) {
   const fs::path binaries = ownDirectory();
   const fs::path asi =
@@ -484,6 +514,16 @@ int run(const Options& options) {
       return 2;
     }
     checks.expect(host.scriptRegistered() != 0, "the script main is registered after LoadLibrary");
+    HMODULE other = nullptr;
+    if (!options.plugin.empty()) {
+      other = LoadLibraryW(fs::absolute(options.plugin).wstring().c_str());
+      if (other == nullptr) {
+        std::fprintf(stderr, "runner: cannot load %s (error %lu)\n",
+                     options.plugin.string().c_str(), GetLastError());
+        return 2;
+      }
+      checks.expect(host.otherScriptCount() == 1, "the other script registers beside the plug-in");
+    }
     checks.expect(host.keyboardHandlerRegistered() != 0,
                   "the keyboard handler is registered after LoadLibrary");
 
@@ -547,6 +587,12 @@ int run(const Options& options) {
     checks.expect(notifications == options.notifications,
                   "the notifications are " + quoted(options.notifications));
 
+    if (options.scenario == "track-target") {
+      runTrackTarget(host, folder.root(), checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
     if (options.scenario == "bond-restore") {
       if (!runBondRestore(host, plugin, asi, folder.root(), startUpFrames, checks)) {
         return 2;
@@ -556,6 +602,10 @@ int run(const Options& options) {
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
     }
 
+    if (other != nullptr) {
+      FreeLibrary(other);
+      checks.expect(host.otherScriptCount() == 0, "the other script unregisters on FreeLibrary");
+    }
     FreeLibrary(plugin);
     checks.expect(host.scriptRegistered() == 0,
                   "the script main is unregistered after FreeLibrary");

@@ -38,6 +38,10 @@ int32_t standinAddDog(uint32_t model, uint32_t animalType, float x, float y);
 void standinPatDog(int32_t dog);
 int32_t standinCompletePrompt(const char* label);
 void standinRemoveEntity(int32_t entity);
+// The entity the player aims at (0: none).
+void standinSetPlayerTarget(int32_t entity);
+// Scripts registered beside the plug-in (another .asi).
+int32_t standinOtherScriptCount();
 // A per-entity integer value, 0 when unset.
 int32_t standinEntityValue(int32_t entity, const char* name);
 // Peds the plug-in created, in order.
