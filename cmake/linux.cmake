@@ -4,6 +4,9 @@ add_library(brindlemoor_sim_binding STATIC src/host/host_binding_sim.cpp)
 target_include_directories(brindlemoor_sim_binding PUBLIC src)
 target_link_libraries(brindlemoor_sim_binding PUBLIC bm_sim PRIVATE bm_warnings)
 target_link_libraries(brindlemoor_core PUBLIC brindlemoor_sim_binding)
+# The binding's wait forgets the answers the plug-in's native helper keeps:
+# an optimised build needs the core once more after the binding.
+target_link_libraries(brindlemoor_sim_binding INTERFACE brindlemoor_core)
 
 # Runs the plug-in inside the sim in a temporary game folder.
 add_library(bm_harness STATIC sim/linux/game_folder.cpp sim/linux/plugin_session.cpp
