@@ -130,10 +130,11 @@ bool DictDataFile::parseLine(const std::string& line) {
     return false;
   }
   pieces.key = trimBlanks(pieces.key);
-  pieces.value = trimBlanks(pieces.value);
   // A CR that ends the value ("a=1\r=") is a line end's remnant: kept, a
-  // save would write it before the line end and the next load drop it.
-  while (!pieces.value.empty() && pieces.value.back() == '\r') {
+  // save would write it before the line end and the next load drop it. CRs
+  // and blanks mixed at the end ("1\r \r") all go, or one would be left.
+  const auto trailing = [](char c) { return c == '\r' || c == ' ' || c == '\t'; };
+  while (!pieces.value.empty() && trailing(pieces.value.back())) {
     pieces.value.remove_suffix(1);
   }
   pieces.value = trimBlanks(pieces.value);

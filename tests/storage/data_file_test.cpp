@@ -181,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "x=1\nx==\ny=2\n",
                                true,
                                "data file 'Brindlemoor/Test.dat' loaded, lines red: 4",
-                               {{"y", "2"}}}),
+                               {{"y", "2"}}},
+                      // CRs and blanks mixed at a value's end all go: one left
+                      // over would be saved and dropped by the next load.
+                      LoadCase{"CrsAndBlanksMixedAtTheEndOfAValue",
+                               "x=1\r\t\r=\n",
+                               true,
+                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
+                               {{"x", "1"}}}),
     testing::CaseName());
 
 TEST_F(DataFileTest, ABadLineIsLoggedWithItsText) {
