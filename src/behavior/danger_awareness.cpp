@@ -16,7 +16,8 @@ float metaDistance(const char* key) {
 }
 
 bool sitsOutFights(CompanionManager& manager) {
-  return manager.behavior->isSitting() && settingBool("IgnorePlayerCombatWhenSittingDown");
+  return manager.behavior->isSitting() &&
+         settingOn(SettingSwitch::IgnorePlayerCombatWhenSittingDown);
 }
 
 bool keptOutOfFights(int32_t ped) {
@@ -117,7 +118,7 @@ void joinGunfight(CompanionManager& manager) {
 }
 
 void joinPlayersFight(CompanionManager& manager) {
-  if (joinMeleeFight(manager) || !settingBool("JoinGunfights")) {
+  if (joinMeleeFight(manager) || !settingOn(SettingSwitch::JoinGunfights)) {
     return;
   }
   joinGunfight(manager);
@@ -125,7 +126,7 @@ void joinPlayersFight(CompanionManager& manager) {
 
 void waitOutsideInteriors(CompanionManager& manager) {
   if (ask<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) && !manager.behavior->isSitting() &&
-      !settingBool("AllowEnteringInteriors")) {
+      !settingOn(SettingSwitch::AllowEnteringInteriors)) {
     manager.currentTask = manager.behavior->startWaitingOutside();
     showTutorial(tutorial::kCompanionWaitOutside);
   }
@@ -146,7 +147,8 @@ bool reactToSnake(CompanionManager& manager, int32_t snake, float toPlayer, floa
 }
 
 void reactToPredator(CompanionManager& manager, int32_t predator, float toPlayer) {
-  if (companionData->getBool(dogkey::kWillAttackPredators) && settingBool("AttackPredators") &&
+  if (companionData->getBool(dogkey::kWillAttackPredators) &&
+      settingOn(SettingSwitch::AttackPredators) &&
       toPlayer <= metaDistance(metakey::kAttackPredatorsDistance) &&
       !manager.behavior->isInCombat()) {
     manager.behavior->attack(predator);

@@ -50,7 +50,7 @@ const char* gainKey(BondReason reason) {
 }
 
 bool progressionOn() {
-  return settingBool("BondingProgression");
+  return settingOn(SettingSwitch::BondingProgression);
 }
 
 uint32_t gameTimer() {

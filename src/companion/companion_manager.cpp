@@ -45,7 +45,7 @@ void onTick(CompanionManager& manager) {
   updatePrompts(manager);
   // A dismissal in the prompts leaves no companion for the meter: with
   // companionPed 0, a player who targets nothing would count as looking at it.
-  if (manager.companionPed != 0 && settingBool("ShowCores")) {
+  if (manager.companionPed != 0 && settingOn(SettingSwitch::ShowCores)) {
     updateCoreHud(manager);
   }
   runScriptEventPass(manager);

@@ -82,7 +82,7 @@ void onShotAnimal(CompanionManager& manager, int32_t index) {
   const float distance = distanceBetween(playerPed, animal);
   if (distance < static_cast<float>(companionData->getInt(dogkey::kFetchRangeMin)) ||
       distance > static_cast<float>(companionData->getInt(dogkey::kFetchRangeMax)) ||
-      !settingBool("MarkHuntedAnimals")) {
+      !settingOn(SettingSwitch::MarkHuntedAnimals)) {
     return;
   }
   manager.behavior->markAnimal(animal, kMarkGoToTimeMs);

@@ -64,8 +64,8 @@ CompanionRecord savedCompanionRecord() {
 }
 
 void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecord& record) {
-  const bool invincible = settingBool("InvincibleDog");
-  const bool showBlip = settingBool("ShowBlip");
+  const bool invincible = settingOn(SettingSwitch::InvincibleDog);
+  const bool showBlip = settingOn(SettingSwitch::ShowBlip);
   auto behavior = std::make_unique<CompanionBehavior>(ped);
 
   int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
@@ -181,7 +181,7 @@ void applyReloadedSettings(CompanionManager& manager) {
   }
   manager.prompts.makeCompanionSet(manager.companionPed,
                                    companionData->getText(dogkey::kName).c_str());
-  const bool wanted = settingBool("ShowBlip");
+  const bool wanted = settingOn(SettingSwitch::ShowBlip);
   if (wanted && manager.companionBlip == 0) {
     showCompanionBlip(manager);
   } else if (!wanted && manager.companionBlip != 0) {

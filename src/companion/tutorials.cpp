@@ -12,7 +12,7 @@ namespace bm {
 
 void showTutorial(const char* name, bool force) {
   // Off, a hint is not marked seen either: turned on later, it still comes.
-  if (!settingBool("ShowHints")) {
+  if (!settingOn(SettingSwitch::ShowHints)) {
     return;
   }
   // The draw happens only for a seen, unforced hint: 0 to 3 keep it hidden.
@@ -28,7 +28,7 @@ void showTutorial(const char* name, bool force) {
 }
 
 void postHint(std::string_view text, int32_t durationMs) {
-  if (settingBool("ShowHints")) {
+  if (settingOn(SettingSwitch::ShowHints)) {
     postHelpText(text, durationMs);
   }
 }

@@ -39,7 +39,7 @@ void onWhistle(CompanionManager& manager, int32_t index) {
     return;
   }
   if (ask<int32_t>(native::GET_INTERIOR_FROM_ENTITY, playerPed) == 0 ||
-      settingBool("AllowEnteringInteriors")) {
+      settingOn(SettingSwitch::AllowEnteringInteriors)) {
     answerWhistle(manager);
   }
 }
@@ -64,7 +64,7 @@ void retrieveCompanion(CompanionManager& manager) {
 }
 
 void autoRetrieve(CompanionManager& manager) {
-  if (!settingBool("AutoRetrieve")) {
+  if (!settingOn(SettingSwitch::AutoRetrieve)) {
     return;
   }
   // Only the tick in which the cue turns on retrieves; the cue is not even

@@ -39,7 +39,7 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
     return false;
   }
   if (ask<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) &&
-      !settingBool("AllowEnteringInteriors")) {
+      !settingOn(SettingSwitch::AllowEnteringInteriors)) {
     return false;
   }
   if (invoke<uint32_t>(native::GET_PED_RELATIONSHIP_GROUP_HASH, target) == kDutchsGang) {
@@ -56,11 +56,12 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
                    invoke<uint32_t>(native::GET_ENTITY_MODEL, target))) {
     return false;
   }
-  return invoke<bool>(native::GET_IS_ANIMAL, target) || !settingBool("AttackPromptAnimalsOnly");
+  return invoke<bool>(native::GET_IS_ANIMAL, target) ||
+         !settingOn(SettingSwitch::AttackPromptAnimalsOnly);
 }
 
 void updateAttackPrompt(CompanionManager& manager) {
-  if (!settingBool("AllowAttackPrompt") || !manager.inWhistleRange) {
+  if (!settingOn(SettingSwitch::AllowAttackPrompt) || !manager.inWhistleRange) {
     return;
   }
   const int32_t target = playerTargetEntity();

@@ -284,6 +284,37 @@ bool settingBool(std::string_view name) {
   return number != 0 && number != -1;
 }
 
+// Every switch is an on/off row of the defaults, so it reads as the same
+// setting by name.
+static_assert([] {
+  for (const std::string_view name : settingSwitchNames) {
+    bool found = false;
+    for (const SettingDefault& row : settingDefaults) {
+      found = found || (row.name == name && row.kind == SettingKind::Switch);
+    }
+    if (!found) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+bool settingOn(SettingSwitch which) {
+  struct Kept {
+    uint64_t generation = 0;  // 0: never converted; generations start at 1
+    bool on = false;
+  };
+  static std::array<Kept, settingSwitchNames.size()> kept;
+  const auto index = static_cast<std::size_t>(which);
+  Kept& slot = kept[index];
+  if (slot.generation != generation) {
+    // Unset until the conversion succeeds: a bad value throws at every read.
+    slot.on = settingBool(settingSwitchNames[index]);
+    slot.generation = generation;
+  }
+  return slot.on;
+}
+
 float settingFloat(std::string_view name) {
   const auto found = settings.find(name);
   if (found == settings.end() || found->second.empty()) {

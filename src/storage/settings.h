@@ -115,6 +115,43 @@ const char* settingCString(std::string_view name);
 // The conversion's exceptions propagate.
 bool settingBool(std::string_view name);
 
+// The on/off settings read on every tick, by number rather than by name.
+enum class SettingSwitch : uint8_t {
+  ShowCores,
+  MarkHuntedAnimals,
+  AllowAttackPrompt,
+  AttackPromptAnimalsOnly,
+  IgnorePlayerCombatWhenSittingDown,
+  AllowEnteringInteriors,
+  InvincibleDog,
+  BondingProgression,
+  JoinGunfights,
+  ShowHints,
+  AttackPredators,
+  AutoRetrieve,
+  ShowBlip,
+};
+
+inline constexpr auto settingSwitchNames = std::to_array<std::string_view>({
+    "ShowCores",
+    "MarkHuntedAnimals",
+    "AllowAttackPrompt",
+    "AttackPromptAnimalsOnly",
+    "IgnorePlayerCombatWhenSittingDown",
+    "AllowEnteringInteriors",
+    "InvincibleDog",
+    "BondingProgression",
+    "JoinGunfights",
+    "ShowHints",
+    "AttackPredators",
+    "AutoRetrieve",
+    "ShowBlip",
+});
+
+// settingBool of the switch's name, converted once for each generation of
+// the settings (a value assigned in place is not seen: load or parse it).
+bool settingOn(SettingSwitch which);
+
 // The value as a float (a Number setting, checked at load); 0 when absent.
 float settingFloat(std::string_view name);
 
