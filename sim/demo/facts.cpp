@@ -113,6 +113,44 @@ Fact dismissed(const SessionRecord& record) {
               (forgotten ? "Dog.dat holds no companion" : "Dog.dat still holds one")};
 }
 
+// Level 2 shows as the living dog's maximum health going up and Dog.dat
+// holding the level when the game quit.
+Fact bondLevel2(const SessionRecord& record) {
+  const bool saved =
+      std::any_of(record.dogFilesAtRestart.begin(), record.dogFilesAtRestart.end(),
+                  [](const std::string& file) {
+                    return ("\n" + file).find("\nbonding_level=2\n") != std::string::npos;
+                  });
+  if (record.maxHealthRises.empty()) {
+    return {"bond level 2 reached", false, "the dog's maximum health never rose"};
+  }
+  const MaxHealthRise& rise = record.maxHealthRises.front();
+  return {"bond level 2 reached", saved,
+          "maximum health " + std::to_string(rise.from) + " to " + std::to_string(rise.to) +
+              " at " + formatTime(rise.timeMs) + "; " +
+              (saved ? "Dog.dat held bonding_level=2" : "no Dog.dat with bonding_level=2")};
+}
+
+Fact ambushFoughtOff(const SessionRecord& record) {
+  if (record.fighters.empty()) {
+    return {"ambush fought off", false, "nobody fought the player"};
+  }
+  bool held = record.backAfterFightMs.has_value();
+  std::string seen;
+  for (const Fighter& fighter : record.fighters) {
+    held = held && fighter.attacked && (fighter.dead || fighter.fled);
+    seen += (seen.empty() ? "" : ", ") + fighter.name + " " +
+            (fighter.attacked ? "attacked" : "never attacked") + " and " +
+            (fighter.dead   ? "dead"
+             : fighter.fled ? "fled"
+                            : "still fighting");
+  }
+  seen += record.backAfterFightMs
+              ? "; the dog back in the player's group at " + formatTime(*record.backAfterFightMs)
+              : "; the dog never back in the player's group";
+  return {"ambush fought off", held, seen};
+}
+
 struct FactCheck {
   const char* name;
   Fact (*check)(const SessionRecord&);
@@ -126,6 +164,8 @@ constexpr FactCheck kFacts[] = {
     {"tracked to within 15", tracked},
     {"renamed safely", renamedSafely},
     {"restored by name", restored},
+    {"bond level 2 reached", bondLevel2},
+    {"ambush fought off", ambushFoughtOff},
     {"dismissed", dismissed},
 };
 

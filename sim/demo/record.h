@@ -77,6 +77,21 @@ struct MarkReached {
   uint64_t timeMs = 0;
 };
 
+struct MaxHealthRise {
+  uint64_t timeMs = 0;
+  int32_t from = 0;
+  int32_t to = 0;
+};
+
+// A ped placed fighting the player: whether the dog went for it, and how
+// its fight ended.
+struct Fighter {
+  std::string name;
+  bool attacked = false;
+  bool dead = false;
+  bool fled = false;
+};
+
 struct SessionRecord {
   std::filesystem::path dataFolder;
   std::vector<TimelineLine> timeline;
@@ -100,6 +115,12 @@ struct SessionRecord {
   // The closest the companion came to the entity named for tracking, after
   // tracking began; negative when it never began.
   float trackingClosest = -1.0f;
+  // The companion's maximum health going up while it stayed the same ped.
+  std::vector<MaxHealthRise> maxHealthRises;
+  std::vector<Fighter> fighters;
+  // When, with every fighter out of the fight, the dog first fought no
+  // more and was in the player's group.
+  std::optional<uint64_t> backAfterFightMs;
   // The companion's shown name before each restart and right after it, and
   // Dog.dat as the restart found it.
   std::vector<std::string> namesBeforeRestart;

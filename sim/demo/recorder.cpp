@@ -70,6 +70,8 @@ void Recorder::begin(PluginSession& session, uint64_t offsetMs) {
   walk_.reset();
   toMark_.clear();
   lastCore_ = -1;
+  lastMaxHealth_ = -1;
+  fighters_.clear();
   satchel_.clear();
   mealsSeen_.clear();
   awaitingRestoredName_ = restarted;
@@ -162,7 +164,54 @@ void Recorder::observe() {
   observePrompts();
   observeOrders();
   observeOutcomes();
+  observeFights();
   samplePaths();
+}
+
+void Recorder::fighter(int32_t entity, const std::string& name) {
+  fighters_.emplace_back(entity, record_.fighters.size());
+  record_.fighters.push_back(Fighter{name});
+}
+
+void Recorder::observeFights() {
+  if (companion_ != 0) {
+    const Entity& dog = world().entities.get(companion_);
+    if (lastMaxHealth_ >= 0 && dog.maxHealth > lastMaxHealth_) {
+      record_.maxHealthRises.push_back({now(), lastMaxHealth_, dog.maxHealth});
+      line(LineKind::World, "the dog's maximum health: " + std::to_string(lastMaxHealth_) + " to " +
+                                std::to_string(dog.maxHealth));
+    }
+    lastMaxHealth_ = dog.maxHealth;
+  } else {
+    lastMaxHealth_ = -1;
+  }
+  if (fighters_.empty()) {
+    return;
+  }
+  const PedActivity* orders = companion_ != 0 ? world().activity.activityOf(companion_) : nullptr;
+  const int32_t attacked = orders != nullptr && orders->order && orders->order->kind == "combat"
+                               ? orders->order->target
+                               : 0;
+  bool allOut = true;
+  for (const auto& [entity, index] : fighters_) {
+    Fighter& fighter = record_.fighters[index];
+    const Entity& ped = world().entities.get(entity);
+    fighter.attacked = fighter.attacked || attacked == entity;
+    if (ped.dead && !fighter.dead) {
+      line(LineKind::World, fighter.name + " is dead");
+    } else if (ped.fleeing && !fighter.fled) {
+      line(LineKind::World, fighter.name + " gives up and flees");
+    }
+    fighter.dead = ped.dead;
+    fighter.fled = ped.fleeing && !ped.dead;
+    allOut = allOut && !ped.inCombat;
+  }
+  if (allOut && !record_.backAfterFightMs && companion_ != 0 && attacked == 0) {
+    const Entity& dog = world().entities.get(companion_);
+    if (dog.group != 0 && dog.group == world().entities.player().group) {
+      record_.backAfterFightMs = now();
+    }
+  }
 }
 
 void Recorder::observeTrace() {
@@ -350,6 +399,12 @@ void Recorder::observeOrders() {
     seen.startMs = activity.sequenceStartMs;
   }
   if (lastOrder_ && *lastOrder_ == seen) {
+    return;
+  }
+  // A fight is ordered again every tick it goes on: one order.
+  if (lastOrder_ && seen.sequence == 0 && lastOrder_->sequence == 0 && seen.kind == "combat" &&
+      lastOrder_->kind == seen.kind && lastOrder_->target == seen.target) {
+    lastOrder_ = seen;
     return;
   }
   const bool afterSequence = lastOrder_ && lastOrder_->sequence != 0;

@@ -43,6 +43,8 @@ class Recorder {
   void trackingOrdered(bool ordered) { tracking_ = ordered; }
   void marker(const std::string& kind, const std::string& label, int32_t entity);
   void hud(const std::string& name);
+  // A ped placed fighting the player.
+  void fighter(int32_t entity, const std::string& name);
 
  private:
   World& world() { return session_->world(); }
@@ -56,6 +58,7 @@ class Recorder {
   void observeOutcomes();
   void checkBonded();
   void samplePaths();
+  void observeFights();
 
   SessionRecord& record_;
   bool trace_ = false;
@@ -91,6 +94,9 @@ class Recorder {
   // Shot animals the dog is to mark, and those it reached.
   std::vector<std::pair<int32_t, std::string>> toMark_;
   int32_t lastCore_ = -1;
+  int32_t lastMaxHealth_ = -1;
+  // This game's fighters: entity and index into the record's fighters.
+  std::vector<std::pair<int32_t, std::size_t>> fighters_;
   std::map<int64_t, int64_t> satchel_;
   std::vector<int32_t> mealsSeen_;
 };

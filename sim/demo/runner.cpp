@@ -237,6 +237,9 @@ class Runner {
     if (step.walking) {
       ped.walking(step.walking->x, step.walking->y);
     }
+    if (!step.fighting.empty()) {
+      ped.fighting(handle(step.fighting)).fleesBelow(step.fleesBelow);
+    }
     Entity record = ped.record();
     record.maxHealth = model.info.maxHealth;
     record.health = model.info.maxHealth;
@@ -246,6 +249,9 @@ class Runner {
     }
     handles_[step.id] = entity;
     recorder_.named(entity, step.id);
+    if (!step.fighting.empty()) {
+      recorder_.fighter(entity, step.id);
+    }
     recorder_.marker(step.mark, step.id, entity);
     const Position& p = world().entities.get(entity).position;
     char where[64];
@@ -388,6 +394,21 @@ class Runner {
   }
 
   void apply(const RestartStep&) { restart(); }
+
+  void apply(const SettingStep& step) {
+    const std::string path = "Brindlemoor/Brindlemoor.ini";
+    std::string ini = "\n" + session_->folder().readFile(path);
+    const std::string line = step.name + "=" + step.value;
+    const std::size_t at = ini.find("\n" + step.name + "=");
+    if (at == std::string::npos) {
+      ini += (ini.back() == '\n' ? "" : "\n") + line + "\n";
+    } else {
+      const std::size_t end = ini.find('\n', at + 1);
+      ini.replace(at + 1, (end == std::string::npos ? ini.size() : end) - at - 1, line);
+    }
+    session_->folder().writeFile(path, ini.substr(1));
+    recorder_.line(LineKind::World, "settings file: " + line + " (read at the next start)");
+  }
 
   SimPrompt* findPrompt(const std::string& label) {
     SimPrompt* fallback = nullptr;

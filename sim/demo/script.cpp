@@ -177,6 +177,11 @@ const std::map<std::string, Parse>& parsers() {
            step.walking = f.pair("walking");
          }
          step.mark = f.text("mark", "");
+         step.fighting = f.text("fighting", "");
+         if (!step.fighting.empty()) {
+           known.entity(step.fighting, true, true);
+         }
+         step.fleesBelow = static_cast<int32_t>(f.number("fleesBelow", 0.0f));
          if (f.has("promptGroup")) {
            step.promptGroup = static_cast<int32_t>(f.number("promptGroup"));
          }
@@ -335,6 +340,14 @@ const std::map<std::string, Parse>& parsers() {
          step.name = f.text("name");
          step.waitFor = f.text("waitFor", "");
          step.withinSeconds = f.number("within", 0.0f);
+         return step;
+       }},
+      {"setting",
+       [](Fields& f, Known&) -> StepAction {
+         SettingStep step{f.text("name"), f.text("value")};
+         if (step.name.empty() || step.name.find('=') != std::string::npos) {
+           throw ScriptError("\"name\" must name a setting");
+         }
          return step;
        }},
       {"restart",

@@ -50,6 +50,10 @@ struct PlaceStep {
   std::optional<Point> walking;
   std::string mark;
   std::optional<int32_t> promptGroup;
+  // Fights this entity on its own account (a bandit shooting at "player");
+  // a fighter hurt below fleesBelow health flees (0: fights to the end).
+  std::string fighting;
+  int32_t fleesBelow = 0;
 };
 struct WalkStep {
   Point to;
@@ -122,11 +126,17 @@ struct HudStep {
   double withinSeconds = 0.0;
 };
 struct RestartStep {};
+// A line of Brindlemoor.ini set in the game folder; read at the next start.
+struct SettingStep {
+  std::string name;
+  std::string value;
+};
 
-using StepAction = std::variant<StartStep, NoteStep, PlaceStep, WalkStep, TeleportStep, MountStep,
-                                DismountStep, TargetStep, LookStep, EventStep, ScriptEventStep,
-                                ShootStep, WhistleStep, PromptStep, GiveStep, CarryStep,
-                                InteriorStep, SetStep, FrameTimeStep, HudStep, RestartStep>;
+using StepAction =
+    std::variant<StartStep, NoteStep, PlaceStep, WalkStep, TeleportStep, MountStep, DismountStep,
+                 TargetStep, LookStep, EventStep, ScriptEventStep, ShootStep, WhistleStep,
+                 PromptStep, GiveStep, CarryStep, InteriorStep, SetStep, FrameTimeStep, HudStep,
+                 RestartStep, SettingStep>;
 
 struct Step {
   double atSeconds = 0.0;
