@@ -1,10 +1,10 @@
 #include "storage/language.h"
 
-#include <fstream>
 #include <memory>
 
 #include "storage/data_file.h"
 #include "storage/data_folder.h"
+#include "storage/file_access.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 
@@ -58,7 +58,9 @@ void loadTranslation(std::string_view code) {
   }
   const std::string name = std::string("Lang/").append(code).append(".dat");
   const std::string path = dataPath(name);
-  if (!std::ifstream(path).is_open()) {
+  // Only a regular file is a translation: a FIFO opened to look would block.
+  std::string content;
+  if (readRegularFile(path, content) == FileRead::NotOpened) {
     writeLog(std::string(name).append(" not found; English is used"));
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,18 @@ TEST_F(LanguageTest, ACodeInTheSettingIsUsedWithoutAskingTheGame) {
   EXPECT_TRUE(logged("language: fr"));
   EXPECT_EQ(bondLabel(), shippedTexts("fr").at(kBondKey));
   EXPECT_EQ(calls(native::GET_CURRENT_LANGUAGE), 0u);
+}
+
+// A FIFO in the translation's place is no translation: start-up goes on
+// in English instead of waiting for a writer.
+TEST_F(LanguageTest, AFifoInPlaceOfTheTranslationIsNotOpened) {
+  settingChanges["Language"] = "de";
+  std::filesystem::create_directories(session.folder().root() / "Brindlemoor/Lang");
+  session.folder().remove("Brindlemoor/Lang/de.dat");
+  ASSERT_EQ(mkfifo((session.folder().root() / "Brindlemoor/Lang/de.dat").c_str(), 0644), 0);
+  start();
+  EXPECT_TRUE(logged("Lang/de.dat not found; English is used"));
+  EXPECT_EQ(bondLabel(), "Bring Along");
 }
 
 struct Fallback {
