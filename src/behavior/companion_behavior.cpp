@@ -210,16 +210,11 @@ void CompanionBehavior::setName(const char* name) {
 }
 
 bool CompanionBehavior::isAlerted() {
-  if (ask<bool>(native::IS_PED_IN_WRITHE, ped_)) {
-    return true;
+  if (!alerted_.holds()) {
+    alerted_.remember(ask<bool>(native::IS_PED_IN_WRITHE, ped_) || isInCombat() ||
+                      isUsingScenario(ped_, kGrowl) || isUsingScenario(ped_, kBarkingGround));
   }
-  if (isInCombat()) {
-    return true;
-  }
-  if (isUsingScenario(ped_, kGrowl)) {
-    return true;
-  }
-  return isUsingScenario(ped_, kBarkingGround);
+  return alerted_.value;
 }
 
 bool CompanionBehavior::isBegging() {

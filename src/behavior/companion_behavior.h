@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "behavior/async_tasks.h"
+#include "host/native.h"
 
 namespace bm {
 
@@ -55,6 +56,9 @@ class CompanionBehavior {
  private:
   int32_t ped_;
   int32_t trackTarget_ = 0;
+  // Asked by most steps of a tick; it holds as long as the answers it is
+  // made of.
+  RememberedValue<bool> alerted_;
 };
 
 // Current health over maximum health, in single precision.

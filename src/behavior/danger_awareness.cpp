@@ -11,6 +11,9 @@
 namespace bm {
 namespace {
 
+KeptNumber<int> scanSurroundingInterval{metakey::kScanSurroundingInterval};
+KeptNumber<int> calmTimeout{metakey::kCalmTimeout};
+
 float metaDistance(const char* key) {
   return static_cast<float>(metaData->getInt(key));
 }
@@ -158,7 +161,7 @@ void reactToPredator(CompanionManager& manager, int32_t predator, float toPlayer
 }
 
 void scanForDanger(CompanionManager& manager) {
-  if (invoke<int32_t>(native::TIMERA) <= metaData->getInt(metakey::kScanSurroundingInterval)) {
+  if (invoke<int32_t>(native::TIMERA) <= scanSurroundingInterval.of(*metaData)) {
     return;
   }
   // The timer keeps running, so the scan comes as soon as the dog is back
@@ -168,7 +171,7 @@ void scanForDanger(CompanionManager& manager) {
   }
   invoke(native::SETTIMERA, 0);
   if (manager.calmStopwatch.isStarted() &&
-      manager.calmStopwatch.elapsedSeconds() < metaData->getInt(metakey::kCalmTimeout)) {
+      manager.calmStopwatch.elapsedSeconds() < calmTimeout.of(*metaData)) {
     return;
   }
   manager.calmStopwatch.stop();

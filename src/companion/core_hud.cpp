@@ -16,6 +16,8 @@ using namespace lifecycle;
 
 namespace {
 
+KeptNumber<float> lowHealthThreshold{metakey::kLowHealthThreshold};
+
 // The shipped place and size (the settings' defaults).
 constexpr float kBaseLeft = 0.139f;
 constexpr float kBaseTop = 0.927f;
@@ -170,7 +172,7 @@ void updateCoreHud(CompanionManager& manager) {
                      ask<int32_t>(native::IS_PLAYER_FREE_AIMING_AT_ENTITY, playerIndex(),
                                   manager.companionPed) != 0 ||
                      behavior.isAlerted() ||
-                     healthFraction(behavior) < metaData->getFloat(metakey::kLowHealthThreshold);
+                     healthFraction(behavior) < lowHealthThreshold.of(*metaData);
   if (shown) {
     hud.show();
     invokeOnScreen(native::_SHOW_HORSE_CORES, 1);

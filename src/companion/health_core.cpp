@@ -16,6 +16,15 @@ using namespace lifecycle;
 
 namespace {
 
+KeptNumber<float> lowHealthThreshold{metakey::kLowHealthThreshold};
+KeptNumber<int> healthRegenRate{metakey::kHealthRegenRate};
+KeptNumber<int> coreDrainRate{metakey::kCoreDrainRate};
+KeptNumber<int> healthCore{dogkey::kHealthCore};
+
+}  // namespace
+
+namespace {
+
 constexpr int32_t kEmptyCore = 0;
 constexpr int32_t kFullCore = 100;
 
@@ -26,7 +35,7 @@ void updateLowHealthHint(CompanionManager& manager) {
       manager.lastHealth /
       static_cast<float>(ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, manager.companionPed, 1));
   const float now = healthFraction(*manager.behavior);
-  const float threshold = metaData->getFloat(metakey::kLowHealthThreshold);
+  const float threshold = lowHealthThreshold.of(*metaData);
   // lastHealth is not refreshed while the dog is out of range or down, so
   // the fall is remembered until the health is back at the threshold.
   if (now >= threshold) {
@@ -40,7 +49,7 @@ void updateLowHealthHint(CompanionManager& manager) {
 }
 
 int32_t savedHealthCore() {
-  return std::clamp(companionData->getInt(dogkey::kHealthCore), kEmptyCore, kFullCore);
+  return std::clamp(healthCore.of(*companionData), kEmptyCore, kFullCore);
 }
 
 void updateHealthCore(CompanionManager& manager) {
@@ -60,8 +69,7 @@ void updateHealthCore(CompanionManager& manager) {
     // A step never takes health away: a missing or negative rate (a bad
     // DogMeta.dat) would otherwise bleed the dog to death.
     const float step =
-        static_cast<float>(metaData->getInt(metakey::kHealthRegenRate)) * coreFactor +
-        static_cast<float>(health);
+        static_cast<float>(healthRegenRate.of(*metaData)) * coreFactor + static_cast<float>(health);
     const int32_t candidate = std::max(saturatedInt(static_cast<double>(step), health), health);
     const int32_t maximum = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
     invoke(native::SET_ENTITY_HEALTH, ped, maximum < candidate ? maximum : candidate, 0);
@@ -71,8 +79,7 @@ void updateHealthCore(CompanionManager& manager) {
   // In 64 bits: a rate of more than 2,147,483 s would overflow in
   // milliseconds. An interval under a second (a rate of 0 or less) would
   // drain, and write the record, every frame: it is taken as one second.
-  const int64_t intervalMs =
-      std::max<int64_t>(metaData->getInt(metakey::kCoreDrainRate), 1) * int64_t{1000};
+  const int64_t intervalMs = std::max<int64_t>(coreDrainRate.of(*metaData), 1) * int64_t{1000};
   int32_t shownCore = core;
   if (invoke<int32_t>(native::TIMERB) > intervalMs) {
     invoke(native::SETTIMERB, 0);
@@ -86,7 +93,7 @@ void updateHealthCore(CompanionManager& manager) {
     // Written even when unchanged at 0: the file always holds the last step.
     companionData->save(true);
     shownCore = newCore;
-    const float lowCore = metaData->getFloat(metakey::kLowHealthThreshold) * 100.0f;
+    const float lowCore = lowHealthThreshold.of(*metaData) * 100.0f;
     if (static_cast<float>(newCore) < lowCore && static_cast<float>(core) >= lowCore) {
       postHint(langData->getText(langkey::kCompanionLowHealthCore), 10000);
     }

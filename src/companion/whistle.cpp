@@ -19,6 +19,9 @@ using namespace lifecycle;
 
 namespace {
 
+KeptNumber<int> autoRetrieveMinDistance{metakey::kAutoRetrieveMinDistance};
+KeptNumber<int> whistlingRange{dogkey::kWhistlingRange};
+
 constexpr uint32_t kWhistleControl = nameHash("INPUT_WHISTLE");
 
 constexpr float kRejoinGroupDistance = 30.0f;
@@ -74,7 +77,7 @@ void autoRetrieve(CompanionManager& manager) {
     return;
   }
   const float distance = distanceBetween(playerPed, manager.companionPed);
-  if (distance >= static_cast<float>(metaData->getInt(metakey::kAutoRetrieveMinDistance)) &&
+  if (distance >= static_cast<float>(autoRetrieveMinDistance.of(*metaData)) &&
       invoke<int32_t>(native::GET_MISSION_FLAG) == 0) {
     writeLog("automatically retrieving dog");
     retrieveCompanion(manager);
@@ -83,8 +86,7 @@ void autoRetrieve(CompanionManager& manager) {
 
 float updateWhistleRange(CompanionManager& manager) {
   const float distance = distanceBetween(playerPed, manager.companionPed);
-  manager.inWhistleRange =
-      distance < static_cast<float>(companionData->getInt(dogkey::kWhistlingRange));
+  manager.inWhistleRange = distance < static_cast<float>(whistlingRange.of(*companionData));
   return distance;
 }
 

@@ -16,6 +16,8 @@
 namespace bm {
 namespace {
 
+KeptNumber<int> unleashRange{metakey::kUnleashRange};
+
 constexpr uint32_t kDutchsGang = nameHash("REL_GANG_DUTCHS");
 constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
 
@@ -35,7 +37,7 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
     return false;
   }
   if (distanceBetween(target, manager.companionPed) >
-      static_cast<float>(metaData->getInt(metakey::kUnleashRange))) {
+      static_cast<float>(unleashRange.of(*metaData))) {
     return false;
   }
   if (ask<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) &&

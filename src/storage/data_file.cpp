@@ -189,6 +189,11 @@ bool DictDataFile::writeEntries() {
   return true;
 }
 
+uint64_t DictDataFile::freshGeneration() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 const std::string* DictDataFile::find(std::string_view key) const {
   const auto found = entries_.find(key);
   return found == entries_.end() ? nullptr : &found->second;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "storage/parsed_cache.h"
 
@@ -58,20 +59,51 @@ class DictDataFile {
 
   const Entries& entries() const { return entries_; }
 
+  // Changes with every change of the entries; no two files, not even one
+  // made in place of another, share a generation.
+  uint64_t generation() const { return generation_; }
+
  private:
   void markDirty() { dirty_ = true; }
   // Called by writeEntries before the new content replaces the file.
   void backUpBeforeReplacing();
   const std::string* find(std::string_view key) const;
-  void changed() { ++generation_; }
+  static uint64_t freshGeneration();
+  void changed() { generation_ = freshGeneration(); }
 
   std::string fileName_;
   bool dirty_ = false;
   bool keepBackup_ = false;
   bool onDiskGood_ = false;
   Entries entries_;
-  uint64_t generation_ = 1;
+  uint64_t generation_ = freshGeneration();
   mutable ParsedCache parsed_;
+};
+
+// One key's number as a reader takes it on every tick: getInt or getFloat
+// of the file, asked again only when the file (or which file) changed, so
+// a bad value still throws at every read.
+template <class T>
+class KeptNumber {
+ public:
+  explicit constexpr KeptNumber(const char* key) : key_(key) {}
+
+  T of(const DictDataFile& file) {
+    if (generation_ != file.generation()) {
+      if constexpr (std::is_same_v<T, float>) {
+        value_ = file.getFloat(key_);
+      } else {
+        value_ = file.getInt(key_);
+      }
+      generation_ = file.generation();
+    }
+    return value_;
+  }
+
+ private:
+  const char* key_;
+  uint64_t generation_ = 0;  // 0: never read; generations start at 1
+  T value_{};
 };
 
 // How a line falls apart at its "=" signs: a leading "=" gives an empty
