@@ -27,24 +27,7 @@ Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(con
   invoke(native::_UI_PROMPT_REGISTER_END, handle_);
 }
 
-void Prompt::show() {
-  shown_ = true;
-  applyState();
-}
-
-void Prompt::hide() {
-  shown_ = false;
-  applyState();
-}
-
-void Prompt::setEnabled(bool enabled) {
-  enabled_ = enabled;
-  applyState();
-}
-
-// A hidden prompt is disabled in the game too, so it cannot be completed
-// unseen; showing it again restores the remembered enabled value.
-void Prompt::applyState() {
+void Prompt::pushState() {
   const bool enabled = shown_ && enabled_;
   if (enabled != pushedEnabled_) {
     invoke(native::_UI_PROMPT_SET_ENABLED, handle_, enabled ? 1 : 0);
@@ -74,10 +57,7 @@ void Prompt::setGroup(int32_t entity) {
   }
 }
 
-bool Prompt::isCompleted() {
-  if (!enabled_ || !shown_) {
-    return false;
-  }
+bool Prompt::pollCompleted() {
   switch (mode_) {
     case 0:
       return invoke<int32_t>(native::_UI_PROMPT_HAS_STANDARD_MODE_COMPLETED, handle_, 0) != 0;

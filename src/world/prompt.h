@@ -26,9 +26,19 @@ class Prompt {
   Prompt(const Prompt&) = delete;
   Prompt& operator=(const Prompt&) = delete;
 
-  void show();
-  void hide();
-  void setEnabled(bool enabled);
+  // Inline, as most calls of a tick push nothing.
+  void show() {
+    shown_ = true;
+    applyState();
+  }
+  void hide() {
+    shown_ = false;
+    applyState();
+  }
+  void setEnabled(bool enabled) {
+    enabled_ = enabled;
+    applyState();
+  }
   // Puts the prompt in the entity's prompt group; 0 takes it out of every
   // group. An entity without a group leaves the prompt where it was.
   void setGroup(int32_t entity);
@@ -36,7 +46,7 @@ class Prompt {
 
   // Poll once per tick: true when the player has just completed the prompt.
   // Always false while the prompt is disabled or hidden.
-  bool isCompleted();
+  bool isCompleted() { return enabled_ && shown_ && pollCompleted(); }
 
   int32_t handle() const { return handle_; }
   bool enabled() const { return enabled_; }
@@ -45,7 +55,15 @@ class Prompt {
   int32_t mode() const { return mode_; }
 
  private:
-  void applyState();
+  // A hidden prompt is disabled in the game too, so it cannot be completed
+  // unseen; showing it again restores the remembered enabled value.
+  void applyState() {
+    if ((shown_ && enabled_) != pushedEnabled_ || shown_ != pushedVisible_) {
+      pushState();
+    }
+  }
+  void pushState();
+  bool pollCompleted();
 
   int32_t handle_ = 0;
   bool enabled_ = true;
