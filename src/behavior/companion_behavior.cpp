@@ -262,9 +262,19 @@ std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startBarkWarning(int32_t 
 }
 
 float healthFraction(const CompanionBehavior& behavior) {
-  const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, behavior.ped());
-  const int32_t maxHealth = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, behavior.ped(), 1);
-  return static_cast<float>(health) / static_cast<float>(maxHealth);
+  // Asked by the health core and the HUD every tick; it holds as long as the
+  // answers it is made of.
+  static RememberedValue<float> kept;
+  static int32_t keptPed = 0;
+  const int32_t ped = behavior.ped();
+  if (kept.holds() && keptPed == ped) {
+    return kept.value;
+  }
+  const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, ped);
+  const int32_t maxHealth = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
+  keptPed = ped;
+  kept.remember(static_cast<float>(health) / static_cast<float>(maxHealth));
+  return kept.value;
 }
 
 bool isEdibleCarcass(int32_t candidate) {

@@ -40,9 +40,20 @@ Vector3 entityForward(int32_t entity) {
 }
 
 float distanceBetween(int32_t a, int32_t b) {
+  // The player-to-dog distance is asked by several steps of a tick; the last
+  // pair's is kept as long as the positions it is made of.
+  static RememberedValue<float> kept;
+  static int32_t keptFrom = 0;
+  static int32_t keptTo = 0;
+  if (kept.holds() && keptFrom == a && keptTo == b) {
+    return kept.value;
+  }
   const Vector3 from = entityPosition(a);
   const Vector3 to = entityPosition(b);
-  return distanceTo(from, to);
+  keptFrom = a;
+  keptTo = b;
+  kept.remember(distanceTo(from, to));
+  return kept.value;
 }
 
 int32_t spawnPed(uint32_t model, Vector3 position) {
