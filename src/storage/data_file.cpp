@@ -10,6 +10,8 @@
 namespace bm {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool representable(char c) {
   return c != '=' && c != '\n' && c != '\r';
 }
@@ -37,8 +39,8 @@ LinePieces cutAtEquals(std::string_view line) {
 }
 
 void dropByteOrderMark(std::string& line) {
-  if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
-    line.erase(0, 3);
+  if (line.rfind(kByteOrderMark, 0) == 0) {
+    line.erase(0, kByteOrderMark.size());
   }
 }
 
@@ -173,6 +175,11 @@ bool DictDataFile::writeEntries() {
   std::string content;
   for (const auto& [key, value] : entries_) {
     content.append(key).append(1, '=').append(value).append(kLineEnd);
+  }
+  // A load drops one byte-order mark at the start of a file: a first key
+  // that itself begins with one gets another in front, so it reads back whole.
+  if (content.rfind(kByteOrderMark, 0) == 0) {
+    content.insert(0, kByteOrderMark);
   }
   const FileWrite written = writeNewFile(temporary, content);
   if (written == FileWrite::NotCreated) {

@@ -57,6 +57,23 @@ TEST_F(DataFileTest, LoadsLinesCountingTheEmptyOneAfterTheLastLineEndAndSavesInK
                                  "saving Brindlemoor/Test.dat", "file saved."));
 }
 
+// Only the file's own byte-order mark is dropped: a key that begins with one
+// (after a blank first line, or behind the file's mark) is saved so that the
+// next load gives it back as it was.
+TEST_F(DataFileTest, AKeyBeginningWithAByteOrderMarkSurvivesASave) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string& content : {"\n" + mark + "k=1\n", mark + mark + "k=1\n"}) {
+    bool loaded = false;
+    auto file = loadFile(kPath, content, &loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(file->entries(), (Entries{{mark + "k", "1"}}));
+    ASSERT_TRUE(file->save(true));
+    DictDataFile reloaded(kPath);
+    ASSERT_TRUE(reloaded.load());
+    EXPECT_EQ(reloaded.entries(), file->entries()) << folder.readFile(kPath);
+  }
+}
+
 TEST_F(DataFileTest, AMissingFileFailsToLoad) {
   DictDataFile file(kPath);
   EXPECT_FALSE(file.load());
