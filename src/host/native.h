@@ -12,6 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "host/fibonacci_hash.h"
 #include "host/host_api.h"
 #include "host/native_catalogue.h"
 #include "host/vector3.h"
@@ -112,7 +113,7 @@ template <std::size_t N>
 inline RememberedAnswer* setFor(NativeHash hash, const uint64_t (&args)[3]) {
   uint64_t mixed = hash;
   if constexpr (N > 0) {
-    mixed ^= args[0] * 0x9E3779B97F4A7C15ull;
+    mixed ^= args[0] * kFibonacciMultiplier;
   }
   if constexpr (N > 1) {
     mixed ^= args[1] * 0xC2B2AE3D27D4EB4Full;

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/fibonacci_hash.h"
+
 namespace bm {
 
 enum class NumberKind : uint8_t { Int, Float };
@@ -99,7 +101,7 @@ class ParsedCache {
 
   static std::size_t indexOf(std::string_view key, NumberKind kind) {
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.data()));
-    const uint64_t mixed = (address ^ static_cast<uint64_t>(kind)) * 0x9E3779B97F4A7C15ull;
+    const uint64_t mixed = (address ^ static_cast<uint64_t>(kind)) * kFibonacciMultiplier;
     return static_cast<std::size_t>(mixed >> 57) % kSlots;
   }
 
