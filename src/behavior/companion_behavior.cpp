@@ -55,7 +55,7 @@ constexpr int32_t kTaskRunning = 1;
 constexpr float kTrackLeash = 50.0f;
 
 bool isMale(int32_t ped) {
-  return ask<bool>(native::IS_PED_MALE, ped);
+  return ask<bool, native::IS_PED_MALE>(ped);
 }
 
 // Speech lines of the praise command, indexed with randomInRange(0, 4).
@@ -77,7 +77,7 @@ const char* lineAt(const std::array<const char*, N>& lines, int32_t index) {
 
 void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
   trackTarget_ = 0;
-  if (lookEntity != 0 && ask<bool>(native::DOES_ENTITY_EXIST, lookEntity)) {
+  if (lookEntity != 0 && ask<bool, native::DOES_ENTITY_EXIST>(lookEntity)) {
     lookAtEntity(ped_, lookEntity, durationMs);
   }
   endTasks(ped_);
@@ -126,8 +126,8 @@ void CompanionBehavior::followPlayer() {
   trackTarget_ = 0;
   invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped_, kFollowSetting, kFollowSettingValue);
   clearLookAt(ped_);
-  const int32_t group = ask<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
-  if (ask<bool>(native::IS_PED_GROUP_MEMBER, ped_, group, 0)) {
+  const int32_t group = ask<int32_t, native::GET_PED_GROUP_INDEX>(playerPed);
+  if (ask<bool, native::IS_PED_GROUP_MEMBER>(ped_, group, 0)) {
     endTasks(ped_);
     return;
   }
@@ -195,7 +195,7 @@ bool CompanionBehavior::eatCarcass(int32_t player) {
   playAnimation(ped_, "idle_a", "amb_creature_mammal@world_dog_eating_ground@idle_a", kEatingMs,
                 2.0f, -2.0f, 1);
   invoke(native::_SET_PED_QUALITY, carcass, 0);
-  const int32_t maxHealth = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped_, 0);
+  const int32_t maxHealth = ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped_, 0);
   invoke(native::SET_ENTITY_HEALTH, ped_, maxHealth, 0);
   return true;
 }
@@ -211,7 +211,7 @@ void CompanionBehavior::setName(const char* name) {
 
 bool CompanionBehavior::isAlerted() {
   if (!alerted_.holds()) {
-    alerted_.remember(ask<bool>(native::IS_PED_IN_WRITHE, ped_) || isInCombat() ||
+    alerted_.remember(ask<bool, native::IS_PED_IN_WRITHE>(ped_) || isInCombat() ||
                       isUsingScenario(ped_, kGrowl) || isUsingScenario(ped_, kBarkingGround));
   }
   return alerted_.value;
@@ -270,8 +270,8 @@ float healthFraction(const CompanionBehavior& behavior) {
   if (kept.holds() && keptPed == ped) {
     return kept.value;
   }
-  const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, ped);
-  const int32_t maxHealth = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
+  const int32_t health = ask<int32_t, native::GET_ENTITY_HEALTH>(ped);
+  const int32_t maxHealth = ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped, 1);
   keptPed = ped;
   kept.remember(static_cast<float>(health) / static_cast<float>(maxHealth));
   return kept.value;

@@ -30,7 +30,7 @@ bool keptOutOfFights(int32_t ped) {
 
 // True when the dog was sent after the ped the player fights hand to hand.
 bool joinMeleeFight(CompanionManager& manager) {
-  if (!ask<bool>(native::IS_PED_IN_MELEE_COMBAT, playerPed) || sitsOutFights(manager)) {
+  if (!ask<bool, native::IS_PED_IN_MELEE_COMBAT>(playerPed) || sitsOutFights(manager)) {
     return false;
   }
   const int32_t enemy = invoke<int32_t>(native::GET_CURRENT_TARGET_FOR_PED, playerPed);
@@ -128,7 +128,7 @@ void joinPlayersFight(CompanionManager& manager) {
 }
 
 void waitOutsideInteriors(CompanionManager& manager) {
-  if (ask<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) && !manager.behavior->isSitting() &&
+  if (ask<bool, native::GET_INTERIOR_FROM_ENTITY>(playerPed) && !manager.behavior->isSitting() &&
       !settingOn(SettingSwitch::AllowEnteringInteriors)) {
     manager.currentTask = manager.behavior->startWaitingOutside();
     showTutorial(tutorial::kCompanionWaitOutside);

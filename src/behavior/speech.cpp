@@ -9,7 +9,7 @@ void playScenario(int32_t ped, uint32_t scenario, int32_t durationMs, int32_t ar
 }
 
 bool isUsingScenario(int32_t ped, uint32_t scenario) {
-  return ask<int32_t>(native::IS_PED_USING_SCENARIO_HASH, ped, scenario) != 0;
+  return ask<int32_t, native::IS_PED_USING_SCENARIO_HASH>(ped, scenario) != 0;
 }
 
 void lookAtEntity(int32_t ped, int32_t entity, int32_t durationMs) {
@@ -17,7 +17,7 @@ void lookAtEntity(int32_t ped, int32_t entity, int32_t durationMs) {
 }
 
 int32_t scriptTaskStatus(int32_t ped, uint32_t task) {
-  return ask<int32_t>(native::GET_SCRIPT_TASK_STATUS, ped, task, 0);
+  return ask<int32_t, native::GET_SCRIPT_TASK_STATUS>(ped, task, 0);
 }
 
 void endTasks(int32_t ped) {

@@ -17,6 +17,8 @@ namespace {
 
 constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
 
+KeptNumber<bool> firstBondHintSeen{tutorial::kBond1};
+
 }  // namespace
 
 void onAnimalInteraction(CompanionManager& manager, int32_t index) {
@@ -87,7 +89,12 @@ void completeBonding(CompanionManager& manager) {
 }
 
 void offerFirstBondHint(CompanionManager&) {
-  if (!tutorialFlags->getBool(tutorial::kBond1) && isDog(playerTargetEntity())) {
+  if (firstBondHintSeen.of(*tutorialFlags)) {
+    return;
+  }
+  // 0 is no entity: the player targets nothing.
+  const int32_t target = playerTargetEntity();
+  if (target != 0 && isDog(target)) {
     showTutorial(tutorial::kBond1);
   }
 }

@@ -22,11 +22,11 @@ void onTick(CompanionManager& manager) {
     offerFirstBondHint(manager);
     return;
   }
-  if (!ask<bool>(native::DOES_ENTITY_EXIST, manager.companionPed)) {
+  if (!ask<bool, native::DOES_ENTITY_EXIST>(manager.companionPed)) {
     respawnVanishedCompanion(manager);
     return;
   }
-  if (ask<bool>(native::IS_ENTITY_DEAD, manager.companionPed)) {
+  if (ask<bool, native::IS_ENTITY_DEAD>(manager.companionPed)) {
     onCompanionDied(manager);
     return;
   }

@@ -139,8 +139,8 @@ void HealthCoreHud::draw() {
     return;
   }
   const float healthFraction =
-      static_cast<float>(ask<int32_t>(native::GET_ENTITY_HEALTH, ped_)) /
-      static_cast<float>(ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped_, 1));
+      static_cast<float>(ask<int32_t, native::GET_ENTITY_HEALTH>(ped_)) /
+      static_cast<float>(ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped_, 1));
   const float coreFraction =
       static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
   const int32_t meter = meterIndex(healthFraction);
@@ -169,8 +169,8 @@ void updateCoreHud(CompanionManager& manager) {
   HealthCoreHud& hud = manager.coreHud;
   hud.setAgitated(behavior.isAlerted() ? 1 : 0);
   const bool shown = playerTargetEntity() == manager.companionPed ||
-                     ask<int32_t>(native::IS_PLAYER_FREE_AIMING_AT_ENTITY, playerIndex(),
-                                  manager.companionPed) != 0 ||
+                     ask<int32_t, native::IS_PLAYER_FREE_AIMING_AT_ENTITY>(
+                         playerIndex(), manager.companionPed) != 0 ||
                      behavior.isAlerted() ||
                      healthFraction(behavior) < lowHealthThreshold.of(*metaData);
   if (shown) {

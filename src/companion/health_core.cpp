@@ -33,7 +33,7 @@ constexpr int32_t kFullCore = 100;
 void updateLowHealthHint(CompanionManager& manager) {
   const float before =
       manager.lastHealth /
-      static_cast<float>(ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, manager.companionPed, 1));
+      static_cast<float>(ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(manager.companionPed, 1));
   const float now = healthFraction(*manager.behavior);
   const float threshold = lowHealthThreshold.of(*metaData);
   // lastHealth is not refreshed while the dog is out of range or down, so
@@ -42,7 +42,7 @@ void updateLowHealthHint(CompanionManager& manager) {
     manager.lowHealthHintShown = false;
   }
   if (before > now && before > threshold && now < threshold && !manager.lowHealthHintShown &&
-      ask<int32_t>(native::IS_PED_IN_WRITHE, manager.companionPed) == 0) {
+      ask<int32_t, native::IS_PED_IN_WRITHE>(manager.companionPed) == 0) {
     postHint(langData->getText(langkey::kCompanionLowHealth), 5000);
     manager.lowHealthHintShown = true;
   }
@@ -54,13 +54,13 @@ int32_t savedHealthCore() {
 
 void updateHealthCore(CompanionManager& manager) {
   const int32_t ped = manager.companionPed;
-  if (!manager.inWhistleRange || ask<int32_t>(native::IS_PED_IN_WRITHE, ped) != 0) {
+  if (!manager.inWhistleRange || ask<int32_t, native::IS_PED_IN_WRITHE>(ped) != 0) {
     return;
   }
   if (!manager.regenerationStopwatch.isStarted()) {
     manager.regenerationStopwatch.start();
   }
-  const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, ped);
+  const int32_t health = ask<int32_t, native::GET_ENTITY_HEALTH>(ped);
   manager.lastHealth = static_cast<float>(health);
   const int32_t core = savedHealthCore();
   const float coreFactor = static_cast<float>(core) * 0.01f;
@@ -71,7 +71,7 @@ void updateHealthCore(CompanionManager& manager) {
     const float step =
         static_cast<float>(healthRegenRate.of(*metaData)) * coreFactor + static_cast<float>(health);
     const int32_t candidate = std::max(saturatedInt(static_cast<double>(step), health), health);
-    const int32_t maximum = ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 1);
+    const int32_t maximum = ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped, 1);
     invoke(native::SET_ENTITY_HEALTH, ped, maximum < candidate ? maximum : candidate, 0);
     manager.regenerationStopwatch.start();
   }

@@ -41,7 +41,7 @@ void onWhistle(CompanionManager& manager, int32_t index) {
     postHint(langData->getText(langkey::kOutOfWhistlingRange), 5000);
     return;
   }
-  if (ask<int32_t>(native::GET_INTERIOR_FROM_ENTITY, playerPed) == 0 ||
+  if (ask<int32_t, native::GET_INTERIOR_FROM_ENTITY>(playerPed) == 0 ||
       settingOn(SettingSwitch::AllowEnteringInteriors)) {
     answerWhistle(manager);
   }
@@ -73,7 +73,7 @@ void autoRetrieve(CompanionManager& manager) {
   // Only the tick in which the cue turns on retrieves; the cue is not even
   // asked while it was on at the end of the last tick.
   if (manager.retrieveCueLastTick ||
-      ask<int32_t>(native::IS_PLAYER_CONTROL_ON, playerIndex()) == 0) {
+      ask<int32_t, native::IS_PLAYER_CONTROL_ON>(playerIndex()) == 0) {
     return;
   }
   const float distance = distanceBetween(playerPed, manager.companionPed);
@@ -91,11 +91,11 @@ float updateWhistleRange(CompanionManager& manager) {
 }
 
 void rejoinPlayerGroup(CompanionManager& manager, float distance) {
-  const int32_t group = ask<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
-  if (ask<int32_t>(native::IS_PED_GROUP_MEMBER, manager.companionPed, group, 0) == 0 &&
+  const int32_t group = ask<int32_t, native::GET_PED_GROUP_INDEX>(playerPed);
+  if (ask<int32_t, native::IS_PED_GROUP_MEMBER>(manager.companionPed, group, 0) == 0 &&
       distance < kRejoinGroupDistance) {
     invoke(native::SET_PED_AS_GROUP_MEMBER, manager.companionPed,
-           ask<int32_t>(native::GET_PED_GROUP_INDEX, playerPed));
+           ask<int32_t, native::GET_PED_GROUP_INDEX>(playerPed));
   }
 }
 
@@ -106,7 +106,7 @@ void checkWhistleControl(CompanionManager& manager) {
 }
 
 void updateRetrieveCue(CompanionManager& manager) {
-  manager.retrieveCueLastTick = ask<int32_t>(native::IS_PLAYER_CONTROL_ON, playerIndex()) != 0;
+  manager.retrieveCueLastTick = ask<int32_t, native::IS_PLAYER_CONTROL_ON>(playerIndex()) != 0;
 }
 
 }  // namespace bm

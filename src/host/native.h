@@ -12,7 +12,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "host/fibonacci_hash.h"
 #include "host/host_api.h"
 #include "host/native_catalogue.h"
 #include "host/vector3.h"
@@ -88,71 +87,91 @@ R decodeResult(const uint64_t* slots) {
 
 }  // namespace native_detail
 
-// The answers `ask` remembers, in a table of sets of two slots chosen by a
-// mix of the hash and the arguments: a slot holds only for the generation it
-// was filled in, and forgetting starts a new generation, which empties the
-// whole table at once. A third answer for a full set takes the second slot.
-struct RememberedAnswer {
-  uint64_t generation = 0;  // 0: never filled; generations start at 1
-  NativeHash hash = 0;
-  uint64_t args[3] = {};
-  uint64_t result[3] = {};
-};
-
 namespace native_detail {
 
-inline constexpr std::size_t kRememberedSets = 128;
-extern RememberedAnswer remembered[kRememberedSets][2];
 extern uint64_t answerGeneration;
 
 template <class R>
 inline constexpr std::size_t kResultSlots = std::is_same_v<R, Vector3> ? 3 : 1;
 
-// The set the answer belongs in; only the arguments the native takes count.
+// How many answers of one native a generation keeps: a query without
+// arguments has one; one about entities as many as a scan of the peds
+// around the player asks.
 template <std::size_t N>
-inline RememberedAnswer* setFor(NativeHash hash, const uint64_t (&args)[3]) {
-  uint64_t mixed = hash;
-  if constexpr (N > 0) {
-    mixed ^= args[0] * kFibonacciMultiplier;
-  }
-  if constexpr (N > 1) {
-    mixed ^= args[1] * 0xC2B2AE3D27D4EB4Full;
-  }
-  if constexpr (N > 2) {
-    mixed ^= args[2] * 0x165667B19E3779F9ull;
-  }
-  static_assert(kRememberedSets == 128, "the set is the top 7 bits");
-  return remembered[(mixed * 0xD6E8FEB86659FD93ull) >> 57];
-}
+inline constexpr std::size_t kAnswersKept = N == 0 ? 1 : 32;
+
+template <std::size_t N, std::size_t ResultSlots>
+struct Answer {
+  uint64_t args[N == 0 ? 1 : N];
+  uint64_t result[ResultSlots];
+};
+
+// The answers of one native remembered in this generation. Most natives are
+// asked about one thing a tick (the dog, the player), so the first answer
+// has a place of its own; the others follow in the order they were asked,
+// the oldest overwritten once all are taken. An answer holds only for the
+// generation it was given in, and forgetting starts a new generation, which
+// empties every native's answers at once.
+template <std::size_t N, std::size_t ResultSlots>
+struct AnswersOfNative {
+  static constexpr uint32_t kMore = kAnswersKept<N> - 1;
+  uint64_t generation = 0;  // the first answer's
+  Answer<N, ResultSlots> first;
+  uint64_t moreGeneration = 0;
+  uint32_t moreCount = 0;  // given in moreGeneration
+  uint32_t oldest = 0;     // the one a new answer takes once all are given
+  Answer<N, ResultSlots> more[kMore == 0 ? 1 : kMore];
+};
+
+// One record per native asked, laid out by the compiler.
+template <NativeHash Hash, std::size_t N, std::size_t ResultSlots>
+inline AnswersOfNative<N, ResultSlots> answersOf{};
 
 template <std::size_t N>
-inline bool holds(const RememberedAnswer& slot, NativeHash hash, const uint64_t (&args)[3]) {
-  bool same = slot.generation == answerGeneration && slot.hash == hash;
+inline bool sameArgs(const uint64_t* kept, const uint64_t* args) {
+  bool same = true;
   for (std::size_t i = 0; i < N; ++i) {
-    same = same && slot.args[i] == args[i];
+    same = same && kept[i] == args[i];
   }
   return same;
 }
 
-// The rest of `ask`, out of line so that a remembered answer costs only the
-// look at the first slot: the second slot, else the game, whose answer takes
-// a slot free in this generation (else the second).
-template <std::size_t N, std::size_t ResultSlots>
-[[gnu::noinline]] const uint64_t* askGame(RememberedAnswer* set, NativeHash hash,
-                                          const uint64_t (&args)[3]) {
-  if (holds<N>(set[1], hash, args)) {
-    return set[1].result;
-  }
-  RememberedAnswer& slot = set[0].generation != answerGeneration ? set[0] : set[1];
+template <std::size_t N>
+inline const uint64_t* callGame(NativeHash hash, const uint64_t* args) {
   host::nativeInit(hash);
   for (std::size_t i = 0; i < N; ++i) {
     host::nativePush64(args[i]);
   }
-  std::memcpy(slot.result, host::nativeCall(), ResultSlots * sizeof(uint64_t));
-  slot.generation = answerGeneration;
-  slot.hash = hash;
-  std::memcpy(slot.args, args, N * sizeof(uint64_t));
-  return slot.result;
+  return host::nativeCall();
+}
+
+// A second or later thing asked about in this generation: out of line, so
+// that the first costs only its own look.
+template <std::size_t N, std::size_t ResultSlots>
+[[gnu::noinline]] const uint64_t* askAgain(AnswersOfNative<N, ResultSlots>& kept, NativeHash hash,
+                                           const uint64_t* args) {
+  constexpr uint32_t kMore = AnswersOfNative<N, ResultSlots>::kMore;
+  if (kept.moreGeneration != answerGeneration) {
+    kept.moreGeneration = answerGeneration;
+    kept.moreCount = 0;
+  }
+  for (uint32_t i = 0; i < kept.moreCount; ++i) {
+    if (sameArgs<N>(kept.more[i].args, args)) {
+      return kept.more[i].result;
+    }
+  }
+  const uint64_t* slots = callGame<N>(hash, args);
+  uint32_t index = kept.moreCount;
+  if (index < kMore) {
+    ++kept.moreCount;
+  } else {
+    index = kept.oldest;
+    kept.oldest = kept.oldest + 1 == kMore ? 0 : kept.oldest + 1;
+  }
+  Answer<N, ResultSlots>& answer = kept.more[index];
+  std::memcpy(answer.result, slots, ResultSlots * sizeof(uint64_t));
+  std::memcpy(answer.args, args, N * sizeof(uint64_t));
+  return answer.result;
 }
 
 }  // namespace native_detail
@@ -200,23 +219,28 @@ struct RememberedValue {
   }
 };
 
-// A query whose answer depends only on the world and its arguments (at most
-// three, none a pointer), asked once until the answers are forgotten.
-template <class R, class... Args>
-R ask(NativeHash hash, Args... args) {
+// A query whose answer depends only on the world and its arguments (none a
+// pointer), asked once until the answers are forgotten:
+// `ask<bool, native::IS_ENTITY_DEAD>(ped)`.
+template <class R, NativeHash Hash, class... Args>
+R ask(Args... args) {
   static_assert(!std::is_void_v<R>, "ask is for queries");
-  static_assert(sizeof...(Args) <= 3, "remembered with at most three arguments");
   static_assert((!std::is_pointer_v<Args> && ...), "a pointer names no fixed answer");
-  uint64_t key[3] = {};
-  [[maybe_unused]] std::size_t next = 0;
-  ((key[next++] = native_detail::encodeArgument(args)), ...);
   constexpr std::size_t kArgs = sizeof...(Args);
-  RememberedAnswer* set = native_detail::setFor<kArgs>(hash, key);
-  if (native_detail::holds<kArgs>(set[0], hash, key)) {
-    return native_detail::decodeResult<R>(set[0].result);
+  constexpr std::size_t kSlots = native_detail::kResultSlots<R>;
+  const uint64_t key[kArgs == 0 ? 1 : kArgs] = {native_detail::encodeArgument(args)...};
+  auto& kept = native_detail::answersOf<Hash, kArgs, kSlots>;
+  if (kept.generation == native_detail::answerGeneration) {
+    if (native_detail::sameArgs<kArgs>(kept.first.args, key)) {
+      return native_detail::decodeResult<R>(kept.first.result);
+    }
+    return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key));
   }
-  return native_detail::decodeResult<R>(
-      native_detail::askGame<kArgs, native_detail::kResultSlots<R>>(set, hash, key));
+  const uint64_t* slots = native_detail::callGame<kArgs>(Hash, key);
+  kept.generation = native_detail::answerGeneration;
+  std::memcpy(kept.first.args, key, kArgs * sizeof(uint64_t));
+  std::memcpy(kept.first.result, slots, kSlots * sizeof(uint64_t));
+  return native_detail::decodeResult<R>(kept.first.result);
 }
 
 }  // namespace bm

@@ -33,14 +33,14 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
   if (target == 0 || target == manager.companionPed) {
     return false;
   }
-  if (ask<bool>(native::IS_ENTITY_DEAD, target)) {
+  if (ask<bool, native::IS_ENTITY_DEAD>(target)) {
     return false;
   }
   if (distanceBetween(target, manager.companionPed) >
       static_cast<float>(unleashRange.of(*metaData))) {
     return false;
   }
-  if (ask<bool>(native::GET_INTERIOR_FROM_ENTITY, playerPed) &&
+  if (ask<bool, native::GET_INTERIOR_FROM_ENTITY>(playerPed) &&
       !settingOn(SettingSwitch::AllowEnteringInteriors)) {
     return false;
   }
@@ -91,7 +91,7 @@ void updateAttackPrompt(CompanionManager& manager) {
 void commandAttack(CompanionManager& manager, int32_t target) {
   manager.currentTask.reset();
   manager.behavior->attack(target);
-  const bool male = ask<bool>(native::IS_PED_MALE, manager.companionPed);
+  const bool male = ask<bool, native::IS_PED_MALE>(manager.companionPed);
   playSpeechLine(playerPed, male ? "HORSE_RUN_AWAY_MALE" : "HORSE_RUN_AWAY_FEMALE", 0);
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kBegDurationMs = 12000;
 
 bool playerCarries() {
-  return ask<bool>(native::IS_PED_CARRYING_SOMETHING, playerPed);
+  return ask<bool, native::IS_PED_CARRYING_SOMETHING>(playerPed);
 }
 
 struct FoundFood {

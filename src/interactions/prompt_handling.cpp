@@ -12,7 +12,7 @@ namespace bm {
 namespace {
 
 bool companionIsMale(const CompanionManager& manager) {
-  return ask<bool>(native::IS_PED_MALE, manager.companionPed);
+  return ask<bool, native::IS_PED_MALE>(manager.companionPed);
 }
 
 Prompt& promptOf(CompanionManager& manager, PromptId id) {
@@ -89,7 +89,7 @@ void updateTrackPrompt(CompanionManager& manager, bool busy) {
 }  // namespace
 
 void updatePrompts(CompanionManager& manager) {
-  if (ask<bool>(native::IS_PED_IN_WRITHE, manager.companionPed)) {
+  if (ask<bool, native::IS_PED_IN_WRITHE>(manager.companionPed)) {
     updateRevivePrompt(manager);
     return;
   }
@@ -112,7 +112,7 @@ void updatePrompts(CompanionManager& manager) {
   updateAttackPrompt(manager);
   updateRetrievePrompt(manager);
 
-  const bool busy = ask<bool>(native::IS_ANY_SPEECH_PLAYING, playerPed);
+  const bool busy = ask<bool, native::IS_ANY_SPEECH_PLAYING>(playerPed);
   promptOf(manager, PromptId::Praise).setEnabled(!busy);
   stay.setEnabled(!busy && !manager.behavior->isAlerted());
   promptOf(manager, PromptId::Dismiss).setEnabled(!busy);

@@ -80,8 +80,8 @@ class DictDataFile {
   mutable ParsedCache parsed_;
 };
 
-// One key's number as a reader takes it on every tick: getInt or getFloat
-// of the file, asked again only when the file (or which file) changed, so
+// One key's number (or on/off) as a reader takes it on every tick: getInt,
+// getFloat or getBool of the file, asked again only when the file (or which file) changed, so
 // a bad value still throws at every read.
 template <class T>
 class KeptNumber {
@@ -92,6 +92,8 @@ class KeptNumber {
     if (generation_ != file.generation()) {
       if constexpr (std::is_same_v<T, float>) {
         value_ = file.getFloat(key_);
+      } else if constexpr (std::is_same_v<T, bool>) {
+        value_ = file.getBool(key_);
       } else {
         value_ = file.getInt(key_);
       }

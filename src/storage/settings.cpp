@@ -14,11 +14,16 @@ namespace bm {
 
 Settings settings;
 
+namespace settings_detail {
+
+uint64_t generation = 1;
+std::array<KeptSwitch, settingSwitchNames.size()> keptSwitches;
+
+}  // namespace settings_detail
+
 namespace {
 
-// Changed by loading and by every line taken; a value assigned in place
-// elsewhere is caught by the cache's comparison of the value text.
-uint64_t generation = 1;
+using settings_detail::generation;
 ParsedCache parsed;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -212,10 +217,6 @@ std::string settingsProblemText(int problems) {
          " could not be read, see " + kLogFileName;
 }
 
-uint64_t settingsGeneration() {
-  return generation;
-}
-
 uint32_t keyCodeOf(std::string_view name) {
   if (name.size() == 1) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -299,19 +300,12 @@ static_assert([] {
   return true;
 }());
 
-bool settingOn(SettingSwitch which) {
-  struct Kept {
-    uint64_t generation = 0;  // 0: never converted; generations start at 1
-    bool on = false;
-  };
-  static std::array<Kept, settingSwitchNames.size()> kept;
+bool settings_detail::convertSwitch(SettingSwitch which) {
   const auto index = static_cast<std::size_t>(which);
-  Kept& slot = kept[index];
-  if (slot.generation != generation) {
-    // Unset until the conversion succeeds: a bad value throws at every read.
-    slot.on = settingBool(settingSwitchNames[index]);
-    slot.generation = generation;
-  }
+  KeptSwitch& slot = keptSwitches[index];
+  // Unset until the conversion succeeds: a bad value throws at every read.
+  slot.on = settingBool(settingSwitchNames[index]);
+  slot.generation = generation;
   return slot.on;
 }
 

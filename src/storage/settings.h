@@ -92,9 +92,17 @@ bool parseSettingLine(std::string_view line);
 // "Brindlemoor: 2 settings could not be read, see Brindlemoor.log"
 std::string settingsProblemText(int problems);
 
+namespace settings_detail {
+// Changed by loading and by every line taken; a value assigned in place
+// elsewhere is caught by the parsed-number cache's comparison of the text.
+extern uint64_t generation;
+}  // namespace settings_detail
+
 // Changes with every load of the settings, so a reader that derives
 // something from them can tell when to derive it again.
-uint64_t settingsGeneration();
+inline uint64_t settingsGeneration() {
+  return settings_detail::generation;
+}
 
 // The virtual-key code of a key name as the settings file gives it ("F9",
 // "R", "7", "NUMPAD5", "INSERT", any case); 0 for an unknown name.
@@ -148,9 +156,24 @@ inline constexpr auto settingSwitchNames = std::to_array<std::string_view>({
     "ShowBlip",
 });
 
+namespace settings_detail {
+struct KeptSwitch {
+  uint64_t generation = 0;  // 0: never converted; generations start at 1
+  bool on = false;
+};
+extern std::array<KeptSwitch, settingSwitchNames.size()> keptSwitches;
+bool convertSwitch(SettingSwitch which);
+}  // namespace settings_detail
+
 // settingBool of the switch's name, converted once for each generation of
 // the settings (a value assigned in place is not seen: load or parse it).
-bool settingOn(SettingSwitch which);
+// Read on every tick, so the kept answer costs no call.
+inline bool settingOn(SettingSwitch which) {
+  const settings_detail::KeptSwitch& kept =
+      settings_detail::keptSwitches[static_cast<std::size_t>(which)];
+  return kept.generation == settings_detail::generation ? kept.on
+                                                        : settings_detail::convertSwitch(which);
+}
 
 // The value as a float (a Number setting, checked at load); 0 when absent.
 float settingFloat(std::string_view name);

@@ -28,7 +28,7 @@ std::string hexModel(uint32_t model) {
 }  // namespace
 
 Vector3 entityPosition(int32_t entity) {
-  return ask<Vector3>(native::GET_ENTITY_COORDS, entity, true, false);
+  return ask<Vector3, native::GET_ENTITY_COORDS>(entity, true, false);
 }
 
 Vector3 playerPosition() {
@@ -99,7 +99,7 @@ void visitPedsAround(int32_t ped, uint64_t* slots, int32_t capacity, float radiu
   const int32_t count = std::clamp(written, 0, capacity);
   for (int32_t i = 0; i < count; ++i) {
     const auto other = static_cast<int32_t>(static_cast<uint32_t>(slots[1 + i]));
-    if (!ask<bool>(native::DOES_ENTITY_EXIST, other)) {
+    if (!ask<bool, native::DOES_ENTITY_EXIST>(other)) {
       continue;
     }
     if (!includeDead && isDead(other)) {
@@ -150,27 +150,27 @@ NearbyPeds livingPedsAround(int32_t ped, float radius) {
 }
 
 bool isDog(int32_t entity) {
-  return contains(kDogAnimalTypes, ask<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
+  return contains(kDogAnimalTypes, ask<uint32_t, native::_GET_PED_ANIMAL_TYPE>(entity));
 }
 
 bool isSnake(int32_t entity) {
-  return contains(kSnakeAnimalTypes, ask<uint32_t>(native::_GET_PED_ANIMAL_TYPE, entity));
+  return contains(kSnakeAnimalTypes, ask<uint32_t, native::_GET_PED_ANIMAL_TYPE>(entity));
 }
 
 bool isDead(int32_t entity) {
-  return ask<bool>(native::IS_ENTITY_DEAD, entity);
+  return ask<bool, native::IS_ENTITY_DEAD>(entity);
 }
 
 bool isInInterior(int32_t ped) {
-  return ask<bool>(native::GET_INTERIOR_FROM_ENTITY, ped);
+  return ask<bool, native::GET_INTERIOR_FROM_ENTITY>(ped);
 }
 
 bool isInCombat(int32_t ped) {
-  return ask<bool>(native::IS_PED_IN_MELEE_COMBAT, ped);
+  return ask<bool, native::IS_PED_IN_MELEE_COMBAT>(ped);
 }
 
 int32_t sequenceProgress(int32_t ped) {
-  return ask<int32_t>(native::GET_SEQUENCE_PROGRESS, ped);
+  return ask<int32_t, native::GET_SEQUENCE_PROGRESS>(ped);
 }
 
 int32_t carriedEntity(int32_t ped) {
@@ -178,7 +178,7 @@ int32_t carriedEntity(int32_t ped) {
 }
 
 int32_t playerIndex() {
-  return ask<int32_t>(native::PLAYER_ID);
+  return ask<int32_t, native::PLAYER_ID>();
 }
 
 int32_t playerTargetEntity() {

@@ -81,17 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
     Queries, RememberedQueryTest,
     ::testing::Values(
         QueryCase{"down", native::IS_PED_IN_WRITHE,
-                  [](int32_t dog) { ask<bool>(native::IS_PED_IN_WRITHE, dog); }},
+                  [](int32_t dog) { ask<bool, native::IS_PED_IN_WRITHE>(dog); }},
         QueryCase{"sitting", native::IS_PED_USING_SCENARIO_HASH,
                   [](int32_t dog) { isUsingScenario(dog, kSitting); }},
         QueryCase{"inCombat", native::IS_PED_IN_MELEE_COMBAT, [](int32_t dog) { isInCombat(dog); }},
         QueryCase{"health", native::GET_ENTITY_HEALTH,
-                  [](int32_t dog) { ask<int32_t>(native::GET_ENTITY_HEALTH, dog); }},
+                  [](int32_t dog) { ask<int32_t, native::GET_ENTITY_HEALTH>(dog); }},
         QueryCase{"maxHealth", native::GET_ENTITY_MAX_HEALTH,
-                  [](int32_t dog) { ask<int32_t>(native::GET_ENTITY_MAX_HEALTH, dog, 1); }},
+                  [](int32_t dog) { ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(dog, 1); }},
         QueryCase{"position", native::GET_ENTITY_COORDS, [](int32_t dog) { entityPosition(dog); }},
         QueryCase{"exists", native::DOES_ENTITY_EXIST,
-                  [](int32_t dog) { ask<bool>(native::DOES_ENTITY_EXIST, dog); }},
+                  [](int32_t dog) { ask<bool, native::DOES_ENTITY_EXIST>(dog); }},
         QueryCase{"dead", native::IS_ENTITY_DEAD, [](int32_t dog) { isDead(dog); }},
         QueryCase{"playerIndex", native::PLAYER_ID, [](int32_t) { playerIndex(); }},
         QueryCase{"playerTarget", native::GET_PLAYER_TARGET_ENTITY,
@@ -104,9 +104,9 @@ TEST_F(RememberedAnswersTest, WhatAnOrderChangesIsSeenAtOnce) {
     playScenario(dog, kSitting, -1);
     EXPECT_TRUE(isUsingScenario(dog, kSitting)) << "the dog sat down";
 
-    const int32_t health = ask<int32_t>(native::GET_ENTITY_HEALTH, dog);
+    const int32_t health = ask<int32_t, native::GET_ENTITY_HEALTH>(dog);
     invoke(native::SET_ENTITY_HEALTH, dog, health - 10, 0);
-    EXPECT_EQ(ask<int32_t>(native::GET_ENTITY_HEALTH, dog), health - 10);
+    EXPECT_EQ((ask<int32_t, native::GET_ENTITY_HEALTH>(dog)), health - 10);
 
     const Vector3 before = entityPosition(dog);
     invoke(native::SET_ENTITY_COORDS, dog, 30.0f, 40.0f, 0.0f, 0, 0, 0, 1);
@@ -130,19 +130,24 @@ TEST_F(RememberedAnswersTest, EachArgumentGetsItsOwnAnswer) {
   EXPECT_EQ(calls(native::GET_ENTITY_COORDS), 2u);
 }
 
-TEST_F(RememberedAnswersTest, MoreAnswersThanTheTableHoldsAreStillRight) {
+TEST_F(RememberedAnswersTest, MoreAnswersThanANativeKeepsAreStillRight) {
   std::vector<int32_t> peds;
   for (int i = 0; i < 100; ++i) {
     peds.push_back(game.world().entities.addPed(sim::Ped().at(static_cast<float>(i), 0.0f)));
   }
   script.run([&] {
-    for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(entityPosition(peds[i]).x, static_cast<float>(i));
-      }
+    // Forwards, then back: the latest answers are the ones still kept.
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_EQ(entityPosition(peds[i]).x, static_cast<float>(i));
+    }
+    for (int i = 99; i >= 0; --i) {
+      EXPECT_EQ(entityPosition(peds[i]).x, static_cast<float>(i));
+    }
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_EQ(entityPosition(peds[i]).x, static_cast<float>(i));
     }
   });
-  EXPECT_LE(calls(native::GET_ENTITY_COORDS), 200u - 64u) << "the table's answers are used";
+  EXPECT_EQ(calls(native::GET_ENTITY_COORDS), 300u - 32u - 32u) << "the last 32 asked are kept";
 }
 
 }  // namespace
