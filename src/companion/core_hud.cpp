@@ -97,6 +97,18 @@ float meterSetting(std::string_view name, float shipped) {
   return settingView(name).empty() ? shipped : settingFloat(name);
 }
 
+// Requests the dictionary while it is not loaded and draws in any case:
+// nothing waits for a texture. Five a frame, so written into the caller.
+[[gnu::always_inline]] inline void drawSprite(const char* dictionary, const char* texture,
+                                              const HudBox& box, const HudColour& colour) {
+  if (invoke<int32_t>(native::HAS_STREAMED_TEXTURE_DICT_LOADED, dictionary) == 0) {
+    invoke(native::REQUEST_STREAMED_TEXTURE_DICT, dictionary, 0);
+  }
+  invokeOnScreen(native::DRAW_SPRITE, dictionary, texture, box.left + box.width * 0.5f,
+                 box.top + box.height * 0.5f, box.width, box.height, 0.0f, colour.red, colour.green,
+                 colour.blue, colour.alpha, 1);
+}
+
 }  // namespace
 
 const CoreHudLayout coreHudLayout = computeLayout(kBaseLeft, kBaseTop, 1.0f);
@@ -124,16 +136,6 @@ int32_t coreStateIndex(float coreFraction) {
   return std::clamp(saturatedInt(static_cast<double>(coreFraction * 16.0f - 1.0f)), 0, 15);
 }
 
-void HealthCoreHud::drawSprite(const char* dictionary, const char* texture, const HudBox& box,
-                               float heading, const HudColour& colour) {
-  if (invoke<int32_t>(native::HAS_STREAMED_TEXTURE_DICT_LOADED, dictionary) == 0) {
-    invoke(native::REQUEST_STREAMED_TEXTURE_DICT, dictionary, 0);
-  }
-  invokeOnScreen(native::DRAW_SPRITE, dictionary, texture, box.left + box.width * 0.5f,
-                 box.top + box.height * 0.5f, box.width, box.height, heading, colour.red,
-                 colour.green, colour.blue, colour.alpha, 1);
-}
-
 void HealthCoreHud::draw() {
   if (!visible_) {
     return;
@@ -149,19 +151,18 @@ void HealthCoreHud::draw() {
   }
   const CoreHudLayout& layout = activeCoreHudLayout();
   char texture[24];
-  drawSprite("rpg_textures", "rpg_background", layout.background, 0.0f, kHudBackgroundColour);
-  drawSprite("rpg_meter_track", "rpg_meter_track_9", layout.track, 0.0f, kHudTrackColour);
+  drawSprite("rpg_textures", "rpg_background", layout.background, kHudBackgroundColour);
+  drawSprite("rpg_meter_track", "rpg_meter_track_9", layout.track, kHudTrackColour);
   numberedName(texture, "rpg_meter_", static_cast<int>(meter));
-  drawSprite("rpg_meter", texture, layout.meter, 0.0f, kHudLightColour);
+  drawSprite("rpg_meter", texture, layout.meter, kHudLightColour);
   if (agitated_ == 1) {
-    drawSprite("rpg_textures", "rpg_agitation", layout.agitation, 0.0f, kHudRedColour);
+    drawSprite("rpg_textures", "rpg_agitation", layout.agitation, kHudRedColour);
   } else {
     numberedName(texture, "core_state_", static_cast<int>(coreStateIndex(coreFraction)));
     const bool low = static_cast<double>(coreFraction) < 0.3;
-    drawSprite("rpg_core_health", texture, layout.coreState, 0.0f,
-               low ? kHudRedColour : kHudLightColour);
+    drawSprite("rpg_core_health", texture, layout.coreState, low ? kHudRedColour : kHudLightColour);
   }
-  drawSprite("blips", "blip_animal", layout.blip, 0.0f, kHudLightColour);
+  drawSprite("blips", "blip_animal", layout.blip, kHudLightColour);
 }
 
 void updateCoreHud(CompanionManager& manager) {

@@ -54,10 +54,6 @@ class HealthCoreHud {
   // Draws this frame's meter when visible; nothing when the health fraction
   // gives no meter texture (dead, or above the maximum).
   void draw();
-  // Requests the dictionary while it is not loaded and draws in any case:
-  // nothing waits for a texture.
-  void drawSprite(const char* dictionary, const char* texture, const HudBox& box, float heading,
-                  const HudColour& colour);
 
   int32_t ped() const { return ped_; }
   int32_t agitated() const { return agitated_; }
