@@ -142,7 +142,7 @@ std::string idleNearSettle(sim::PluginSession& session) {
 // down to that floor, following_near at 2,500.
 const std::array kScenarios = {
     Scenario{"no_companion", "no companion, nothing around the player", &noCompanion, &runOn,
-             nullptr, 5, 225},
+             nullptr, 4, 225},
     Scenario{"following_near", "following 4 behind, prompts shown, HUD meter drawn",
              &followingNearWorld, &followingNearSettle, &keepPlayerAhead, 45, 2500},
     Scenario{"following_far", "150 away, out of whistle range, retrieve offered",

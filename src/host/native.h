@@ -95,10 +95,10 @@ template <class R>
 inline constexpr std::size_t kResultSlots = std::is_same_v<R, Vector3> ? 3 : 1;
 
 // How many answers of one native a generation keeps: a query without
-// arguments has one; one about entities as many as a scan of the peds
-// around the player asks.
+// arguments has one; one about entities enough for a full scan of the peds
+// around the player with the player, the dog and a target besides.
 template <std::size_t N>
-inline constexpr std::size_t kAnswersKept = N == 0 ? 1 : 32;
+inline constexpr std::size_t kAnswersKept = N == 0 ? 1 : 48;
 
 template <std::size_t N, std::size_t ResultSlots>
 struct Answer {

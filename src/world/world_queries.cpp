@@ -141,6 +141,10 @@ int32_t nearestDanger(int32_t ped, float radius, int32_t excluded) {
   return nearest;
 }
 
+// A scan asks about each ped it finds, and the tick about the player, the
+// dog and a target too: all of them are remembered.
+static_assert(native_detail::kAnswersKept<1> >= kDangerScanCapacity + 3);
+
 NearbyPeds livingPedsAround(int32_t ped, float radius) {
   std::array<uint64_t, kDangerScanCapacity + 1> slots{};
   NearbyPeds found;

@@ -147,7 +147,8 @@ TEST_F(RememberedAnswersTest, MoreAnswersThanANativeKeepsAreStillRight) {
       EXPECT_EQ(entityPosition(peds[i]).x, static_cast<float>(i));
     }
   });
-  EXPECT_EQ(calls(native::GET_ENTITY_COORDS), 300u - 32u - 32u) << "the last 32 asked are kept";
+  EXPECT_EQ(calls(native::GET_ENTITY_COORDS), 300u - 2 * native_detail::kAnswersKept<3>)
+      << "the latest answers asked are kept";
 }
 
 }  // namespace
