@@ -136,6 +136,7 @@ void noteGuardedSuccess() noexcept {
 
 bool startUp() {
   playerPed = invoke<int32_t>(native::PLAYER_PED_ID);
+  dropPendingHelpText();
   resetLog();
   writeLog(kBanner);
   invoke(native::DECOR_REGISTER, "KT_CMP_companion", 3);

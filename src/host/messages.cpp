@@ -59,6 +59,10 @@ void drainMessages() {
   pendingHelpText.text[0] = '\0';
 }
 
+void dropPendingHelpText() {
+  pendingHelpText.text[0] = '\0';
+}
+
 void showNotification(const char* text) {
   const GameText value = literalText(text);
   invoke(native::_UILOG_SET_CACHED_OBJECTIVE, value);

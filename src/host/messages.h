@@ -26,6 +26,10 @@ bool helpTextPending();
 // Shows the pending help text, if any, and empties the slot.
 void drainMessages();
 
+// Empties the slot unshown, for a script that starts again in the same
+// process: nothing of its earlier run is shown.
+void dropPendingHelpText();
+
 void showNotification(const char* text);
 
 }  // namespace bm

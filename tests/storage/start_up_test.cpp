@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/entry.h"
+#include "host/messages.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
 #include "support/case_name.h"
@@ -54,6 +55,15 @@ TEST_F(StartUpTest, WithTheShippedFolderStartUpSucceedsAndTicksRun) {
       ElementsAre("TutorialFlags didn't load properly, continuing anyway.", "language: en"));
   EXPECT_TRUE(companionData->entries().empty());
   EXPECT_EQ(settingText("AttackPromptControlName"), "INPUT_CONTEXT_Y");
+}
+
+TEST_F(StartUpTest, AHelpTextLeftByAnEarlierRunIsNotShown) {
+  installShippedFolder();
+  // An earlier run of the script in this process posted it and stopped.
+  postHelpText("left over", 5000);
+  session.start();
+  session.game().runFrames(5);
+  EXPECT_TRUE(world.ui.helpTexts.empty());
 }
 
 TEST_F(StartUpTest, WithoutTheSettingsFileStartUpSucceedsOnTheDefaults) {
