@@ -233,6 +233,19 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
+  # The shipped DLL's native calls per frame with a companion idle beside
+  # the player, who looks at it: idle_near's frame of make bench with the
+  # prompts shown and the HUD meter drawn (10 calls more, 62.5 in all on
+  # Linux), held to 1.1 times that like the benchmark's budgets.
+  add_test(NAME wine_steady_natives
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --scenario steady-companion --max-natives-per-tick 69)
+  set_tests_properties(wine_steady_natives PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.
   add_test(NAME wine_runner_reports_mismatch

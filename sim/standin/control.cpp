@@ -222,4 +222,13 @@ void standinSetGameLanguage(int32_t id) {
     game->world().ui.language = id;
   }
 }
+
+int64_t standinNativeCalls() {
+  return game == nullptr ? 0 : static_cast<int64_t>(game->trace().size());
 }
+
+int32_t standinScriptResumes() {
+  return game == nullptr ? 0 : game->scriptResumes();
+}
+
+}  // extern "C"

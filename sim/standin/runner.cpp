@@ -7,8 +7,9 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
-//                          [--scenario bond-restore|track-target] [--plugin PATH]
-//                          [--game-language ID]
+//                          [--scenario bond-restore|track-target|steady-companion]
+//                          [--plugin PATH] [--game-language ID]
+//                          [--max-natives-per-tick N]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -20,7 +21,10 @@
 // another script beside the plug-in (examples/tracking_sender.asi); the
 // track-target scenario bonds with a husky, has the player aim at a buck 40
 // units away and expects the dog's Track prompt once that script has named
-// the buck.
+// the buck. The steady-companion scenario bonds with a husky 2 units ahead
+// that the player keeps looking at (prompts shown, HUD meter drawn) and
+// counts the plug-in's native calls per frame once it has settled, which
+// must stay within --max-natives-per-tick.
 #include <windows.h>
 
 #include <cstdio>
@@ -54,6 +58,7 @@ struct Options {
   std::vector<std::string> logMessages;
   std::string scenario;
   int gameLanguage = 0;
+  double maxNativesPerTick = 0.0;
 };
 
 struct StandIn {
@@ -87,6 +92,8 @@ struct StandIn {
   decltype(&standinPromptName) promptName = nullptr;
   decltype(&standinFault) fault = nullptr;
   decltype(&standinSetGameLanguage) setGameLanguage = nullptr;
+  decltype(&standinNativeCalls) nativeCalls = nullptr;
+  decltype(&standinScriptResumes) scriptResumes = nullptr;
 };
 
 template <class Fn>
@@ -134,7 +141,9 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinAnswerKeyboard", s.answerKeyboard) &&
          bind(s.module, "standinPromptName", s.promptName) &&
          bind(s.module, "standinFault", s.fault) &&
-         bind(s.module, "standinSetGameLanguage", s.setGameLanguage);
+         bind(s.module, "standinSetGameLanguage", s.setGameLanguage) &&
+         bind(s.module, "standinNativeCalls", s.nativeCalls) &&
+         bind(s.module, "standinScriptResumes", s.scriptResumes);
 }
 
 fs::path ownDirectory() {
@@ -173,8 +182,15 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.notifications.emplace_back(value);
     } else if (flag == "--scenario") {
       options.scenario = value;
-      if (options.scenario != "bond-restore" && options.scenario != "track-target") {
+      if (options.scenario != "bond-restore" && options.scenario != "track-target" &&
+          options.scenario != "steady-companion") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
+        return false;
+      }
+    } else if (flag == "--max-natives-per-tick") {
+      options.maxNativesPerTick = std::atof(value);
+      if (!(options.maxNativesPerTick > 0.0)) {
+        std::fprintf(stderr, "runner: --max-natives-per-tick must be a positive number\n");
         return false;
       }
     } else if (flag == "--game-language") {
@@ -477,6 +493,31 @@ void runTrackTarget(const StandIn& host, const fs::path& root, Checks& checks) {
   checks.expect(host.promptVisible("Track") != 0, "the dog offers Track for the named buck");
 }
 
+// A bonded dog beside the player, who looks at it: once it has settled, the
+// native calls of each frame stay within the budget.
+void runSteadyCompanion(const StandIn& host, double maxNativesPerTick, Checks& checks) {
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
+  host.patDog(dog);
+  host.runFrames(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  host.setPlayerTarget(dog);
+  host.runFrames(120);
+  checks.expect(host.promptVisible("Praise") != 0, "the companion's prompts are shown");
+  const int64_t callsBefore = host.nativeCalls();
+  const int32_t resumesBefore = host.scriptResumes();
+  host.runFrames(600);
+  const int32_t ticks = host.scriptResumes() - resumesBefore;
+  const double perTick =
+      ticks > 0 ? static_cast<double>(host.nativeCalls() - callsBefore) / ticks : 0.0;
+  std::printf("-- steady companion: %.2f native calls per tick over %d ticks\n", perTick, ticks);
+  checks.expect(ticks == 600, "the script ran every frame");
+  if (maxNativesPerTick > 0.0) {
+    char budget[96];
+    std::snprintf(budget, sizeof budget, "at most %.1f native calls per tick", maxNativesPerTick);
+    checks.expect(perTick <= maxNativesPerTick, budget);
+  }
+}
+
 int run(const Options& options) {
   const fs::path binaries = ownDirectory();
   const fs::path asi =
@@ -589,6 +630,12 @@ int run(const Options& options) {
 
     if (options.scenario == "track-target") {
       runTrackTarget(host, folder.root(), checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
+    if (options.scenario == "steady-companion") {
+      runSteadyCompanion(host, options.maxNativesPerTick, checks);
       const std::string laterFault = host.fault();
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));

@@ -62,4 +62,9 @@ const char* standinFault();
 
 // The game's language id, as GET_CURRENT_LANGUAGE answers it (0 at first).
 void standinSetGameLanguage(int32_t id);
+
+// Native calls answered so far, and how often the script was resumed (once
+// a frame while it runs): what a frame of the plug-in costs the game.
+int64_t standinNativeCalls();
+int32_t standinScriptResumes();
 }
