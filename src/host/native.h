@@ -114,8 +114,8 @@ struct Answer {
 // empties every native's answers at once.
 template <std::size_t N, std::size_t ResultSlots>
 struct AnswersOfNative {
-  static constexpr uint32_t kMore = kAnswersKept<N> - 1;
-  uint64_t generation = 0;  // the first answer's
+  static constexpr uint32_t kMore = kAnswersKept<N> - 1;  // 0 without arguments
+  uint64_t generation = 0;                                // the first answer's
   Answer<N, ResultSlots> first;
   uint64_t moreGeneration = 0;
   uint32_t moreCount = 0;  // given in moreGeneration
@@ -234,7 +234,10 @@ R ask(Args... args) {
     if (native_detail::sameArgs<kArgs>(kept.first.args, key)) {
       return native_detail::decodeResult<R>(kept.first.result);
     }
-    return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key));
+    // A query without arguments has only its first answer.
+    if constexpr (kArgs > 0) {
+      return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key));
+    }
   }
   const uint64_t* slots = native_detail::callGame<kArgs>(Hash, key);
   kept.generation = native_detail::answerGeneration;

@@ -81,8 +81,8 @@ class DictDataFile {
 };
 
 // One key's number (or on/off) as a reader takes it on every tick: getInt,
-// getFloat or getBool of the file, asked again only when the file (or which file) changed, so
-// a bad value still throws at every read.
+// getFloat or getBool of the file, asked again only when the file (or which
+// file) changed, so a bad value still throws at every read.
 template <class T>
 class KeptNumber {
  public:
