@@ -233,6 +233,21 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
+  # A carcass meal waits inside its tick for the set-down and the dog's
+  # walk: the answers the plug-in remembers must go with each wait.
+  add_test(NAME wine_carcass_meal
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --scenario carcass-meal)
+  # A thread started after the load registers the script no second time.
+  add_test(NAME wine_thread_after_load
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --scenario thread-after-load)
+  set_tests_properties(wine_carcass_meal wine_thread_after_load PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
   # The shipped DLL's native calls per frame with a companion idle beside
   # the player, who looks at it: idle_near's frame of make bench with the
   # prompts shown and the HUD meter drawn (10 calls more, 62.5 in all on

@@ -104,6 +104,7 @@ void Game::registerScript(void* module, void (*scriptMain)()) {
   }
   module_ = module;
   scriptMain_ = scriptMain;
+  ++registrations_;
   fiber_.reset();
   wakeFrame_ = world_.frame + 1;
   wakeTimeMs_ = 0;

@@ -91,6 +91,8 @@ class Game {
   KeyboardHandler keyboardHandler() const { return keyboardHandler_; }
   bool scriptEnded() const { return fiber_ != nullptr && fiber_->finished(); }
   int scriptResumes() const { return resumes_; }
+  // How often the plug-in's script main was registered: once per load.
+  int scriptRegistrations() const { return registrations_; }
 
   // Told of every call a handler answered: its arguments and the result
   // slots handed back (a benchmark records ticks with it). Null stops it.
@@ -152,6 +154,7 @@ class Game {
   uint64_t wakeFrame_ = 0;
   uint64_t wakeTimeMs_ = 0;
   int resumes_ = 0;
+  int registrations_ = 0;
   // Host calls the suspended script is inside (its wait).
   int scriptHostDepth_ = 0;
 

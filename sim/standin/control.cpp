@@ -150,6 +150,21 @@ void standinSetPlayerTarget(int32_t entity) {
   }
 }
 
+int32_t standinCarryCarcass(uint32_t model, uint32_t animalType) {
+  if (game == nullptr) {
+    return 0;
+  }
+  sim::World& world = game->world();
+  sim::ModelInfo info;
+  info.animal = true;
+  info.animalType = animalType;
+  world.models.define(model, info);
+  const int32_t carcass =
+      world.entities.addPed(sim::Ped().model(model).animal(animalType).dead().at(0.5f, 0.0f));
+  world.entities.player().carrying = carcass;
+  return carcass;
+}
+
 int32_t standinOtherScriptCount() {
   return game == nullptr ? 0 : static_cast<int32_t>(game->otherScripts());
 }
@@ -229,6 +244,10 @@ int64_t standinNativeCalls() {
 
 int32_t standinScriptResumes() {
   return game == nullptr ? 0 : game->scriptResumes();
+}
+
+int32_t standinScriptRegistrations() {
+  return game == nullptr ? 0 : game->scriptRegistrations();
 }
 
 }  // extern "C"

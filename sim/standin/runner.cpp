@@ -7,7 +7,8 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
-//                          [--scenario bond-restore|track-target|steady-companion]
+//                          [--scenario bond-restore|track-target|steady-companion|
+//                                      carcass-meal|thread-after-load]
 //                          [--plugin PATH] [--game-language ID]
 //                          [--max-natives-per-tick N]
 //
@@ -24,7 +25,11 @@
 // the buck. The steady-companion scenario bonds with a husky 2 units ahead
 // that the player keeps looking at (prompts shown, HUD meter drawn) and
 // counts the plug-in's native calls per frame once it has settled, which
-// must stay within --max-natives-per-tick.
+// must stay within --max-natives-per-tick. The carcass-meal scenario bonds
+// with a husky and feeds it the deer the player carries: the meal waits
+// inside its tick for the set-down and the dog's walk. The
+// thread-after-load scenario starts a thread once the plug-in runs, as the
+// game does, and expects the script registered once all the same.
 #include <windows.h>
 
 #include <cstdio>
@@ -82,6 +87,7 @@ struct StandIn {
   decltype(&standinCompletePrompt) completePrompt = nullptr;
   decltype(&standinRemoveEntity) removeEntity = nullptr;
   decltype(&standinSetPlayerTarget) setPlayerTarget = nullptr;
+  decltype(&standinCarryCarcass) carryCarcass = nullptr;
   decltype(&standinOtherScriptCount) otherScriptCount = nullptr;
   decltype(&standinEntityValue) entityValue = nullptr;
   decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
@@ -94,6 +100,7 @@ struct StandIn {
   decltype(&standinSetGameLanguage) setGameLanguage = nullptr;
   decltype(&standinNativeCalls) nativeCalls = nullptr;
   decltype(&standinScriptResumes) scriptResumes = nullptr;
+  decltype(&standinScriptRegistrations) scriptRegistrations = nullptr;
 };
 
 template <class Fn>
@@ -132,6 +139,7 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinCompletePrompt", s.completePrompt) &&
          bind(s.module, "standinRemoveEntity", s.removeEntity) &&
          bind(s.module, "standinSetPlayerTarget", s.setPlayerTarget) &&
+         bind(s.module, "standinCarryCarcass", s.carryCarcass) &&
          bind(s.module, "standinOtherScriptCount", s.otherScriptCount) &&
          bind(s.module, "standinEntityValue", s.entityValue) &&
          bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
@@ -143,7 +151,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinFault", s.fault) &&
          bind(s.module, "standinSetGameLanguage", s.setGameLanguage) &&
          bind(s.module, "standinNativeCalls", s.nativeCalls) &&
-         bind(s.module, "standinScriptResumes", s.scriptResumes);
+         bind(s.module, "standinScriptResumes", s.scriptResumes) &&
+         bind(s.module, "standinScriptRegistrations", s.scriptRegistrations);
 }
 
 fs::path ownDirectory() {
@@ -183,7 +192,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
     } else if (flag == "--scenario") {
       options.scenario = value;
       if (options.scenario != "bond-restore" && options.scenario != "track-target" &&
-          options.scenario != "steady-companion") {
+          options.scenario != "steady-companion" && options.scenario != "carcass-meal" &&
+          options.scenario != "thread-after-load") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
@@ -518,6 +528,51 @@ void runSteadyCompanion(const StandIn& host, double maxNativesPerTick, Checks& c
   }
 }
 
+// The player carries a deer to the bonded dog and feeds it. The meal waits
+// inside its tick, first for the set-down and then for the dog's walk to
+// the carcass: each look after a wait must see the world as it is then.
+void runCarcassMeal(const StandIn& host, const fs::path& root, Checks& checks) {
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
+  host.patDog(dog);
+  host.runFrames(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  host.runFrames(3);
+  host.carryCarcass(sim::kDeerModel, sim::kDeerType);
+  host.runFrames(2);
+  checks.expect(host.promptVisible("Feed") != 0, "the dog offers Feed for the carried deer");
+  checks.expect(host.completePrompt("Feed") != 0, "the feed prompt exists");
+  // The set-down, the walk and the meal's time limits, with room to spare.
+  host.runFrames(static_cast<int>(15000 / host.frameMs()));
+  const LogFile log = readLog(root / kLogFileName);
+  checks.expect(contains(log.messages, "dog has been fed with hunted prey"),
+                "the dog eats the carried deer");
+  checks.expect(!contains(log.messages, "dog did not eat"), "the meal did not time out");
+  std::printf("-- after the meal: %zu log lines\n", log.lines.size());
+  for (const std::string& line : log.lines) {
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+DWORD WINAPI endAtOnce(LPVOID) {
+  return 0;
+}
+
+// The game starts threads while plug-ins run; the library entry hears of
+// each one's start and end, and neither registers nor unregisters the script.
+void runThreadAfterLoad(const StandIn& host, Checks& checks) {
+  checks.expect(host.scriptRegistrations() == 1, "the load registered the script main once");
+  HANDLE thread = CreateThread(nullptr, 0, endAtOnce, nullptr, 0, nullptr);
+  checks.expect(thread != nullptr, "a thread starts after the load");
+  if (thread != nullptr) {
+    checks.expect(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the thread ends");
+    CloseHandle(thread);
+  }
+  host.runFrames(30);
+  checks.expect(host.scriptRegistrations() == 1, "the thread registered the script main no more");
+  checks.expect(host.scriptRegistered() != 0 && host.keyboardHandlerRegistered() != 0,
+                "the script main and the keyboard handler stay registered after the thread");
+}
+
 int run(const Options& options) {
   const fs::path binaries = ownDirectory();
   const fs::path asi =
@@ -636,6 +691,18 @@ int run(const Options& options) {
     }
     if (options.scenario == "steady-companion") {
       runSteadyCompanion(host, options.maxNativesPerTick, checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
+    if (options.scenario == "carcass-meal") {
+      runCarcassMeal(host, folder.root(), checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
+    if (options.scenario == "thread-after-load") {
+      runThreadAfterLoad(host, checks);
       const std::string laterFault = host.fault();
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));

@@ -40,6 +40,8 @@ int32_t standinCompletePrompt(const char* label);
 void standinRemoveEntity(int32_t entity);
 // The entity the player aims at (0: none).
 void standinSetPlayerTarget(int32_t entity);
+// A dead animal of the model, carried by the player.
+int32_t standinCarryCarcass(uint32_t model, uint32_t animalType);
 // Scripts registered beside the plug-in (another .asi).
 int32_t standinOtherScriptCount();
 // A per-entity integer value, 0 when unset.
@@ -67,4 +69,6 @@ void standinSetGameLanguage(int32_t id);
 // a frame while it runs): what a frame of the plug-in costs the game.
 int64_t standinNativeCalls();
 int32_t standinScriptResumes();
+// How often the plug-in's script main was registered with the host.
+int32_t standinScriptRegistrations();
 }

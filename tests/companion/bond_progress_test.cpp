@@ -258,6 +258,8 @@ TEST_P(BondLevelTest, CrossingAThresholdRaisesTheDog) {
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, BondLevelTest,
                          ::testing::Values(LevelCase{"to_2", 59, 1, 300, "2", 2, 350, 120},
+                                           // The points land on the threshold itself.
+                                           LevelCase{"exactly_to_2", 58, 1, 300, "2", 2, 350, 120},
                                            LevelCase{"to_3", 239, 2, 350, "2", 3, 400, 140},
                                            LevelCase{"to_4", 599, 3, 400, "2", 4, 500, 160},
                                            LevelCase{"two_at_once", 59, 1, 300, "200", 3, 400,
@@ -353,6 +355,36 @@ TEST_F(BondTest, ARestoredLevel3DogHasLevel3HealthAndRange) {
   entity(spawned).position = sim::Position{0.0f, 140.5f, 0.0f};
   tick();
   EXPECT_FALSE(companionManager->inWhistleRange);
+}
+
+// A new bond starts the gains afresh: Rex's praise pause, his time in range
+// and his level-up text still waiting for the help-text slot when he died
+// are none of the new dog's.
+TEST_F(BondTest, ANewBondKeepsNothingOfThePreviousDogsGains) {
+  dogRecord["bonding_points"] = "59";
+  setLangLine("bonding.level_up", "{name}: level {level}");
+  start();
+  playSeconds(200);
+  // Another script's target takes the help-text slot in the tick of the
+  // level-up, and Rex dies before the next.
+  scriptTarget(
+      world.entities.addPed(sim::Ped().model(kDeerModel).animal(kDeerType).at(0.0f, 40.0f)));
+  complete(label::kPraise);
+  tick();
+  ASSERT_EQ(saved("bonding_level"), "2");
+  entity(dog).dead = true;
+  tick(2);
+  ASSERT_TRUE(logged("companion has been cleared"));
+
+  const int32_t stray = dogAhead(2.0f);
+  bondWith(stray);
+  praise();
+  EXPECT_EQ(points(), 2) << "no praise pause carried over";
+  playSeconds(101);
+  EXPECT_EQ(points(), 2) << "Rex's 200 s in range are not the new dog's";
+  for (const sim::ShownHelpText& shown : world.ui.helpTexts) {
+    EXPECT_EQ(shown.text.find(": level "), std::string::npos) << shown.text;
+  }
 }
 
 TEST_F(BondTest, ClearingTheCompanionErasesItsPoints) {

@@ -408,5 +408,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "Gr\xC3\xBC\xC3\xBCnwald-von-Ber"}),
     CaseName());
 
+// The rename saves the name itself: the praise that follows it earns no
+// points within a minute of the last ones, so no save of theirs would keep
+// the name past the next quit.
+TEST_F(CompanionCommandsTest, ARenameIsSavedWhenItsPraiseEarnsNothing) {
+  start();
+  complete(label::kPraise);
+  tick(2);
+  std::string renamed = dogDat();
+  const std::size_t name = renamed.find("name=Rex\n");
+  ASSERT_NE(name, std::string::npos) << renamed;
+  renamed.replace(name, 9, "name=Bolt\n");
+  world.keyboard.answer = sim::KeyboardAnswer{true, "Bolt"};
+  complete(label::kRename);
+  tick(4);
+  ASSERT_TRUE(logged("companion renamed to: Bolt"));
+  EXPECT_EQ(dogDat(), renamed) << "the new name saved, no points earned";
+}
+
 }  // namespace
 }  // namespace bm::testing

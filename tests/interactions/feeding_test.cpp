@@ -1,6 +1,7 @@
 // Feeding the companion from the satchel or with a carried carcass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,6 +177,24 @@ TEST_F(FeedingTest, TheCarriedEntityDecidesOverTheSatchel) {
   EXPECT_TRUE(world.inventories.removals.empty());
   EXPECT_EQ(held("PROVISION_GAME_MEAT"), 1);
   EXPECT_FALSE(anyLogStartingWith("dog has been fed with inventory item"));
+}
+
+// While the player carries the carcass the dog begs once, for the length
+// of its beg, and the meal hint comes with that beg, not again each tick.
+TEST_F(FeedingTest, TheDogBegsOnceWhileTheCarcassIsCarried) {
+  carry(
+      world.entities.addPed(sim::Ped().model(kDeerModel).animal(kDeerType).dead().at(0.5f, 0.0f)));
+  start();
+  tick(150);  // 5 s of its 12 s beg
+  EXPECT_TRUE(begging());
+  int begs = 0;
+  for (const sim::TracedCall& call : session.game().trace()) {
+    begs += call.hash == native::TASK_START_SCENARIO_IN_PLACE_HASH &&
+            call.args.at(1) == sim::joaat("WORLD_ANIMAL_DOG_BEGGING");
+  }
+  EXPECT_EQ(begs, 1);
+  const std::vector<std::string> lines = log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "tutorial seen: companion_meal"), 1);
 }
 
 struct MealCase {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/messages.h"
@@ -201,6 +202,32 @@ TEST_P(GameLanguageTest, AutoSpeaksTheGamesLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameLanguageTest, ::testing::ValuesIn(kGameLanguages),
                          testName);
+
+// The ids GET_CURRENT_LANGUAGE answers, in the game's order as the native's
+// notes in the RedLookup native reference give it
+// (https://redlookup.com/natives/GetCurrentLanguage), written out here apart
+// from the plug-in's table so that a slip in the table shows.
+TEST(GameLanguages, EachIdOfTheGameNamesItsLanguage) {
+  const std::vector<std::pair<int32_t, std::string>> published = {
+      {0, "en"},         // American English, en-US
+      {1, "fr"},         // French, fr-FR
+      {2, "de"},         // German, de-DE
+      {3, "it"},         // Italian, it-IT
+      {4, "es"},         // Spanish, es-ES
+      {5, "pt"},         // Brazilian Portuguese, pt-BR
+      {6, "pl"},         // Polish, pl-PL
+      {7, "ru"},         // Russian, ru-RU
+      {8, "ko"},         // Korean, ko-KR
+      {9, "zh-hant"},    // Traditional Chinese, zh-TW
+      {10, "ja"},        // Japanese, ja-JP
+      {11, "es-mx"},     // Mexican Spanish, es-MX
+      {12, "zh-hans"}};  // Simplified Chinese, zh-CN
+  std::vector<std::pair<int32_t, std::string>> table;
+  for (const GameLanguage& language : kGameLanguages) {
+    table.emplace_back(language.id, language.code);
+  }
+  EXPECT_EQ(table, published);
+}
 
 TEST_F(LanguageTest, ACodeInTheSettingIsUsedWithoutAskingTheGame) {
   world.ui.language = 2;

@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"ShortTextUntouched", "Br\xC3\xBCno", 20, "Br\xC3\xBCno"},
                       CutCase{"CutAfterTheLeadByte", "Br\xC3\xBCno", 3, "Br"},
                       CutCase{"CutAfterTheWholeCharacter", "Br\xC3\xBCno", 4, "Br\xC3\xBC"},
+                      // 0xC2 leads "«", "»", "°" and the no-break space.
+                      CutCase{"InsideAGuillemet", "\xC2\xABRex\xC2\xBB", 6, "\xC2\xABRex"},
                       CutCase{"InsideAThreeByteCharacter", "a\xE2\x82\xAC", 3, "a"},
                       CutCase{"InsideAFourByteCharacter", "a\xF0\x9F\x90\x95", 4, "a"},
                       CutCase{"WholeFourByteCharacter", "a\xF0\x9F\x90\x95", 5,
