@@ -81,6 +81,7 @@ if(BM_BUILD_TESTS)
     tests/storage/settings_test.cpp
     tests/storage/shipped_data_test.cpp
     tests/storage/start_up_test.cpp
+    tests/storage/translation_record_test.cpp
     tests/storage/tuning_test.cpp
     tests/storage/utf8_test.cpp
     tests/world/game_names_test.cpp
