@@ -97,20 +97,32 @@ TEST_P(TranslationRecordTest, NamesEachTextTheEnglishLeftBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TranslationRecordTest,
     ::testing::Values(
-        RecordCase{"UpToDate", "a=Stay\nb=Call back\n", "a=Bleib\nb=Zurückrufen\n",
-                   "a=Stay\nb=Call back\n", {}},
+        RecordCase{"UpToDate",
+                   "a=Stay\nb=Call back\n",
+                   "a=Bleib\nb=Zurückrufen\n",
+                   "a=Stay\nb=Call back\n",
+                   {}},
         RecordCase{"EnglishChanged",
                    "a=Stay\nb=Go closer and whistle again.\n",
                    "a=Bleib\nb=Halte Zurückrufen gedrückt.\n",
                    "a=Stay\nb=Hold Call back.\n",
                    {"b: translated from \"Hold Call back.\", Lang.dat now says \"Go closer and "
                     "whistle again.\""}},
-        RecordCase{"NotRecorded", "a=Stay\nb=Feed\n", "a=Bleib\nb=Füttern\n", "a=Stay\n",
+        RecordCase{"NotRecorded",
+                   "a=Stay\nb=Feed\n",
+                   "a=Bleib\nb=Füttern\n",
+                   "a=Stay\n",
                    {"b: no record of the English it was translated from"}},
-        RecordCase{"RecordedButNotTranslated", "a=Stay\nb=Feed\n", "a=Bleib\n",
-                   "a=Stay\nb=Feed\n", {"b: recorded, but the translation has no such text"}},
+        RecordCase{"RecordedButNotTranslated",
+                   "a=Stay\nb=Feed\n",
+                   "a=Bleib\n",
+                   "a=Stay\nb=Feed\n",
+                   {"b: recorded, but the translation has no such text"}},
         // The text is all after the first "=", as the loader reads it.
-        RecordCase{"TextWithEquals", "a=2+2=4\n", "a=2+2=4\n", "a=2+2=5\n",
+        RecordCase{"TextWithEquals",
+                   "a=2+2=4\n",
+                   "a=2+2=4\n",
+                   "a=2+2=5\n",
                    {"a: translated from \"2+2=5\", Lang.dat now says \"2+2=4\""}}),
     testing::CaseName());
 
@@ -139,9 +151,9 @@ TEST_P(ShippedTranslationRecordTest, WasMadeFromTheEnglishOfLangDat) {
   const std::string file = std::string(GetParam().code) + ".dat";
   const fs::path record = data.parent_path() / "translated-from" / file;
   ASSERT_TRUE(fs::exists(record)) << record;
-  EXPECT_THAT(staleTexts(textsIn(data / "Lang.dat"), textsIn(data / "Lang" / file),
-                         textsIn(record)),
-              IsEmpty())
+  EXPECT_THAT(
+      staleTexts(textsIn(data / "Lang.dat"), textsIn(data / "Lang" / file), textsIn(record)),
+      IsEmpty())
       << "Translate these texts of Lang/" << file << " again from Lang.dat and copy their "
       << "English lines into data/translated-from/" << file << " (see its README.md)";
 }
