@@ -79,6 +79,7 @@ if(BM_BUILD_TESTS)
     tests/storage/lookup_allocation_test.cpp
     tests/storage/parsed_value_test.cpp
     tests/storage/player_files_test.cpp
+    tests/storage/prompt_keys_test.cpp
     tests/storage/settings_test.cpp
     tests/storage/shipped_data_test.cpp
     tests/storage/start_up_test.cpp
