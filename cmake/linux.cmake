@@ -15,8 +15,8 @@ target_link_libraries(bm_harness PUBLIC brindlemoor_core bm_sim PRIVATE bm_warni
 
 # Session scripts: the runner that plays them and the demo's pictures.
 find_package(nlohmann_json 3 REQUIRED)
-add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/pictures.cpp sim/demo/recorder.cpp
-                           sim/demo/runner.cpp sim/demo/script.cpp)
+add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/output_folder.cpp sim/demo/pictures.cpp
+                           sim/demo/recorder.cpp sim/demo/runner.cpp sim/demo/script.cpp)
 target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
 set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
 
@@ -56,6 +56,7 @@ if(BM_BUILD_TESTS)
     tests/companion/prompt_controls_test.cpp
     tests/companion/tutorials_test.cpp
     tests/demo/language_session_test.cpp
+    tests/demo/output_folder_test.cpp
     tests/demo/pictures_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
