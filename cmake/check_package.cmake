@@ -1,7 +1,9 @@
 # Unpacks the release archive into a fresh game folder and checks its
 # layout: exactly the files a player installs, text files with CR LF line
-# ends, no Dog.dat (an update must not replace the player's companion), and
-# the player's README and change log naming the version being packaged.
+# ends, no file the player edits or the plug-in writes (Dog.dat, the settings
+# and tuning files ship only as defaults), the player's edits kept when the
+# archive is unpacked over an install, and the player's README and change log
+# naming the version being packaged.
 #   cmake -DZIP=<archive> -DGAME=<folder> -DVERSION=<version> -P check_package.cmake
 foreach(variable ZIP GAME VERSION)
   if(NOT DEFINED ${variable})
@@ -25,9 +27,10 @@ set(translations
     Brindlemoor/Lang/fr.dat Brindlemoor/Lang/it.dat Brindlemoor/Lang/ja.dat Brindlemoor/Lang/ko.dat
     Brindlemoor/Lang/pl.dat Brindlemoor/Lang/pt.dat Brindlemoor/Lang/ru.dat
     Brindlemoor/Lang/zh-hans.dat Brindlemoor/Lang/zh-hant.dat)
+set(defaults Brindlemoor/defaults/Brindlemoor.ini Brindlemoor/defaults/DogMeta.dat)
 set(expected
-    Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor.asi Brindlemoor/Brindlemoor.ini
-    Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat ${translations})
+    Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor.asi Brindlemoor/Lang.dat
+    ${defaults} ${translations})
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${GAME}" "${GAME}/*")
 list(SORT found)
 list(SORT expected)
@@ -42,8 +45,8 @@ if(NOT found STREQUAL expected)
   math(EXPR failures "${failures} + 1")
 endif()
 
-foreach(name Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor/Brindlemoor.ini
-             Brindlemoor/DogMeta.dat Brindlemoor/Lang.dat ${translations})
+foreach(name Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor/Lang.dat ${defaults}
+             ${translations})
   if(NOT EXISTS "${GAME}/${name}")
     continue()
   endif()
@@ -59,23 +62,51 @@ foreach(name Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor/Brindl
   endif()
 endforeach()
 
-if(EXISTS "${GAME}/Brindlemoor/Dog.dat")
-  message(SEND_ERROR "check_package: the archive ships a Dog.dat, which an update would put "
-                     "over the player's companion")
-  math(EXPR failures "${failures} + 1")
-endif()
-# "Extract and replace all" over a game folder with a companion keeps it.
+foreach(name Dog.dat Brindlemoor.ini DogMeta.dat TutorialFlags.dat)
+  if(EXISTS "${GAME}/Brindlemoor/${name}")
+    message(SEND_ERROR "check_package: the archive ships Brindlemoor/${name}, which an update "
+                       "would put over the player's own")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# "Extract and replace all" over an install whose files the player edited
+# (an older version's settings and tuning without the keys added since, a
+# companion, the hints seen, a translation of their own) keeps every one
+# byte for byte.
 set(update "${GAME}-update")
-set(saved_dog "model=-1919247812\nname=Rex\nmax_health=300\n")
-file(REMOVE_RECURSE "${update}")
-file(WRITE "${update}/Brindlemoor/Dog.dat" "${saved_dog}")
+set(edited_names Brindlemoor.ini DogMeta.dat Dog.dat TutorialFlags.dat Lang/nl.dat)
+set(edited_Brindlemoor.ini "; mine\r\nShowBlip=0\r\nJoinGunfights=1\r\n")
+set(edited_DogMeta.dat "unleash_range=80\r\ncalmTimeout=10\r\n")
+set(edited_Dog.dat "model=-1919247812\nname=Rex\nmax_health=300\n")
+set(edited_TutorialFlags.dat "bond_1=1\n")
+set(edited_Lang/nl.dat "companion.defaultBlipName=Hond\n")
+file(REMOVE_RECURSE "${update}" "${update}-edits")
+foreach(name IN LISTS edited_names)
+  file(WRITE "${update}/Brindlemoor/${name}" "${edited_${name}}")
+  file(WRITE "${update}-edits/${name}" "${edited_${name}}")
+endforeach()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${ZIP}" WORKING_DIRECTORY "${update}"
                 RESULT_VARIABLE result)
-file(READ "${update}/Brindlemoor/Dog.dat" dog_after)
-if(NOT result EQUAL 0 OR NOT dog_after STREQUAL saved_dog)
-  message(SEND_ERROR "check_package: unpacking over a saved companion changed its Dog.dat")
+if(NOT result EQUAL 0)
+  message(SEND_ERROR "check_package: cannot unpack ${ZIP} over an install")
   math(EXPR failures "${failures} + 1")
 endif()
+foreach(name IN LISTS edited_names)
+  file(READ "${update}/Brindlemoor/${name}" after HEX)
+  file(READ "${update}-edits/${name}" before HEX)
+  if(NOT after STREQUAL before)
+    message(SEND_ERROR "check_package: unpacking over an install changed the player's "
+                       "Brindlemoor/${name}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+foreach(name IN LISTS defaults)
+  if(NOT EXISTS "${update}/${name}")
+    message(SEND_ERROR "check_package: unpacking over an install left no ${name}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
 
 file(SIZE "${GAME}/Brindlemoor.asi" asi_size)
 if(asi_size EQUAL 0)

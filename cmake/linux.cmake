@@ -15,8 +15,8 @@ target_link_libraries(bm_harness PUBLIC brindlemoor_core bm_sim PRIVATE bm_warni
 
 # Session scripts: the runner that plays them and the demo's pictures.
 find_package(nlohmann_json 3 REQUIRED)
-add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/pictures.cpp sim/demo/recorder.cpp
-                           sim/demo/runner.cpp sim/demo/script.cpp)
+add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/output_folder.cpp sim/demo/pictures.cpp
+                           sim/demo/recorder.cpp sim/demo/runner.cpp sim/demo/script.cpp)
 target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
 set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
 
@@ -56,6 +56,7 @@ if(BM_BUILD_TESTS)
     tests/companion/prompt_controls_test.cpp
     tests/companion/tutorials_test.cpp
     tests/demo/language_session_test.cpp
+    tests/demo/output_folder_test.cpp
     tests/demo/pictures_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
@@ -72,15 +73,18 @@ if(BM_BUILD_TESTS)
     tests/sim/record_text_test.cpp
     tests/sim/strict_game_test.cpp
     tests/storage/data_file_test.cpp
+    tests/storage/editable_files_test.cpp
     tests/storage/fault_matrix_test.cpp
     tests/storage/interrupted_save_test.cpp
     tests/storage/language_test.cpp
     tests/storage/lookup_allocation_test.cpp
     tests/storage/parsed_value_test.cpp
     tests/storage/player_files_test.cpp
+    tests/storage/prompt_keys_test.cpp
     tests/storage/settings_test.cpp
     tests/storage/shipped_data_test.cpp
     tests/storage/start_up_test.cpp
+    tests/storage/translation_record_test.cpp
     tests/storage/tuning_test.cpp
     tests/storage/utf8_test.cpp
     tests/world/game_names_test.cpp

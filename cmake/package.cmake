@@ -25,11 +25,17 @@ endfunction()
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/Brindlemoor")
 file(COPY_FILE "${ASI}" "${STAGE}/Brindlemoor.asi")
-# The shipped data folder without Dog.dat: extracting an update over the game
-# folder must never replace the player's companion. The plug-in creates an
-# empty Dog.dat when there is none.
-foreach(name Brindlemoor.ini Lang.dat DogMeta.dat)
-  copy_with_crlf("${SOURCE}/data/Brindlemoor/${name}" "${STAGE}/Brindlemoor/${name}")
+# The shipped data folder without a file the player edits or the plug-in
+# writes, so that extracting an update over the game folder keeps them: no
+# Dog.dat (the plug-in creates an empty one when there is none), and the
+# settings and tuning files only as their defaults in Brindlemoor/defaults/,
+# from which the plug-in creates the player's own copies when they are
+# missing. The repository's data folder holds them where the plug-in reads
+# them, as a game folder does after the first start.
+copy_with_crlf("${SOURCE}/data/Brindlemoor/Lang.dat" "${STAGE}/Brindlemoor/Lang.dat")
+file(MAKE_DIRECTORY "${STAGE}/Brindlemoor/defaults")
+foreach(name Brindlemoor.ini DogMeta.dat)
+  copy_with_crlf("${SOURCE}/data/Brindlemoor/${name}" "${STAGE}/Brindlemoor/defaults/${name}")
 endforeach()
 # The translations, one file a language.
 file(MAKE_DIRECTORY "${STAGE}/Brindlemoor/Lang")

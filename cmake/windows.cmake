@@ -178,7 +178,8 @@ if(BM_WINE)
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
   # The release archive as `make package` lays it out, unpacked into a fresh
-  # game folder; the real DLL starts from there with the archive's data.
+  # game folder; the real DLL starts from there with the archive's data,
+  # creating the files the archive leaves out.
   set(BM_PACKAGE_TEST ${CMAKE_CURRENT_BINARY_DIR}/package-test)
   file(STRINGS ${BM_DATA_DIR}/Lang.dat bm_lang_lines)
   file(STRINGS ${BM_DATA_DIR}/DogMeta.dat bm_meta_lines)
@@ -191,11 +192,13 @@ if(BM_WINE)
   add_test(NAME wine_package_start
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --asi Z:${BM_PACKAGE_TEST}/game/Brindlemoor.asi
                    --data Z:${BM_PACKAGE_TEST}/game/Brindlemoor --ticks 30
+                   --expect-log "Brindlemoor.ini was missing: it was created from defaults/Brindlemoor.ini"
                    --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
                    --expect-log "settings file loaded"
                    --expect-log "Dog.dat was missing: an empty one was created"
                    --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
                    --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: ${bm_lang_count}"
+                   --expect-log "DogMeta.dat was missing: it was created from defaults/DogMeta.dat"
                    --expect-log "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: ${bm_meta_count}")
   set_tests_properties(wine_package_start PROPERTIES
     TIMEOUT 300

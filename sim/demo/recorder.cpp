@@ -526,11 +526,7 @@ void Recorder::finish() {
       record_.lastCompanionMarked = mark != dog->values.end() && mark->second == 1;
     }
   }
-  const std::filesystem::path root = session_->folder().root();
-  for (const auto& entry : std::filesystem::directory_iterator(root / "Brindlemoor")) {
-    const std::string relative = "Brindlemoor/" + entry.path().filename().string();
-    record_.finalFiles[relative] = session_->folder().readFile(relative);
-  }
+  record_.finalFiles = session_->folder().readFiles("Brindlemoor");
   if (session_->folder().exists("Brindlemoor.log")) {
     record_.finalFiles["Brindlemoor.log"] = session_->folder().readFile("Brindlemoor.log");
   }

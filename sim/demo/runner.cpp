@@ -491,12 +491,7 @@ class Runner {
   }
 
   void restart() {
-    std::map<std::string, std::string> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(session_->folder().root() / "Brindlemoor")) {
-      const std::string relative = "Brindlemoor/" + entry.path().filename().string();
-      files[relative] = session_->folder().readFile(relative);
-    }
+    const std::map<std::string, std::string> files = session_->folder().readFiles("Brindlemoor");
     playerAt_ = world().entities.player().position;
     recorder_.beforeRestart();
     recorder_.line(LineKind::World, "the game quits");

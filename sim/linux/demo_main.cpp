@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "sim/demo/facts.h"
+#include "sim/demo/output_folder.h"
 #include "sim/demo/pictures.h"
 #include "sim/demo/runner.h"
 
@@ -40,7 +41,9 @@ const std::vector<Option>& options() {
        [](Settings& s, const char* v) { s.script = fs::absolute(v); }},
       {"--data", "DIR", "start the game with this data folder",
        [](Settings& s, const char* v) { s.run.dataFolder = fs::absolute(v); }},
-      {"--out", "DIR", "write the timeline, pictures and files here",
+      {"--out", "DIR",
+       "write the timeline, pictures and files here (a new or empty folder, or one the demo "
+       "wrote)",
        [](Settings& s, const char* v) { s.out = fs::absolute(v); }},
   };
   return table;
@@ -77,12 +80,6 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
   return true;
 }
 
-void writeText(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
 std::string formatted(const sim::demo::TimelineLine& line) {
   char head[48];
   std::snprintf(head, sizeof head, "[%s] %-8s ", sim::demo::formatTime(line.timeMs).c_str(),
@@ -102,6 +99,13 @@ int main(int argc, char** argv) {
   // The session makes its own game folder the current directory.
   settings.out = fs::absolute(settings.out);
   settings.run.dataFolder = fs::absolute(settings.run.dataFolder);
+  // Checked before the session plays: the output folder may hold only what
+  // the demo wrote there.
+  const std::string refusal = sim::demo::outputRefusal(settings.out, settings.run.dataFolder);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "demo: %s\n", refusal.c_str());
+    return 2;
+  }
 
   try {
     const sim::demo::SessionScript script = sim::demo::loadScript(settings.script);
@@ -116,13 +120,11 @@ int main(int argc, char** argv) {
     };
     const sim::demo::SessionRecord record = sim::demo::playScript(script, settings.run);
 
-    fs::remove_all(settings.out);
-    writeText(settings.out / "timeline.txt", timeline);
-    for (const auto& [name, content] : record.finalFiles) {
-      writeText(settings.out / name, content);
-    }
-    writeText(settings.out / "map.svg", sim::demo::mapSvg(script, record));
-    writeText(settings.out / "hud.svg", sim::demo::hudSvg(record));
+    std::map<std::string, std::string> output = record.finalFiles;
+    output["timeline.txt"] = timeline;
+    output["map.svg"] = sim::demo::mapSvg(script, record);
+    output["hud.svg"] = sim::demo::hudSvg(record);
+    sim::demo::writeOutput(settings.out, output);
 
     int missed = 0;
     const std::vector<sim::demo::Fact> facts = sim::demo::sessionFacts(script, record);

@@ -43,6 +43,17 @@ std::string GameFolder::readFile(const fs::path& relative) const {
   return content.str();
 }
 
+std::map<std::string, std::string> GameFolder::readFiles(const fs::path& relative) const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / relative)) {
+    if (entry.is_regular_file()) {
+      const std::string path = fs::relative(entry.path(), root_).generic_string();
+      files[path] = readFile(path);
+    }
+  }
+  return files;
+}
+
 bool GameFolder::exists(const fs::path& relative) const {
   return fs::exists(root_ / relative);
 }

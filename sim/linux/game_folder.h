@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ class GameFolder {
   void installDataFolder(const std::filesystem::path& source);
   void writeFile(const std::filesystem::path& relative, std::string_view content);
   std::string readFile(const std::filesystem::path& relative) const;
+  // Every regular file under a folder of the game folder, by its path
+  // relative to the game folder ("Brindlemoor/Lang/de.dat"), with its bytes.
+  std::map<std::string, std::string> readFiles(const std::filesystem::path& relative) const;
   bool exists(const std::filesystem::path& relative) const;
   void remove(const std::filesystem::path& relative);
 

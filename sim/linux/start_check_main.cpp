@@ -1,6 +1,7 @@
 // Starts the plug-in in the simulated game from an unpacked game folder's
-// data folder and checks for a clean start-up: every file loaded, no line
-// rejected, no notification, the script still running.
+// data folder and checks for a clean first start: the files the archive
+// leaves out created, every file loaded, no line rejected, no notification,
+// the script still running.
 //   brindlemoor_start_check <game folder>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
   expect(contains(log, "settings file loaded"), "the settings file loaded");
   expect(contains(log, "Dog.dat was missing: an empty one was created"),
          "the archive has no Dog.dat: an empty one is created");
+  for (const char* name : {"Brindlemoor.ini", "DogMeta.dat"}) {
+    expect(contains(log, std::string(name) + " was missing: it was created from defaults/" + name),
+           std::string("the archive has no ") + name + ": it is created from its default");
+  }
   for (const char* name : {"Dog.dat", "Lang.dat", "DogMeta.dat"}) {
     expect(contains(log, std::string("data file 'Brindlemoor/") + name + "' loaded"),
            std::string(name) + " loaded");

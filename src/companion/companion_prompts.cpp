@@ -1,6 +1,7 @@
 #include "companion/companion_prompts.h"
 
 #include <string>
+#include <string_view>
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
@@ -51,6 +52,8 @@ static_assert(rowsInEnumOrder(), "one row per prompt, in the order of PromptId")
 
 constexpr int32_t kNoGroup = 0;
 
+constexpr std::string_view kFullWidthColon = "\xEF\xBC\x9A";  // U+FF1A
+
 }  // namespace
 
 Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* name) {
@@ -58,7 +61,10 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
   const PromptRow& row = kRows[index(id)];
   std::string label = langData->getText(row.labelKey);
   if (row.named) {
-    label += ' ';
+    // A full-width colon (Chinese, Japanese) carries its own space.
+    if (!label.ends_with(kFullWidthColon)) {
+      label += ' ';
+    }
     label += name;
   }
   auto& slot = slots_[index(id)];

@@ -39,7 +39,7 @@ std::atomic<bool> reloadRequested{false};
 
 // Loads the settings and tells the player once when some could not be read.
 void loadSettingsAndTell() {
-  const int problems = loadSettings(dataPath(kSettingsFileName), settingDefaults);
+  const int problems = loadSettings(editableFilePath(kSettingsFileName), settingDefaults);
   reloadKey.store(keyCodeOf(settingView("ReloadSettingsKey")), std::memory_order_relaxed);
   if (problems > 0) {
     showNotification(settingsProblemText(problems).c_str());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "storage/conversions.h"
+#include "storage/file_ops.h"
 #include "storage/log.h"
 
 namespace bm {
@@ -21,6 +22,26 @@ std::string dataPath(std::string_view fileName) {
   path += '/';
   path += fileName;
   return path;
+}
+
+std::string editableFilePath(std::string_view fileName) {
+  std::string path = dataPath(fileName);
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    return path;
+  }
+  const std::string shipped = std::string(kDefaultsFolderName).append("/").append(fileName);
+  std::string shippedPath = dataPath(shipped);
+  if (!std::filesystem::exists(shippedPath, error)) {
+    return path;
+  }
+  const std::string name(fileName);
+  if (copyFile(shippedPath, path)) {
+    writeLog(name + " was missing: it was created from " + shipped);
+    return path;
+  }
+  writeLog(name + " was missing and could not be created: " + shipped + " is read instead");
+  return shippedPath;
 }
 
 namespace {
@@ -76,7 +97,7 @@ bool loadDataFiles() {
   if (!langData->load()) {
     return false;
   }
-  metaData = std::make_unique<DictDataFile>(dataPath("DogMeta.dat"));
+  metaData = std::make_unique<DictDataFile>(editableFilePath(kTuningFileName));
   if (!metaData->load()) {
     return false;
   }

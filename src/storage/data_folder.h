@@ -14,9 +14,21 @@ namespace bm {
 inline constexpr std::string_view kDataFolderName = "Brindlemoor";
 
 inline constexpr const char* kCompanionFileName = "Dog.dat";
+inline constexpr const char* kTuningFileName = "DogMeta.dat";
 
 // "Brindlemoor/" + file name, relative to the game folder.
 std::string dataPath(std::string_view fileName);
+
+// Where the shipped copies of the files a player edits (the settings file,
+// DogMeta.dat) lie, inside the data folder. The archive carries only these,
+// so unpacking an update never overwrites the player's own files.
+inline constexpr std::string_view kDefaultsFolderName = "defaults";
+
+// The path to read a file the player edits from. A missing one is first
+// created from its copy in defaults/, logged; when it cannot be created (a
+// read-only folder) that copy is read instead, logged. Without either, the
+// file's own path, for its loader to report.
+std::string editableFilePath(std::string_view fileName);
 
 // Created by loadDataFiles at start-up and kept until the process ends.
 extern std::unique_ptr<DictDataFile> companionData;  // Dog.dat

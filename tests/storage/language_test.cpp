@@ -346,6 +346,33 @@ TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   EXPECT_EQ(world.keyboard.initialText, german.at(langkey::kDefaultBlipName));
 }
 
+// The name follows a label after a blank, but not after a full-width
+// colon, which brings its own space.
+struct NamedLabel {
+  const char* name;
+  const char* language;
+  const char* retrieveLabel;
+};
+
+void PrintTo(const NamedLabel& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NamedLabelTest : public LanguageTest, public ::testing::WithParamInterface<NamedLabel> {};
+
+TEST_P(NamedLabelTest, TheNameFollowsTheLabelWithOneSpace) {
+  settingChanges["Language"] = GetParam().language;
+  adoptRex();
+  start();
+  EXPECT_NE(prompt(GetParam().retrieveLabel), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamedLabelTest,
+                         ::testing::Values(NamedLabel{"German", "de", "Zurückrufen: Rex"},
+                                           NamedLabel{"Japanese", "ja", "呼び戻す：Rex"},
+                                           NamedLabel{"Chinese", "zh-hant", "召回 Rex"}),
+                         testing::CaseName());
+
 // Windows editors start a UTF-8 file with a byte-order mark; it belongs to
 // no key.
 TEST_F(LanguageTest, AByteOrderMarkStartsNoKey) {
