@@ -41,9 +41,9 @@ target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-a
 # exports, plus the control functions the runner drives it with.
 # It also holds the soak of the shipped plug-in, which drives the game from
 # inside (tests/soak/soak.h).
-add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/soak_host.cpp
-                                  tests/soak/soak.cpp sim/linux/game_folder.cpp
-                                  sim/standin/ScriptHookRDR2.def)
+add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/import_redirect.cpp
+                                  sim/standin/soak_host.cpp tests/soak/soak.cpp
+                                  sim/linux/game_folder.cpp sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
 target_include_directories(ScriptHookRDR2 PRIVATE src tests)
 target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings psapi)
