@@ -4,6 +4,7 @@
 
 #include "sim/game.h"
 #include "sim/joaat.h"
+#include "sim/standin/import_redirect.h"
 #include "sim/standin/standin_api.h"
 
 namespace {
@@ -42,6 +43,10 @@ void standinRunFrames(int32_t count) {
 
 uint32_t standinFrameMs() {
   return game == nullptr ? 0 : game->frameMs();
+}
+
+const char* standinPointClocksAtGame(void* module) {
+  return sim::pointClocksAtGame(static_cast<HMODULE>(module));
 }
 
 int32_t standinScriptRegistered() {

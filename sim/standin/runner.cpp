@@ -30,6 +30,11 @@
 // inside its tick for the set-down and the dog's walk. The
 // thread-after-load scenario starts a thread once the plug-in runs, as the
 // game does, and expects the script registered once all the same.
+//
+// Every script loaded (the plug-in, --plugin) has its tick count and its
+// calendar clock pointed at the game's before its first frame, so its waits
+// and time stamps follow the frames, not the time the run takes; a script
+// without those imports fails the run.
 #include <windows.h>
 
 #include <cstdio>
@@ -72,6 +77,7 @@ struct StandIn {
   decltype(&standinDestroyGame) destroyGame = nullptr;
   decltype(&standinRunFrames) runFrames = nullptr;
   decltype(&standinFrameMs) frameMs = nullptr;
+  decltype(&standinPointClocksAtGame) pointClocksAtGame = nullptr;
   decltype(&standinScriptRegistered) scriptRegistered = nullptr;
   decltype(&standinKeyboardHandlerRegistered) keyboardHandlerRegistered = nullptr;
   decltype(&standinScriptEnded) scriptEnded = nullptr;
@@ -125,6 +131,7 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinDestroyGame", s.destroyGame) &&
          bind(s.module, "standinRunFrames", s.runFrames) &&
          bind(s.module, "standinFrameMs", s.frameMs) &&
+         bind(s.module, "standinPointClocksAtGame", s.pointClocksAtGame) &&
          bind(s.module, "standinScriptRegistered", s.scriptRegistered) &&
          bind(s.module, "standinKeyboardHandlerRegistered", s.keyboardHandlerRegistered) &&
          bind(s.module, "standinScriptEnded", s.scriptEnded) &&
@@ -386,15 +393,32 @@ bool hasLine(const std::string& text, const std::string& line) {
 // How long the plug-in's hold prompts must be held.
 constexpr uint32_t kHoldTimeMs = 1000;
 
+// Loads a script and points its clocks at the game's before its first
+// frame; null, once the reason is printed, when it cannot be loaded or
+// reads a clock that the game cannot answer.
+HMODULE loadScript(const StandIn& host, const fs::path& path) {
+  HMODULE module = LoadLibraryW(path.wstring().c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", path.string().c_str(),
+                 GetLastError());
+    return nullptr;
+  }
+  if (const char* missing = host.pointClocksAtGame(module); missing != nullptr) {
+    std::fprintf(stderr, "runner: %s imports no %s: its clock cannot follow the game\n",
+                 path.string().c_str(), missing);
+    FreeLibrary(module);
+    return nullptr;
+  }
+  return module;
+}
+
 // Unloads and loads the plug-in again and lets it start up; false when it
 // could not be loaded.
 bool reload(const StandIn& host, HMODULE& plugin, const fs::path& asi, int frames, Checks& checks) {
   FreeLibrary(plugin);
   checks.expect(host.scriptRegistered() == 0, "the script main is unregistered before a reload");
-  plugin = LoadLibraryW(asi.wstring().c_str());
+  plugin = loadScript(host, asi);
   if (plugin == nullptr) {
-    std::fprintf(stderr, "runner: cannot load %s again (error %lu)\n", asi.string().c_str(),
-                 GetLastError());
     return false;
   }
   host.runFrames(frames);
@@ -564,7 +588,9 @@ void runThreadAfterLoad(const StandIn& host, Checks& checks) {
   HANDLE thread = CreateThread(nullptr, 0, endAtOnce, nullptr, 0, nullptr);
   checks.expect(thread != nullptr, "a thread starts after the load");
   if (thread != nullptr) {
-    checks.expect(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the thread ends");
+    // It ends at once, however long the machine takes to run it; a hang
+    // is the test's time limit's to catch.
+    checks.expect(WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0, "the thread ends");
     CloseHandle(thread);
   }
   host.runFrames(30);
@@ -603,19 +629,15 @@ int run(const Options& options) {
 
     host.createGame();
     host.setGameLanguage(options.gameLanguage);
-    HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
+    HMODULE plugin = loadScript(host, asi);
     if (plugin == nullptr) {
-      std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", asi.string().c_str(),
-                   GetLastError());
       return 2;
     }
     checks.expect(host.scriptRegistered() != 0, "the script main is registered after LoadLibrary");
     HMODULE other = nullptr;
     if (!options.plugin.empty()) {
-      other = LoadLibraryW(fs::absolute(options.plugin).wstring().c_str());
+      other = loadScript(host, fs::absolute(options.plugin));
       if (other == nullptr) {
-        std::fprintf(stderr, "runner: cannot load %s (error %lu)\n",
-                     options.plugin.string().c_str(), GetLastError());
         return 2;
       }
       checks.expect(host.otherScriptCount() == 1, "the other script registers beside the plug-in");

@@ -14,6 +14,10 @@ void standinDestroyGame();
 
 void standinRunFrames(int32_t count);
 uint32_t standinFrameMs();
+// Points a loaded script's clock imports at the game's clocks; call after
+// each LoadLibrary of it, before its first frame. Null when done, otherwise
+// the import it lacks ("KERNEL32.dll!GetTickCount64"), nothing redirected.
+const char* standinPointClocksAtGame(void* module);
 
 int32_t standinScriptRegistered();
 int32_t standinKeyboardHandlerRegistered();
