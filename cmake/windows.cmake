@@ -249,7 +249,13 @@ if(BM_WINE)
   add_test(NAME wine_thread_after_load
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
                    --scenario thread-after-load)
-  set_tests_properties(wine_carcass_meal wine_thread_after_load PROPERTIES
+  # The plug-in's clocks follow the game's frames, however fast they are
+  # played: log lines carry the game's calendar time of their frame, and
+  # regeneration steps on the frames that turn a game second.
+  add_test(NAME wine_game_clock
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --scenario game-clock)
+  set_tests_properties(wine_carcass_meal wine_thread_after_load wine_game_clock PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"

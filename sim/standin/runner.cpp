@@ -8,7 +8,7 @@
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
 //                          [--scenario bond-restore|track-target|steady-companion|
-//                                      carcass-meal|thread-after-load]
+//                                      carcass-meal|thread-after-load|game-clock]
 //                          [--plugin PATH] [--game-language ID]
 //                          [--max-natives-per-tick N]
 //
@@ -29,7 +29,10 @@
 // with a husky and feeds it the deer the player carries: the meal waits
 // inside its tick for the set-down and the dog's walk. The
 // thread-after-load scenario starts a thread once the plug-in runs, as the
-// game does, and expects the script registered once all the same.
+// game does, and expects the script registered once all the same. The
+// game-clock scenario bonds with a husky and hurts it: each log line must
+// bear the game's calendar time of the frame that wrote it, and the dog's
+// health must step up on exactly the frames that turn a game second.
 //
 // Every script loaded (the plug-in, --plugin) has its tick count and its
 // calendar clock pointed at the game's before its first frame, so its waits
@@ -39,6 +42,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,6 +81,8 @@ struct StandIn {
   decltype(&standinDestroyGame) destroyGame = nullptr;
   decltype(&standinRunFrames) runFrames = nullptr;
   decltype(&standinFrameMs) frameMs = nullptr;
+  decltype(&standinMonotonicMs) monotonicMs = nullptr;
+  decltype(&standinCalendarNow) calendarNow = nullptr;
   decltype(&standinPointClocksAtGame) pointClocksAtGame = nullptr;
   decltype(&standinScriptRegistered) scriptRegistered = nullptr;
   decltype(&standinKeyboardHandlerRegistered) keyboardHandlerRegistered = nullptr;
@@ -96,6 +102,8 @@ struct StandIn {
   decltype(&standinCarryCarcass) carryCarcass = nullptr;
   decltype(&standinOtherScriptCount) otherScriptCount = nullptr;
   decltype(&standinEntityValue) entityValue = nullptr;
+  decltype(&standinEntityHealth) entityHealth = nullptr;
+  decltype(&standinSetEntityHealth) setEntityHealth = nullptr;
   decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
   decltype(&standinSpawnedPed) spawnedPed = nullptr;
   decltype(&standinScenarioOf) scenarioOf = nullptr;
@@ -131,6 +139,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinDestroyGame", s.destroyGame) &&
          bind(s.module, "standinRunFrames", s.runFrames) &&
          bind(s.module, "standinFrameMs", s.frameMs) &&
+         bind(s.module, "standinMonotonicMs", s.monotonicMs) &&
+         bind(s.module, "standinCalendarNow", s.calendarNow) &&
          bind(s.module, "standinPointClocksAtGame", s.pointClocksAtGame) &&
          bind(s.module, "standinScriptRegistered", s.scriptRegistered) &&
          bind(s.module, "standinKeyboardHandlerRegistered", s.keyboardHandlerRegistered) &&
@@ -149,6 +159,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinCarryCarcass", s.carryCarcass) &&
          bind(s.module, "standinOtherScriptCount", s.otherScriptCount) &&
          bind(s.module, "standinEntityValue", s.entityValue) &&
+         bind(s.module, "standinEntityHealth", s.entityHealth) &&
+         bind(s.module, "standinSetEntityHealth", s.setEntityHealth) &&
          bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
          bind(s.module, "standinSpawnedPed", s.spawnedPed) &&
          bind(s.module, "standinScenarioOf", s.scenarioOf) &&
@@ -200,7 +212,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.scenario = value;
       if (options.scenario != "bond-restore" && options.scenario != "track-target" &&
           options.scenario != "steady-companion" && options.scenario != "carcass-meal" &&
-          options.scenario != "thread-after-load") {
+          options.scenario != "thread-after-load" && options.scenario != "game-clock") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
@@ -599,6 +611,93 @@ void runThreadAfterLoad(const StandIn& host, Checks& checks) {
                 "the script main and the keyboard handler stay registered after the thread");
 }
 
+// The time stamp the plug-in's log gives a line written at `time`, in the
+// same local time: "[d/m/yyyy h:m:s] ".
+std::string stampOf(std::time_t time) {
+  const std::tm* local = std::localtime(&time);
+  if (local == nullptr) {
+    return "[0/0/0 0:0:0] ";
+  }
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "[%d/%d/%d %d:%d:%d] ", local->tm_mday, local->tm_mon + 1,
+                local->tm_year + 1900, local->tm_hour, local->tm_min, local->tm_sec);
+  return stamp;
+}
+
+std::string listed(const std::vector<int>& frames) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(frames[i]);
+  }
+  return text + "]";
+}
+
+// The plug-in's clocks are the game's. Frames are played as fast as the
+// machine goes, so clocks left to Windows would stamp today's date and step
+// once per real second. With the game's, each log line bears the game's
+// calendar time of the frame that wrote it, and the dog's regeneration,
+// timed by a stopwatch of whole seconds, steps on exactly the frames that
+// turn a second of the game's tick count.
+void runGameClock(const StandIn& host, const fs::path& root, Checks& checks) {
+  const fs::path logFile = root / kLogFileName;
+  std::size_t linesSeen = readLog(logFile).lines.size();
+  int linesWritten = 0;
+  std::vector<std::string> misstamped;
+  const auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      host.runFrames(1);
+      const LogFile log = readLog(logFile);
+      const std::string stamp = stampOf(static_cast<std::time_t>(host.calendarNow()));
+      for (; linesSeen < log.lines.size(); ++linesSeen, ++linesWritten) {
+        if (log.lines[linesSeen].rfind(stamp, 0) != 0) {
+          misstamped.push_back(log.lines[linesSeen] + " (in a frame of " + stamp + ")");
+        }
+      }
+    }
+  };
+
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
+  host.patDog(dog);
+  play(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  play(30);
+
+  const int32_t hurt = host.entityHealth(dog) / 2;
+  host.setEntityHealth(dog, hurt);
+  const int frames = static_cast<int>(10000 / host.frameMs());
+  std::vector<int> steps;
+  std::vector<int> turns;
+  int32_t health = hurt;
+  int64_t second = host.monotonicMs() / 1000;
+  for (int frame = 1; frame <= frames; ++frame) {
+    play(1);
+    if (host.monotonicMs() / 1000 != second) {
+      second = host.monotonicMs() / 1000;
+      turns.push_back(frame);
+    }
+    if (host.entityHealth(dog) > health) {
+      steps.push_back(frame);
+    }
+    health = host.entityHealth(dog);
+  }
+  std::printf("-- game clock: health stepped on frames %s, the game second turned on %s\n",
+              listed(steps).c_str(), listed(turns).c_str());
+  checks.expect(turns.size() >= 9 && steps == turns,
+                "the dog's health steps up on each frame that turns a game second");
+
+  // Seconds of game time after the bond, a praise saves the bond points:
+  // its lines bear the later time.
+  const int linesBefore = linesWritten;
+  checks.expect(host.completePrompt("Praise") != 0, "the praise prompt exists");
+  play(static_cast<int>(kHoldTimeMs / host.frameMs()) + 5);
+  std::printf("-- game clock: %d log lines written, %d of them after the praise\n", linesWritten,
+              linesWritten - linesBefore);
+  checks.expect(linesBefore > 0 && linesWritten > linesBefore && misstamped.empty(),
+                "each log line, at the bond and after the praise, bears the game's calendar "
+                "time of its frame" +
+                    (misstamped.empty() ? "" : ": " + quoted(misstamped)));
+}
+
 int run(const Options& options) {
   const fs::path binaries = ownDirectory();
   const fs::path asi =
@@ -725,6 +824,12 @@ int run(const Options& options) {
     }
     if (options.scenario == "thread-after-load") {
       runThreadAfterLoad(host, checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
+    if (options.scenario == "game-clock") {
+      runGameClock(host, folder.root(), checks);
       const std::string laterFault = host.fault();
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
