@@ -41,20 +41,27 @@ target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-a
 # exports, plus the control functions the runner drives it with.
 # It also holds the soak of the shipped plug-in, which drives the game from
 # inside (tests/soak/soak.h).
-add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/soak_host.cpp
-                                  tests/soak/soak.cpp sim/linux/game_folder.cpp
-                                  sim/standin/ScriptHookRDR2.def)
+add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/import_redirect.cpp
+                                  sim/standin/soak_host.cpp tests/soak/soak.cpp
+                                  sim/linux/game_folder.cpp sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
 target_include_directories(ScriptHookRDR2 PRIVATE src tests)
 target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings psapi)
 target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
+
+# A test module, not shipped: a script without the clock imports, built
+# without any runtime so that it imports nothing.
+add_library(clockless_script SHARED tests/wine/clockless_script.cpp)
+set_target_properties(clockless_script PROPERTIES PREFIX "" SUFFIX ".asi")
+target_link_libraries(clockless_script PRIVATE bm_warnings)
+target_link_options(clockless_script PRIVATE -nostdlib -Wl,--entry=DllMain)
 
 add_executable(brindlemoor_runner sim/standin/runner.cpp)
 target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${BM_GENERATED_DIR})
 target_link_libraries(brindlemoor_runner PRIVATE bm_warnings)
 target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
 # The runner loads both DLLs itself, from its own folder.
-add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender)
+add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender clockless_script)
 
 # A test program, not shipped: the plug-in's own code linked with the sim,
 # so a data value can be read by the real getter under the MinGW runtime.
@@ -245,7 +252,13 @@ if(BM_WINE)
   add_test(NAME wine_thread_after_load
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
                    --scenario thread-after-load)
-  set_tests_properties(wine_carcass_meal wine_thread_after_load PROPERTIES
+  # The plug-in's clocks follow the game's frames, however fast they are
+  # played: log lines carry the game's calendar time of their frame, and
+  # regeneration steps on the frames that turn a game second.
+  add_test(NAME wine_game_clock
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --scenario game-clock)
+  set_tests_properties(wine_carcass_meal wine_thread_after_load wine_game_clock PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
@@ -263,6 +276,18 @@ if(BM_WINE)
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # A script whose clocks the stand-in cannot point at the game is not
+  # played: the run stops at once and names the missing import.
+  add_test(NAME wine_clockless_script_refused
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --asi Z:$<TARGET_FILE:clockless_script>
+                   --ticks 2)
+  set_tests_properties(wine_clockless_script_refused PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}"
+    PASS_REGULAR_EXPRESSION "imports no KERNEL32.dll!GetTickCount64: its clock cannot follow the game")
 
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.

@@ -8,7 +8,7 @@
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
 //                          [--scenario bond-restore|track-target|steady-companion|
-//                                      carcass-meal|thread-after-load]
+//                                      carcass-meal|thread-after-load|game-clock]
 //                          [--plugin PATH] [--game-language ID]
 //                          [--max-natives-per-tick N]
 //
@@ -29,11 +29,20 @@
 // with a husky and feeds it the deer the player carries: the meal waits
 // inside its tick for the set-down and the dog's walk. The
 // thread-after-load scenario starts a thread once the plug-in runs, as the
-// game does, and expects the script registered once all the same.
+// game does, and expects the script registered once all the same. The
+// game-clock scenario bonds with a husky and hurts it: each log line must
+// bear the game's calendar time of the frame that wrote it, and the dog's
+// health must step up on exactly the frames that turn a game second.
+//
+// Every script loaded (the plug-in, --plugin) has its tick count and its
+// calendar clock pointed at the game's before its first frame, so its waits
+// and time stamps follow the frames, not the time the run takes; a script
+// without those imports fails the run.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +81,9 @@ struct StandIn {
   decltype(&standinDestroyGame) destroyGame = nullptr;
   decltype(&standinRunFrames) runFrames = nullptr;
   decltype(&standinFrameMs) frameMs = nullptr;
+  decltype(&standinMonotonicMs) monotonicMs = nullptr;
+  decltype(&standinCalendarNow) calendarNow = nullptr;
+  decltype(&standinPointClocksAtGame) pointClocksAtGame = nullptr;
   decltype(&standinScriptRegistered) scriptRegistered = nullptr;
   decltype(&standinKeyboardHandlerRegistered) keyboardHandlerRegistered = nullptr;
   decltype(&standinScriptEnded) scriptEnded = nullptr;
@@ -90,6 +102,8 @@ struct StandIn {
   decltype(&standinCarryCarcass) carryCarcass = nullptr;
   decltype(&standinOtherScriptCount) otherScriptCount = nullptr;
   decltype(&standinEntityValue) entityValue = nullptr;
+  decltype(&standinEntityHealth) entityHealth = nullptr;
+  decltype(&standinSetEntityHealth) setEntityHealth = nullptr;
   decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
   decltype(&standinSpawnedPed) spawnedPed = nullptr;
   decltype(&standinScenarioOf) scenarioOf = nullptr;
@@ -125,6 +139,9 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinDestroyGame", s.destroyGame) &&
          bind(s.module, "standinRunFrames", s.runFrames) &&
          bind(s.module, "standinFrameMs", s.frameMs) &&
+         bind(s.module, "standinMonotonicMs", s.monotonicMs) &&
+         bind(s.module, "standinCalendarNow", s.calendarNow) &&
+         bind(s.module, "standinPointClocksAtGame", s.pointClocksAtGame) &&
          bind(s.module, "standinScriptRegistered", s.scriptRegistered) &&
          bind(s.module, "standinKeyboardHandlerRegistered", s.keyboardHandlerRegistered) &&
          bind(s.module, "standinScriptEnded", s.scriptEnded) &&
@@ -142,6 +159,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinCarryCarcass", s.carryCarcass) &&
          bind(s.module, "standinOtherScriptCount", s.otherScriptCount) &&
          bind(s.module, "standinEntityValue", s.entityValue) &&
+         bind(s.module, "standinEntityHealth", s.entityHealth) &&
+         bind(s.module, "standinSetEntityHealth", s.setEntityHealth) &&
          bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
          bind(s.module, "standinSpawnedPed", s.spawnedPed) &&
          bind(s.module, "standinScenarioOf", s.scenarioOf) &&
@@ -193,7 +212,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.scenario = value;
       if (options.scenario != "bond-restore" && options.scenario != "track-target" &&
           options.scenario != "steady-companion" && options.scenario != "carcass-meal" &&
-          options.scenario != "thread-after-load") {
+          options.scenario != "thread-after-load" && options.scenario != "game-clock") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
@@ -386,15 +405,32 @@ bool hasLine(const std::string& text, const std::string& line) {
 // How long the plug-in's hold prompts must be held.
 constexpr uint32_t kHoldTimeMs = 1000;
 
+// Loads a script and points its clocks at the game's before its first
+// frame; null, once the reason is printed, when it cannot be loaded or
+// reads a clock that the game cannot answer.
+HMODULE loadScript(const StandIn& host, const fs::path& path) {
+  HMODULE module = LoadLibraryW(path.wstring().c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", path.string().c_str(),
+                 GetLastError());
+    return nullptr;
+  }
+  if (const char* missing = host.pointClocksAtGame(module); missing != nullptr) {
+    std::fprintf(stderr, "runner: %s imports no %s: its clock cannot follow the game\n",
+                 path.string().c_str(), missing);
+    FreeLibrary(module);
+    return nullptr;
+  }
+  return module;
+}
+
 // Unloads and loads the plug-in again and lets it start up; false when it
 // could not be loaded.
 bool reload(const StandIn& host, HMODULE& plugin, const fs::path& asi, int frames, Checks& checks) {
   FreeLibrary(plugin);
   checks.expect(host.scriptRegistered() == 0, "the script main is unregistered before a reload");
-  plugin = LoadLibraryW(asi.wstring().c_str());
+  plugin = loadScript(host, asi);
   if (plugin == nullptr) {
-    std::fprintf(stderr, "runner: cannot load %s again (error %lu)\n", asi.string().c_str(),
-                 GetLastError());
     return false;
   }
   host.runFrames(frames);
@@ -564,13 +600,102 @@ void runThreadAfterLoad(const StandIn& host, Checks& checks) {
   HANDLE thread = CreateThread(nullptr, 0, endAtOnce, nullptr, 0, nullptr);
   checks.expect(thread != nullptr, "a thread starts after the load");
   if (thread != nullptr) {
-    checks.expect(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the thread ends");
+    // It ends at once, however long the machine takes to run it; a hang
+    // is the test's time limit's to catch.
+    checks.expect(WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0, "the thread ends");
     CloseHandle(thread);
   }
   host.runFrames(30);
   checks.expect(host.scriptRegistrations() == 1, "the thread registered the script main no more");
   checks.expect(host.scriptRegistered() != 0 && host.keyboardHandlerRegistered() != 0,
                 "the script main and the keyboard handler stay registered after the thread");
+}
+
+// The time stamp the plug-in's log gives a line written at `time`, in the
+// same local time: "[d/m/yyyy h:m:s] ".
+std::string stampOf(std::time_t time) {
+  const std::tm* local = std::localtime(&time);
+  if (local == nullptr) {
+    return "[0/0/0 0:0:0] ";
+  }
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "[%d/%d/%d %d:%d:%d] ", local->tm_mday, local->tm_mon + 1,
+                local->tm_year + 1900, local->tm_hour, local->tm_min, local->tm_sec);
+  return stamp;
+}
+
+std::string listed(const std::vector<int>& frames) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(frames[i]);
+  }
+  return text + "]";
+}
+
+// The plug-in's clocks are the game's. Frames are played as fast as the
+// machine goes, so clocks left to Windows would stamp today's date and step
+// once per real second. With the game's, each log line bears the game's
+// calendar time of the frame that wrote it, and the dog's regeneration,
+// timed by a stopwatch of whole seconds, steps on exactly the frames that
+// turn a second of the game's tick count.
+void runGameClock(const StandIn& host, const fs::path& root, Checks& checks) {
+  const fs::path logFile = root / kLogFileName;
+  std::size_t linesSeen = readLog(logFile).lines.size();
+  int linesWritten = 0;
+  std::vector<std::string> misstamped;
+  const auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      host.runFrames(1);
+      const LogFile log = readLog(logFile);
+      const std::string stamp = stampOf(static_cast<std::time_t>(host.calendarNow()));
+      for (; linesSeen < log.lines.size(); ++linesSeen, ++linesWritten) {
+        if (log.lines[linesSeen].rfind(stamp, 0) != 0) {
+          misstamped.push_back(log.lines[linesSeen] + " (in a frame of " + stamp + ")");
+        }
+      }
+    }
+  };
+
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
+  host.patDog(dog);
+  play(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  play(30);
+
+  const int32_t hurt = host.entityHealth(dog) / 2;
+  host.setEntityHealth(dog, hurt);
+  const int frames = static_cast<int>(10000 / host.frameMs());
+  std::vector<int> steps;
+  std::vector<int> turns;
+  int32_t health = hurt;
+  int64_t second = host.monotonicMs() / 1000;
+  for (int frame = 1; frame <= frames; ++frame) {
+    play(1);
+    if (host.monotonicMs() / 1000 != second) {
+      second = host.monotonicMs() / 1000;
+      turns.push_back(frame);
+    }
+    if (host.entityHealth(dog) > health) {
+      steps.push_back(frame);
+    }
+    health = host.entityHealth(dog);
+  }
+  std::printf("-- game clock: health stepped on frames %s, the game second turned on %s\n",
+              listed(steps).c_str(), listed(turns).c_str());
+  checks.expect(turns.size() >= 9 && steps == turns,
+                "the dog's health steps up on each frame that turns a game second");
+
+  // Seconds of game time after the bond, a praise saves the bond points:
+  // its lines bear the later time.
+  const int linesBefore = linesWritten;
+  checks.expect(host.completePrompt("Praise") != 0, "the praise prompt exists");
+  play(static_cast<int>(kHoldTimeMs / host.frameMs()) + 5);
+  std::printf("-- game clock: %d log lines written, %d of them after the praise\n", linesWritten,
+              linesWritten - linesBefore);
+  checks.expect(linesBefore > 0 && linesWritten > linesBefore && misstamped.empty(),
+                "each log line, at the bond and after the praise, bears the game's calendar "
+                "time of its frame" +
+                    (misstamped.empty() ? "" : ": " + quoted(misstamped)));
 }
 
 int run(const Options& options) {
@@ -603,19 +728,15 @@ int run(const Options& options) {
 
     host.createGame();
     host.setGameLanguage(options.gameLanguage);
-    HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
+    HMODULE plugin = loadScript(host, asi);
     if (plugin == nullptr) {
-      std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", asi.string().c_str(),
-                   GetLastError());
       return 2;
     }
     checks.expect(host.scriptRegistered() != 0, "the script main is registered after LoadLibrary");
     HMODULE other = nullptr;
     if (!options.plugin.empty()) {
-      other = LoadLibraryW(fs::absolute(options.plugin).wstring().c_str());
+      other = loadScript(host, fs::absolute(options.plugin));
       if (other == nullptr) {
-        std::fprintf(stderr, "runner: cannot load %s (error %lu)\n",
-                     options.plugin.string().c_str(), GetLastError());
         return 2;
       }
       checks.expect(host.otherScriptCount() == 1, "the other script registers beside the plug-in");
@@ -703,6 +824,12 @@ int run(const Options& options) {
     }
     if (options.scenario == "thread-after-load") {
       runThreadAfterLoad(host, checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
+    if (options.scenario == "game-clock") {
+      runGameClock(host, folder.root(), checks);
       const std::string laterFault = host.fault();
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));

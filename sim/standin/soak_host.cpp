@@ -15,6 +15,7 @@
 #include <string>
 
 #include "sim/game.h"
+#include "sim/standin/import_redirect.h"
 #include "sim/standin/standin_api.h"
 #include "tests/soak/soak.h"
 
@@ -23,45 +24,6 @@ namespace {
 ULONGLONG WINAPI gameTickCount64() {
   const sim::Game* game = sim::Game::current();
   return game == nullptr ? 0 : static_cast<ULONGLONG>(game->monotonicMs());
-}
-
-// Points the module's import of `function` from `library` at `replacement`;
-// false when the module imports no such function.
-bool redirectImport(HMODULE module, const char* library, const char* function, void* replacement) {
-  auto* base = reinterpret_cast<uint8_t*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (imports.VirtualAddress == 0) {
-    return false;
-  }
-  for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-       entry->Name != 0; ++entry) {
-    if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), library) != 0) {
-      continue;
-    }
-    const DWORD namesAt =
-        entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesAt);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
-        continue;
-      }
-      const auto* byName =
-          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) {
-        continue;
-      }
-      DWORD previous = 0;
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
-      return true;
-    }
-  }
-  return false;
 }
 
 class ShippedPlugin final : public bm::soak::Plugin {
@@ -74,8 +36,8 @@ class ShippedPlugin final : public bm::soak::Plugin {
       std::fprintf(stderr, "soak: cannot load %s\n", asi_.string().c_str());
       std::abort();
     }
-    if (!redirectImport(module_, "KERNEL32.dll", "GetTickCount64",
-                        reinterpret_cast<void*>(&gameTickCount64))) {
+    if (!sim::redirectImport(module_, "KERNEL32.dll", "GetTickCount64",
+                             reinterpret_cast<void*>(&gameTickCount64))) {
       std::fprintf(stderr, "soak: the plug-in imports no GetTickCount64\n");
       std::abort();
     }
