@@ -56,8 +56,24 @@ constexpr uint32_t kLostDog = 0x5A0C0FFE;
 
 constexpr std::size_t kMaxLivePrompts = 64;
 constexpr std::size_t kMaxOpenSequences = 8;
-// Heap growth allowed from the first session's end to any later one's.
+// Heap growth allowed from the first session's end to any later one's, so
+// that a runaway stops the run early.
 constexpr std::size_t kHeapSlackBytes = 4u << 20;
+// The heap in use may grow by this much a session, from the first
+// session's end to the last one's, in a run of enough sessions to tell a
+// leak from a session's own ups and downs (a few KB either way). The
+// plug-in's own blocks left by its unloads are held to it from the first
+// session on, beyond what MinGW's strtod keeps in a cache of its own that
+// nothing frees (big numbers for long digit strings: 160 or 288 bytes in
+// a few sessions of 50).
+constexpr long long kHeapBytesPerSession = 1024;
+constexpr int kSessionsForHeapTrend = 20;
+constexpr long long kNumberCacheBytes = 4096;
+// Under Wine the committed memory follows the C library heap's committed
+// pages as well: its high-water mark and its fragmentation, which rise
+// over the first sessions and then move within about 64 KB (100 to 350 KB
+// above the first session's in all).
+constexpr std::size_t kCommittedSlackBytes = 1u << 20;
 // Saves of Dog.dat a session may make besides drain steps and inputs
 // (restore's repair, the companion's death or vanishing, ...).
 constexpr long kSessionSaveSlack = 16;
@@ -68,12 +84,35 @@ std::size_t heapInUse() {
 #if defined(BM_SOAK_ASAN)
   return __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
-  // The process's committed memory: the plug-in's heap is the process heap.
+  // Every block in use in the process's heaps: the C library's (the
+  // plug-in's, the host's and the soak's blocks) and the loader's.
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  std::size_t bytes = 0;
+  for (DWORD i = 0; i < count && i < 64; ++i) {
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+        bytes += entry.cbData;
+      }
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return bytes;
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The process's committed memory; 0 where it is not measured.
+std::size_t committedMemory() {
+#if defined(_WIN32)
   PROCESS_MEMORY_COUNTERS counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
   return counters.PagefileUsage;
 #else
-  return mallinfo2().uordblks;
+  return 0;
 #endif
 }
 
@@ -123,6 +162,12 @@ class Soak {
     const long epochTicks = std::clamp(ticks_ / 4, 1000L, 20000L);
     std::map<std::string, std::string> files = firstFiles();
     std::size_t firstHeap = 0;
+    std::size_t heap = 0;
+    std::size_t firstCommitted = 0;
+    std::size_t highestCommitted = 0;
+    std::size_t committed = 0;
+    long long leftByUnloads = 0;
+    int sessions = 0;
     long done = 0;
     for (int epoch = 0; done < ticks_; ++epoch) {
       const long length = std::min(epochTicks, ticks_ - done);
@@ -132,17 +177,56 @@ class Soak {
         return 1;
       }
       done += length;
-      const std::size_t heap = heapInUse();
+      sessions = epoch + 1;
+      heap = heapInUse();
+      committed = committedMemory();
+      highestCommitted = std::max(highestCommitted, committed);
+      const long long left = plugin_.leftByUnload();
+      std::printf("soak: session %d done, %ld ticks in all, heap %zu bytes", epoch, done, heap);
+      if (committed != 0) {
+        std::printf(", committed %zu bytes", committed);
+      }
+      if (left >= 0) {
+        std::printf(", left by the plug-in's unload %lld bytes", left);
+      }
+      std::printf("\n");
+      std::string grew;
       if (epoch == 0) {
         firstHeap = heap;
+        firstCommitted = committed;
       } else if (heap > firstHeap + kHeapSlackBytes) {
-        std::printf(
-            "soak: FAILED: the heap grew from %zu to %zu bytes by session %d\n"
-            "soak: seed %llu reproduces it\n",
-            firstHeap, heap, epoch, static_cast<unsigned long long>(seed_));
+        grew = "the heap grew from " + std::to_string(firstHeap) + " to " + std::to_string(heap) +
+               " bytes";
+      } else if (committed > firstCommitted + kCommittedSlackBytes) {
+        grew = "the committed memory grew from " + std::to_string(firstCommitted) + " to " +
+               std::to_string(committed) + " bytes";
+      }
+      leftByUnloads += std::max(left, 0LL);
+      if (leftByUnloads > kNumberCacheBytes + kHeapBytesPerSession * sessions) {
+        grew = "the plug-in's unloads left " + std::to_string(leftByUnloads) +
+               " bytes of their own on the heap";
+      }
+      if (!grew.empty()) {
+        std::printf("soak: FAILED: %s in session %d\nsoak: seed %llu reproduces it\n", grew.c_str(),
+                    epoch, static_cast<unsigned long long>(seed_));
         return 1;
       }
-      std::printf("soak: session %d done, %ld ticks in all, heap %zu bytes\n", epoch, done, heap);
+      std::fflush(stdout);
+    }
+    if (!checkHeapTrend(sessions, firstHeap, heap)) {
+      return 1;
+    }
+    if (plugin_.leftByUnload() >= 0) {
+      std::printf(
+          "soak: the plug-in's unloads left %lld bytes of their own on the heap: %lld a session "
+          "(at most %lld)\n",
+          leftByUnloads, leftByUnloads / sessions, kHeapBytesPerSession);
+    }
+    if (committed != 0) {
+      std::printf(
+          "soak: committed memory %zu bytes after the first session, %zu after the last, %zu at "
+          "the highest\n",
+          firstCommitted, committed, highestCommitted);
     }
     std::printf(
         "soak: %ld ticks clean; %ld events, %ld prompt inputs, %ld keyboard answers, "
@@ -168,6 +252,28 @@ class Soak {
         std::to_string(static_cast<int32_t>(kHuskyModel)) +
         "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n";
     return files;
+  }
+
+  // The heap's growth a session from the first session's end to the last
+  // one's, printed; held once the run has enough sessions.
+  bool checkHeapTrend(int sessions, std::size_t first, std::size_t last) {
+    if (sessions < 2) {
+      return true;
+    }
+    const long long perSession =
+        (static_cast<long long>(last) - static_cast<long long>(first)) / (sessions - 1);
+    std::printf(
+        "soak: heap %zu bytes after the first session, %zu after the last: %+lld bytes a "
+        "session (at most %lld, held from %d sessions on)\n",
+        first, last, perSession, kHeapBytesPerSession, kSessionsForHeapTrend);
+    if (sessions >= kSessionsForHeapTrend && perSession > kHeapBytesPerSession) {
+      std::printf(
+          "soak: FAILED: the heap grew by %lld bytes a session over %d sessions\n"
+          "soak: seed %llu reproduces it\n",
+          perSession, sessions, static_cast<unsigned long long>(seed_));
+      return false;
+    }
+    return true;
   }
 
   bool fail(std::string why) {

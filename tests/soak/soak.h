@@ -15,7 +15,9 @@
 // outside 0 to 100 handed to the game or saved, Dog.dat written at most once
 // per drain interval beyond the saves of inputs, the log bounded, the game's
 // live prompts and open task sequences bounded, the heap flat from one
-// session to the next.
+// session to the next (at most 1 KB a session over a long run) and, where
+// the plug-in is a library of its own, nothing of its own left on the heap
+// by its unload.
 //
 // The same soak runs the plug-in linked into the Linux sim and the shipped
 // Brindlemoor.asi loaded by the stand-in host under Wine.
@@ -35,6 +37,9 @@ class Plugin {
   virtual void detach() = 0;
   // The record at the path loads as a data file.
   virtual bool recordLoads(const std::string& path) = 0;
+  // Bytes of the plug-in's own heap blocks (made by its code, from its load
+  // on) still there after its last unload; -1 where it is linked in.
+  virtual long long leftByUnload() { return -1; }
 };
 
 // Prints the seed, runs, prints the totals or the failure with the seed and
