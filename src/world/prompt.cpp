@@ -29,11 +29,13 @@ Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(con
 
 void Prompt::pushState() {
   const bool enabled = shown_ && enabled_;
-  if (enabled != pushedEnabled_) {
+  const bool first = !statePushed_;
+  statePushed_ = true;
+  if (first || enabled != pushedEnabled_) {
     invoke(native::_UI_PROMPT_SET_ENABLED, handle_, enabled ? 1 : 0);
     pushedEnabled_ = enabled;
   }
-  if (shown_ != pushedVisible_) {
+  if (first || shown_ != pushedVisible_) {
     invoke(native::_UI_PROMPT_SET_VISIBLE, handle_, shown_ ? 1 : 0);
     pushedVisible_ = shown_;
   }

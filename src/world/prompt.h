@@ -1,9 +1,10 @@
 // One of the game's interaction prompts, registered and owned by the plug-in.
 // The wrapper remembers whether the prompt is enabled, shown and which
-// entity's prompt group it is in, pushes that state to the game only when it
-// differs from what it last pushed (the game keeps a prompt's state until the
-// script changes it), and reduces the game's completion queries to one
-// answer per poll.
+// entity's prompt group it is in, pushes that state to the game, and reduces
+// the game's completion queries to one answer per poll. Nobody knows what
+// the game holds for a prompt that was never pushed a state, so the first
+// apply pushes both; after it, only a push that changes something is made
+// (the game keeps a prompt's state until the script changes it).
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ class Prompt {
   // A hidden prompt is disabled in the game too, so it cannot be completed
   // unseen; showing it again restores the remembered enabled value.
   void applyState() {
-    if ((shown_ && enabled_) != pushedEnabled_ || shown_ != pushedVisible_) {
+    if (!statePushed_ || (shown_ && enabled_) != pushedEnabled_ || shown_ != pushedVisible_) {
       pushState();
     }
   }
@@ -68,9 +69,10 @@ class Prompt {
   int32_t handle_ = 0;
   bool enabled_ = true;
   bool shown_ = false;
-  // What the game holds: a registered prompt starts enabled and visible.
-  bool pushedEnabled_ = true;
-  bool pushedVisible_ = true;
+  // What the game holds, once the first apply has pushed it.
+  bool statePushed_ = false;
+  bool pushedEnabled_ = false;
+  bool pushedVisible_ = false;
   uint32_t control_ = 0;
   int32_t groupEntity_ = 0;
   // The entity whose group the prompt was last put in (0: no group).
