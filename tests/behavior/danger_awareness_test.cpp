@@ -202,6 +202,17 @@ TEST_F(DangerAwarenessTest, PraiseCalmsTheDogForTheCalmTimeout) {
   EXPECT_TRUE(hinted("predator_detection"));
 }
 
+TEST_F(DangerAwarenessTest, WithNoCalmTimeoutAPraisedDogStillWarns) {
+  metaChanges = {{"calmTimeout", "0"}};
+  addPredator(25.0f, 0.0f);
+  start();
+  complete(label::kPraise);
+  tick();
+  EXPECT_TRUE(session.game().runUntil([&] { return scenarioOf(dog) == kGrowl; },
+                                      kFirstScanFrames + kTurnFrames))
+      << "not calmed";
+}
+
 // Out of whistle range no scan runs and the timer keeps counting, so the
 // scan comes in the first tick the dog is back.
 TEST_F(DangerAwarenessTest, OutOfRangeTheScanWaitsWithoutResettingTheTimer) {
