@@ -43,9 +43,11 @@ void noteSpawnFailure(CompanionManager& manager) {
   manager.respawnStopwatch.start();
 }
 
-void showCompanionBlip(CompanionManager& manager) {
+// The marker carries the dog's own name; a record without one, the default.
+void showCompanionBlip(CompanionManager& manager, const std::string& name) {
   manager.companionBlip = createEntityBlip(manager.companionPed, kCompanionBlipKind);
-  setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
+  setBlipName(manager.companionBlip,
+              (name.empty() ? langData->getText(langkey::kDefaultBlipName) : name).c_str());
   invoke(native::BLIP_ADD_MODIFIER, manager.companionBlip, kCompanionBlipModifier);
 }
 
@@ -115,7 +117,7 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   manager.healthCoreOnPed = record.healthCore;
   manager.companionBlip = 0;
   if (showBlip) {
-    showCompanionBlip(manager);
+    showCompanionBlip(manager, record.name);
   }
   manager.lastHealth = static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, ped));
   manager.coreHud.setPed(ped);
@@ -183,7 +185,7 @@ void applyReloadedSettings(CompanionManager& manager) {
                                    companionData->getText(dogkey::kName).c_str());
   const bool wanted = settingOn(SettingSwitch::ShowBlip);
   if (wanted && manager.companionBlip == 0) {
-    showCompanionBlip(manager);
+    showCompanionBlip(manager, companionData->getText(dogkey::kName));
   } else if (!wanted && manager.companionBlip != 0) {
     removeBlip(manager.companionBlip);
     manager.companionBlip = 0;

@@ -363,7 +363,7 @@ TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
   complete(label::kRename);
   tick(4);
   ASSERT_GE(world.keyboard.opens, 1);
-  EXPECT_EQ(world.keyboard.initialText, "Dog");
+  EXPECT_EQ(world.keyboard.initialText, "Rex") << "the dog's current name";
   EXPECT_EQ(world.keyboard.maxLength, 20);
 
   if (!GetParam().kept) {

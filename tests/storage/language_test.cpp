@@ -301,8 +301,8 @@ TEST_F(LanguageTest, TextsATranslationLacksStayEnglishAndAreCounted) {
   EXPECT_EQ(langData->getText(langkey::kStayPrompt), shippedTexts("de").at(langkey::kStayPrompt));
 }
 
-// Rex at the player's side, German: the commands' prompts, the rename
-// keyboard and its suggested name are German.
+// Rex at the player's side, German: the commands' prompts and the rename
+// keyboard are German; the keyboard suggests the dog's own name.
 TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   const auto german = shippedTexts("de");
   settingChanges["Language"] = "de";
@@ -316,7 +316,7 @@ TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   ASSERT_GE(world.keyboard.opens, 1);
   EXPECT_EQ(world.keyboard.title, german.at(langkey::kRenameKeyboardTitle));
   EXPECT_EQ(world.keyboard.description, german.at(langkey::kRenameKeyboardDescription));
-  EXPECT_EQ(world.keyboard.initialText, german.at(langkey::kDefaultBlipName));
+  EXPECT_EQ(world.keyboard.initialText, "Rex");
 }
 
 // Windows editors start a UTF-8 file with a byte-order mark; it belongs to
