@@ -161,15 +161,16 @@ void reactToPredator(CompanionManager& manager, int32_t predator, float toPlayer
 }
 
 void scanForDanger(CompanionManager& manager) {
-  if (invoke<int32_t>(native::TIMERA) <= scanSurroundingInterval.of(*metaData)) {
+  const int64_t interval = scanSurroundingInterval.of(*metaData);
+  if (manager.clock.nowMs - manager.dangerScanFromMs <= static_cast<uint64_t>(interval)) {
     return;
   }
-  // The timer keeps running, so the scan comes as soon as the dog is back
-  // in range or out of its fight.
+  // The count goes on, so the scan comes as soon as the dog is back in
+  // range or out of its fight.
   if (!manager.inWhistleRange || manager.behavior->isInCombat()) {
     return;
   }
-  invoke(native::SETTIMERA, 0);
+  manager.dangerScanFromMs = manager.clock.nowMs;
   if (manager.calmStopwatch.isStarted() &&
       manager.calmStopwatch.elapsedSeconds() < calmTimeout.of(*metaData)) {
     return;

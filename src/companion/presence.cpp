@@ -99,7 +99,11 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   }
 
   invoke(native::_SET_PED_SCENT, ped, 0.0f);
-  invoke(native::SETTIMERA, 0);
+  // The first danger scan comes an interval after the set-up. The reading
+  // also takes in the time without a companion, so none of it counts as
+  // time in the whistling range.
+  readGameClock(manager.clock);
+  manager.dangerScanFromMs = manager.clock.nowMs;
 
   // Each prompt of the previous set is given back to the game as its new
   // one is made, so respawns do not pile up registered prompts.
@@ -110,8 +114,6 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   manager.currentTask.reset();
   manager.behavior = std::move(behavior);
   manager.lowHealthHintShown = false;
-  // Time without a companion is no time in its whistling range.
-  manager.bond.sampled = false;
   manager.gunfight = GunfightState{};
   manager.madeInvincible = invincible;
   manager.healthCoreOnPed = record.healthCore;
