@@ -28,16 +28,17 @@ Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(con
 }
 
 void Prompt::pushState() {
-  const bool enabled = shown_ && enabled_;
+  const bool visible = shown();
+  const bool enabled = visible && enabled_;
   const bool first = !statePushed_;
   statePushed_ = true;
   if (first || enabled != pushedEnabled_) {
     invoke(native::_UI_PROMPT_SET_ENABLED, handle_, enabled ? 1 : 0);
     pushedEnabled_ = enabled;
   }
-  if (first || shown_ != pushedVisible_) {
-    invoke(native::_UI_PROMPT_SET_VISIBLE, handle_, shown_ ? 1 : 0);
-    pushedVisible_ = shown_;
+  if (first || visible != pushedVisible_) {
+    invoke(native::_UI_PROMPT_SET_VISIBLE, handle_, visible ? 1 : 0);
+    pushedVisible_ = visible;
   }
 }
 

@@ -40,18 +40,27 @@ class Prompt {
     enabled_ = enabled;
     applyState();
   }
+  // A prompt outranked by another on the same control in its group stays
+  // off the screen, whatever its owner shows, until it is no longer.
+  void setOutranked(bool outranked) {
+    outranked_ = outranked;
+    applyState();
+  }
   // Puts the prompt in the entity's prompt group; 0 takes it out of every
   // group. An entity without a group leaves the prompt where it was.
   void setGroup(int32_t entity);
   int32_t groupEntity() const { return groupEntity_; }
 
   // Poll once per tick: true when the player has just completed the prompt.
-  // Always false while the prompt is disabled or hidden.
-  bool isCompleted() { return enabled_ && shown_ && pollCompleted(); }
+  // Always false while the prompt is disabled, hidden or outranked.
+  bool isCompleted() { return enabled_ && shown() && pollCompleted(); }
 
   int32_t handle() const { return handle_; }
   bool enabled() const { return enabled_; }
-  bool shown() const { return shown_; }
+  // On the screen: shown by its owner and not outranked.
+  bool shown() const { return shown_ && !outranked_; }
+  // What the owner asked for, outranked or not.
+  bool wantsShown() const { return shown_; }
   uint32_t control() const { return control_; }
   int32_t mode() const { return mode_; }
 
@@ -59,7 +68,7 @@ class Prompt {
   // A hidden prompt is disabled in the game too, so it cannot be completed
   // unseen; showing it again restores the remembered enabled value.
   void applyState() {
-    if (!statePushed_ || (shown_ && enabled_) != pushedEnabled_ || shown_ != pushedVisible_) {
+    if (!statePushed_ || (shown() && enabled_) != pushedEnabled_ || shown() != pushedVisible_) {
       pushState();
     }
   }
@@ -69,6 +78,7 @@ class Prompt {
   int32_t handle_ = 0;
   bool enabled_ = true;
   bool shown_ = false;
+  bool outranked_ = false;
   // What the game holds, once the first apply has pushed it.
   bool statePushed_ = false;
   bool pushedEnabled_ = false;
