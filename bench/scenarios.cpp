@@ -209,12 +209,13 @@ const std::array kScenarios = {
              nullptr, 4, 225},
     Scenario{"following_near", "following 4 behind, prompts shown, HUD meter drawn",
              &followingNearWorld, &followingNearSettle, &keepPlayerAhead, 45, 2500},
-    // At most one call a tick more than following_near; the crowd 1.2 times
-    // its budget.
+    // One call a tick more than following_near; the crowd 1.2 times its
+    // budget, its instructions about 1.1 times what the search twice a
+    // second costs (every tick, it cost 174 calls).
     Scenario{"joins_gunfights", "following_near with JoinGunfights on, no fight",
              &joinsGunfightsWorld, &followingNearSettle, &keepPlayerAhead, 46, 2600},
     Scenario{"gunfight_crowd", "following_near in a gunfight, 200 hostiles beyond the radius",
-             &gunfightCrowdWorld, &gunfightCrowdSettle, &keepPlayerAheadInTheCrowd, 54, 3000},
+             &gunfightCrowdWorld, &gunfightCrowdSettle, &keepPlayerAheadInTheCrowd, 54, 4800},
     Scenario{"following_far", "150 away, out of whistle range, retrieve offered",
              &followingFarWorld, &followingFarSettle, nullptr, 32, 2339},
     Scenario{"tracking", "tracking a deer that keeps 30 ahead", &trackingWorld, &trackingSettle,

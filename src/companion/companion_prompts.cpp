@@ -116,17 +116,17 @@ void CompanionPrompts::findRivals() {
   }
 }
 
-void CompanionPrompts::settleSharedControls() {
+void CompanionPrompts::settleNow() {
+  settledAt_ = promptLayoutChanges;
   for (std::size_t i = 0; i < kPromptCount; ++i) {
-    const uint16_t rivals = rivals_[i];
     Prompt* prompt = slots_[i].get();
-    if (rivals == 0 || prompt == nullptr) {
+    if (prompt == nullptr) {
       continue;
     }
     // Sharing a control is transitive: a rival that is itself outranked is
     // outranked by one that outranks this prompt too.
     bool outranked = false;
-    for (uint32_t bits = rivals; bits != 0 && !outranked; bits &= bits - 1) {
+    for (uint32_t bits = rivals_[i]; bits != 0 && !outranked; bits &= bits - 1) {
       const Prompt* rival = slots_[static_cast<std::size_t>(std::countr_zero(bits))].get();
       outranked =
           rival != nullptr && rival->wantsShown() && rival->groupEntity() == prompt->groupEntity();
