@@ -3,10 +3,13 @@
 #include <array>
 #include <string>
 
+#include "companion/companion_manager.h"
 #include "counting_allocations.h"
+#include "host/entry.h"
 #include "scenarios.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
+#include "storage/data_folder.h"
 
 namespace bm::bench {
 namespace {
@@ -60,9 +63,17 @@ void crossScriptEvent(sim::PluginSession& session, int32_t, int32_t deer) {
                                      sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), deer));
 }
 
-// The health core's drain step (on timer B), which saves Dog.dat.
+// The health core's drain step, which saves Dog.dat: the game runs on until
+// the step is due in the next tick.
 void save(sim::PluginSession& session, int32_t, int32_t) {
-  session.world().timers.b.setTo = 100000000;
+  const CompanionManager& manager = *companionManager;
+  const uint64_t intervalMs =
+      static_cast<uint64_t>(metaData->getInt(metakey::kCoreDrainRate)) * 1000u;
+  const uint64_t frameMs = session.game().frameMs();
+  while (session.game().fault().empty() &&
+         manager.clock.nowMs + frameMs - manager.drainFromMs <= intervalMs) {
+    session.game().runFrames(1);
+  }
 }
 
 const std::array kEvents = {

@@ -48,6 +48,7 @@ if(BM_BUILD_TESTS)
     tests/companion/bond_progress_test.cpp
     tests/companion/bonding_test.cpp
     tests/companion/core_hud_test.cpp
+    tests/companion/game_clock_test.cpp
     tests/companion/health_core_test.cpp
     tests/companion/hostile_values_test.cpp
     tests/companion/manager_test.cpp

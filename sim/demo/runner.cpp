@@ -482,6 +482,10 @@ class Runner {
     }
     world().entities.player().inventory = kPlayerInventory;
     world().entities.player().position = playerAt_;
+    // Nobody knows whether the game ever says the player's ped is in combat:
+    // the session plays as if it never did, so a fight is seen only from
+    // those who fight the player.
+    world().player.neverInCombat = true;
     recorder_.begin(*session_, offsetMs_);
     session_->attach();
     recorder_.line(LineKind::World, files == nullptr ? "game started with the data folder " +

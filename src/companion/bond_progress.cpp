@@ -53,10 +53,6 @@ bool progressionOn() {
   return settingOn(SettingSwitch::BondingProgression);
 }
 
-uint32_t gameTimer() {
-  return invoke<uint32_t>(native::GET_GAME_TIMER);
-}
-
 // A saved whole number read without throwing; false when the key is absent
 // or its text is no number.
 bool savedNumber(const char* key, long long& value) {
@@ -190,7 +186,7 @@ void awardBondPoints(CompanionManager& manager, BondReason reason) {
     return;
   }
   if (reason == BondReason::Praise) {
-    const uint32_t now = gameTimer();
+    const uint64_t now = manager.clock.nowMs;
     if (manager.bond.praised && now - manager.bond.lastPraiseMs < kPraisePointsPauseMs) {
       return;
     }
@@ -201,16 +197,11 @@ void awardBondPoints(CompanionManager& manager, BondReason reason) {
 }
 
 void updateBondTime(CompanionManager& manager) {
-  if (!progressionOn()) {
+  if (!progressionOn() || !manager.inWhistleRange) {
     return;
   }
   BondClock& clock = manager.bond;
-  const uint32_t now = gameTimer();
-  if (clock.sampled && manager.inWhistleRange) {
-    clock.inRangeMs += now - clock.lastSampleMs;
-  }
-  clock.sampled = true;
-  clock.lastSampleMs = now;
+  clock.inRangeMs += manager.clock.stepMs;
   if (clock.inRangeMs < kBondTimeStepMs) {
     return;
   }

@@ -30,6 +30,7 @@ void onTick(CompanionManager& manager) {
     onCompanionDied(manager);
     return;
   }
+  readGameClock(manager.clock);
   autoRetrieve(manager);
   const float distance = updateWhistleRange(manager);
   updateBondTime(manager);

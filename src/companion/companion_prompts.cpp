@@ -1,5 +1,6 @@
 #include "companion/companion_prompts.h"
 
+#include <bit>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,27 @@ constexpr int32_t kNoGroup = 0;
 
 constexpr std::string_view kFullWidthColon = "\xEF\xBC\x9A";  // U+FF1A
 
+// Of two prompts on one control in one group, the earlier here is shown.
+constexpr std::array<PromptId, kPromptCount> kSharedControlOrder = {
+    PromptId::Revive, PromptId::Bond,   PromptId::Attack,  PromptId::Retrieve,
+    PromptId::Stay,   PromptId::Follow, PromptId::Feed,    PromptId::Praise,
+    PromptId::Track,  PromptId::Rename, PromptId::Dismiss,
+};
+
+constexpr bool everyPromptOrderedOnce() {
+  for (std::size_t id = 0; id < kPromptCount; ++id) {
+    int seen = 0;
+    for (PromptId ordered : kSharedControlOrder) {
+      seen += static_cast<std::size_t>(ordered) == id ? 1 : 0;
+    }
+    if (seen != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(everyPromptOrderedOnce(), "each prompt has one place in the order");
+
 }  // namespace
 
 Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* name) {
@@ -78,7 +100,45 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
   } else {
     slot->hide();
   }
+  findRivals();
+  settleSharedControls();
   return *slot;
+}
+
+void CompanionPrompts::findRivals() {
+  rivals_ = {};
+  for (std::size_t rank = 0; rank < kSharedControlOrder.size(); ++rank) {
+    const Prompt* prompt = get(kSharedControlOrder[rank]);
+    if (prompt == nullptr) {
+      continue;
+    }
+    uint16_t& rivals = rivals_[index(kSharedControlOrder[rank])];
+    for (std::size_t above = 0; above < rank; ++above) {
+      const Prompt* higher = get(kSharedControlOrder[above]);
+      if (higher != nullptr && higher->control() == prompt->control()) {
+        rivals = static_cast<uint16_t>(rivals | (1u << index(kSharedControlOrder[above])));
+      }
+    }
+  }
+}
+
+void CompanionPrompts::settleNow() {
+  settledAt_ = promptLayoutChanges;
+  for (std::size_t i = 0; i < kPromptCount; ++i) {
+    Prompt* prompt = slots_[i].get();
+    if (prompt == nullptr) {
+      continue;
+    }
+    // Sharing a control is transitive: a rival that is itself outranked is
+    // outranked by one that outranks this prompt too.
+    bool outranked = false;
+    for (uint32_t bits = rivals_[i]; bits != 0 && !outranked; bits &= bits - 1) {
+      const Prompt* rival = slots_[static_cast<std::size_t>(std::countr_zero(bits))].get();
+      outranked =
+          rival != nullptr && rival->wantsShown() && rival->groupEntity() == prompt->groupEntity();
+    }
+    prompt->setOutranked(outranked);
+  }
 }
 
 void CompanionPrompts::makeCompanionSet(int32_t companion, const char* name) {

@@ -150,12 +150,13 @@ void runScriptEventPass(CompanionManager& manager) {
       continue;
     }
     const int32_t target = static_cast<int32_t>(packed[1]);
+    writeLog("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET");
     // A sender may name the same target again and again (each time the aim
-    // moves): only a new target is taken, logged and hinted at.
+    // moves): every event is logged, but only a new target is taken and
+    // hinted at.
     if (target == manager.trackableTarget && target != 0) {
       continue;
     }
-    writeLog("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET");
     if (targetLost(target)) {
       writeLog("trackable target is either dead or too far, skipping");
       continue;

@@ -81,8 +81,10 @@ void updateHealthCore(CompanionManager& manager) {
   // drain, and write the record, every frame: it is taken as one second.
   const int64_t intervalMs = std::max<int64_t>(coreDrainRate.of(*metaData), 1) * int64_t{1000};
   int32_t shownCore = core;
-  if (invoke<int32_t>(native::TIMERB) > intervalMs) {
-    invoke(native::SETTIMERB, 0);
+  // Counted from start-up, not from the set-up: a new companion does not
+  // restart the drain.
+  if (manager.clock.nowMs - manager.drainFromMs > static_cast<uint64_t>(intervalMs)) {
+    manager.drainFromMs = manager.clock.nowMs;
     const float drained =
         static_cast<float>(core) - metaData->getFloat(metakey::kCoreDrainImpact) * 100.0f;
     // A drain never raises the core (a missing or negative impact would

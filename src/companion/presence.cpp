@@ -43,9 +43,11 @@ void noteSpawnFailure(CompanionManager& manager) {
   manager.respawnStopwatch.start();
 }
 
-void showCompanionBlip(CompanionManager& manager) {
+// The marker carries the dog's own name; a record without one, the default.
+void showCompanionBlip(CompanionManager& manager, const std::string& name) {
   manager.companionBlip = createEntityBlip(manager.companionPed, kCompanionBlipKind);
-  setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
+  setBlipName(manager.companionBlip,
+              (name.empty() ? langData->getText(langkey::kDefaultBlipName) : name).c_str());
   invoke(native::BLIP_ADD_MODIFIER, manager.companionBlip, kCompanionBlipModifier);
 }
 
@@ -97,7 +99,11 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   }
 
   invoke(native::_SET_PED_SCENT, ped, 0.0f);
-  invoke(native::SETTIMERA, 0);
+  // The first danger scan comes an interval after the set-up. The reading
+  // also takes in the time without a companion, so none of it counts as
+  // time in the whistling range.
+  readGameClock(manager.clock);
+  manager.dangerScanFromMs = manager.clock.nowMs;
 
   // Each prompt of the previous set is given back to the game as its new
   // one is made, so respawns do not pile up registered prompts.
@@ -108,14 +114,12 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   manager.currentTask.reset();
   manager.behavior = std::move(behavior);
   manager.lowHealthHintShown = false;
-  // Time without a companion is no time in its whistling range.
-  manager.bond.sampled = false;
   manager.gunfight = GunfightState{};
   manager.madeInvincible = invincible;
   manager.healthCoreOnPed = record.healthCore;
   manager.companionBlip = 0;
   if (showBlip) {
-    showCompanionBlip(manager);
+    showCompanionBlip(manager, record.name);
   }
   manager.lastHealth = static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, ped));
   manager.coreHud.setPed(ped);
@@ -183,7 +187,7 @@ void applyReloadedSettings(CompanionManager& manager) {
                                    companionData->getText(dogkey::kName).c_str());
   const bool wanted = settingOn(SettingSwitch::ShowBlip);
   if (wanted && manager.companionBlip == 0) {
-    showCompanionBlip(manager);
+    showCompanionBlip(manager, companionData->getText(dogkey::kName));
   } else if (!wanted && manager.companionBlip != 0) {
     removeBlip(manager.companionBlip);
     manager.companionBlip = 0;

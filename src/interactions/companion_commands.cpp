@@ -147,10 +147,15 @@ std::string cleanCompanionName(std::string_view typed) {
 }
 
 void renameCompanion(CompanionManager& manager) {
+  // The keyboard opens with the dog's current name, for the player to edit.
+  std::string current = companionData->getText(dogkey::kName);
+  if (current.empty()) {
+    current = langData->getText(langkey::kDefaultBlipName);
+  }
   const std::optional<std::string> typed =
       readTextInput(langData->getText(langkey::kRenameKeyboardTitle).c_str(),
-                    langData->getText(langkey::kRenameKeyboardDescription).c_str(),
-                    langData->getText(langkey::kDefaultBlipName).c_str(), kNameMaxLength);
+                    langData->getText(langkey::kRenameKeyboardDescription).c_str(), current.c_str(),
+                    kNameMaxLength);
   if (!typed) {
     return;
   }

@@ -188,7 +188,7 @@ inline constexpr std::array<MetaKey, 30> kMetaKeys = {{
     // Milliseconds.
     {metakey::kScanSurroundingInterval, false, "3000", 1, 600000},
     // Seconds.
-    {metakey::kCalmTimeout, false, "30", 1, 3600},
+    {metakey::kCalmTimeout, false, "30", 0, 3600},
     {metakey::kAmbientDangersDetectionRadius, false, "40", 0, 1000},
     {metakey::kSnakesDetectionRadius, false, "15", 0, 1000},
     {metakey::kAttackSnakesDistance, false, "5", 0, 1000},

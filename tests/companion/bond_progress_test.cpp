@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"points_not_a_number", "2", "lots", true, 2, 2}),
     CaseName());
 
-TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimerIsNeverRead) {
+TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimeInRangeIsNotCounted) {
   dogRecord["bonding_points"] = "59";
   settingChanges["BondingProgression"] = "0";
   start();
@@ -330,9 +330,60 @@ TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimerIsNeverRead) {
   for (const char* key : {"bonding_points", "bonding_level", "max_health", "whistling_range"}) {
     EXPECT_EQ(saved(key), dogRecord[key]) << key;
   }
-  EXPECT_EQ(session.game().callCount(native::GET_GAME_TIMER), 0u);
+  EXPECT_EQ(manager().bond.inRangeMs, 0u);
   EXPECT_EQ(entity(dog).maxHealth, 300);
 }
+
+// Ten minutes with progression off, then the reload key turns it on: the
+// time before is not credited in one go.
+TEST_F(BondTest, TimeWithProgressionOffIsNotCreditedWhenItIsTurnedOn) {
+  settingChanges = {{"BondingProgression", "0"}, {"ReloadSettingsKey", "F9"}};
+  start();
+  playSeconds(600);
+  std::string ini = session.folder().readFile("Brindlemoor/Brindlemoor.ini");
+  ini.replace(ini.find("BondingProgression=0"), 20, "BondingProgression=1");
+  session.folder().writeFile("Brindlemoor/Brindlemoor.ini", ini);
+  session.game().keyboardHandler()(0x78, 1, 0, 0, 0, 0, 0);  // F9
+  tick(3);
+  ASSERT_EQ(count("settings reloaded"), 1);
+  EXPECT_EQ(points(), 0);
+  playSeconds(301);
+  EXPECT_EQ(points(), 1) << "counted from the reload on";
+}
+
+// The game timer steps back or leaps once (a save loaded, the clock of the
+// machine set): the step counts as nothing, neither 4,294,967 s in range
+// (level 4 at once) nor two hours.
+struct TimerJumpCase {
+  const char* name;
+  int64_t shiftMs;
+  uint64_t mostCountedMs;
+};
+void PrintTo(const TimerJumpCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TimerJumpTest : public BondTest, public ::testing::WithParamInterface<TimerJumpCase> {};
+
+TEST_P(TimerJumpTest, AJumpOfTheGameTimerEarnsNoBondTime) {
+  start();
+  tick(10);
+  world.timers.gameTimerShiftMs = GetParam().shiftMs;
+  tick(10);
+  EXPECT_EQ(points(), 0);
+  EXPECT_EQ(saved("bonding_level"), "1");
+  EXPECT_LE(manager().bond.inRangeMs, GetParam().mostCountedMs);
+  playSeconds(301);
+  EXPECT_EQ(points(), 1) << "the count goes on from the new reading";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, TimerJumpTest,
+    ::testing::Values(TimerJumpCase{"a_second_back", -1000, 1000},
+                      TimerJumpCase{"two_hours_ahead", 7200000, 1000},
+                      // A minute is a step the game's time can take (a long wait inside a tick).
+                      TimerJumpCase{"a_minute_ahead", 60000, 62000}),
+    CaseName());
 
 // What a level-up saves is what the next start restores: a level-3 dog
 // spawned again from Dog.dat has level-3 health and whistling range.

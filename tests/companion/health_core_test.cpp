@@ -88,7 +88,7 @@ TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 22; }, 100));
   tick();
   EXPECT_EQ(coreHints(), 1) << "22 is no new crossing";
-  EXPECT_EQ(world.timers.b.resets, 2);
+  EXPECT_EQ(coreOnFile(), 22) << "two drains";
 }
 
 // The crossing of the threshold, with thresholds whose product with 100 is
@@ -209,7 +209,7 @@ TEST_P(CoreBoundTest, TheCoreStaysWithinZeroToAHundred) {
   ASSERT_NE(dog, 0);
   entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
   EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), c.shownAtStart);
-  ASSERT_TRUE(session.game().runUntil([&] { return world.timers.b.resets == 1; }, 100));
+  ASSERT_TRUE(session.game().runUntil([&] { return manager().drainFromMs != 0; }, 100));
   tick();
   EXPECT_EQ(coreOnFile(), c.afterDrain);
   EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), c.afterDrain);

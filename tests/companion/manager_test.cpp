@@ -388,7 +388,7 @@ TEST_F(ManagerTest, ALaterScriptEventOverridesAnEarlierOneAndOtherNamesAreIgnore
 }
 
 // A sender that names the aimed-at entity each time the aim moves sends the
-// same target again and again: one hint per new target.
+// same target again and again: each event is logged, one hint per new target.
 TEST_F(ManagerTest, TheSameTargetNamedAgainChangesNothing) {
   companionAt(5.0f);
   const int32_t first = world.entities.addPed(sim::Ped().at(10, 0));
@@ -399,7 +399,7 @@ TEST_F(ManagerTest, TheSameTargetNamedAgainChangesNothing) {
   }
   EXPECT_EQ(manager().trackableTarget, first);
   EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), 1);
-  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 1);
+  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 10);
   EXPECT_EQ(helpTexts().size(), 1u);
   scriptTarget(second);
   tick(2);

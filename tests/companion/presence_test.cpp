@@ -111,7 +111,7 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
 
   const auto blips = world.blips.on(dog);
   ASSERT_EQ(blips.size(), 1u);
-  EXPECT_EQ(blips[0]->name, "Dog") << "the default name, not the dog's own";
+  EXPECT_EQ(blips[0]->name, "Rex") << "the saved name, not the default";
   EXPECT_EQ(world.companion.blipModifiers.at(blips[0]->handle), std::vector<uint32_t>{194242067});
 
   EXPECT_TRUE(manager().prompts.get(PromptId::Stay)->shown());
@@ -151,6 +151,8 @@ TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
   EXPECT_EQ(manager().behavior->ped(), second);
   EXPECT_NE(manager().behavior.get(), oldBehavior);
   EXPECT_EQ(entity(second).promptName, "Rex") << "the fresh ped carries the saved name";
+  ASSERT_EQ(world.blips.on(second).size(), 1u);
+  EXPECT_EQ(world.blips.on(second)[0]->name, "Rex") << "and so does its marker";
   EXPECT_FALSE(world.blips.find(oldBlip)->exists);
   EXPECT_THAT(log(), Not(Contains("companion died")));
   EXPECT_EQ(dogDat(), recordText(huskyRecord("Rex"))) << "the record stays";

@@ -311,8 +311,14 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
                                      sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
   tick(2);
   ASSERT_TRUE(shown(label::kTrack));
+  // On Track's control, Dismiss waits until the quarry is too near to track.
+  ASSERT_FALSE(shown(label::kDismiss));
+  entity(quarry).position = sim::Position{-10.0f, 0.0f, 0.0f};
+  tick();
+  ASSERT_TRUE(shown(label::kDismiss));
   complete(label::kDismiss);
   tick();
+  entity(quarry).position = sim::Position{-60.0f, 0.0f, 0.0f};
   EXPECT_TRUE(logged("companion dismissed"));
   EXPECT_TRUE(logged("companion has been cleared"));
   ASSERT_FALSE(world.interactions.started.empty());
@@ -363,7 +369,7 @@ TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
   complete(label::kRename);
   tick(4);
   ASSERT_GE(world.keyboard.opens, 1);
-  EXPECT_EQ(world.keyboard.initialText, "Dog");
+  EXPECT_EQ(world.keyboard.initialText, "Rex") << "the dog's current name";
   EXPECT_EQ(world.keyboard.maxLength, 20);
 
   if (!GetParam().kept) {

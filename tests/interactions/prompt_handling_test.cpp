@@ -179,12 +179,18 @@ TEST_F(PromptHandlingTest, ABusyPlayerSeesTheCommandsButCannotUseThem) {
   ASSERT_TRUE(usable(label::kAttack));
   world.commands.busyPeds.insert(sim::kPlayerPedHandle);
   tick();
-  for (const char* disabled :
-       {label::kPraise, label::kStay, label::kDismiss, label::kTrack, label::kAttack}) {
+  for (const char* disabled : {label::kPraise, label::kStay, label::kTrack, label::kAttack}) {
     EXPECT_TRUE(shown(disabled)) << disabled;
     EXPECT_FALSE(usable(disabled)) << disabled;
   }
   EXPECT_TRUE(usable(label::kRename)) << "never disabled by the busy test";
+  // Dismiss shares Track's control; with the quarry too near to track it
+  // comes back, disabled too.
+  EXPECT_FALSE(shown(label::kDismiss));
+  entity(quarry).position = sim::Position{0.0f, 10.0f, 0.0f};
+  tick();
+  EXPECT_TRUE(shown(label::kDismiss));
+  EXPECT_FALSE(usable(label::kDismiss));
 
   complete(label::kStay);
   tick();

@@ -98,13 +98,15 @@ TEST_F(CompanionSimTest, EntityValuesNeedARegisteredName) {
   EXPECT_NE(faults[0].find("was never registered"), std::string::npos);
 }
 
-TEST_F(CompanionSimTest, TheIntervalTimersCountGameMillisecondsFromTheirLastReset) {
+// Answered only for another script: the plug-in calls neither.
+TEST_F(CompanionSimTest, TheThreadTimersCountGameMillisecondsFromTheirLastReset) {
+  sim::registerThreadTimerNatives(game.natives(), world);
   struct Timer {
     uint64_t get;
     uint64_t set;
   };
-  for (const Timer timer :
-       {Timer{native::TIMERB, native::SETTIMERB}, Timer{native::TIMERA, native::SETTIMERA}}) {
+  for (const Timer timer : {Timer{sim::thread_timer::kTimerB, sim::thread_timer::kSetTimerB},
+                            Timer{sim::thread_timer::kTimerA, sim::thread_timer::kSetTimerA}}) {
     const auto before = bm::invoke<int32_t>(timer.get);
     game.runFrames(3);
     EXPECT_EQ(bm::invoke<int32_t>(timer.get), before + 3 * static_cast<int32_t>(game.frameMs()));

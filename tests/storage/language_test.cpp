@@ -328,8 +328,8 @@ TEST_F(LanguageTest, TextsATranslationLacksStayEnglishAndAreCounted) {
   EXPECT_EQ(langData->getText(langkey::kStayPrompt), shippedTexts("de").at(langkey::kStayPrompt));
 }
 
-// Rex at the player's side, German: the commands' prompts, the rename
-// keyboard and its suggested name are German.
+// Rex at the player's side, German: the commands' prompts and the rename
+// keyboard are German; the keyboard suggests the dog's own name.
 TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   const auto german = shippedTexts("de");
   settingChanges["Language"] = "de";
@@ -343,7 +343,7 @@ TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   ASSERT_GE(world.keyboard.opens, 1);
   EXPECT_EQ(world.keyboard.title, german.at(langkey::kRenameKeyboardTitle));
   EXPECT_EQ(world.keyboard.description, german.at(langkey::kRenameKeyboardDescription));
-  EXPECT_EQ(world.keyboard.initialText, german.at(langkey::kDefaultBlipName));
+  EXPECT_EQ(world.keyboard.initialText, "Rex");
 }
 
 // The name follows a label after a blank, but not after a full-width

@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedTuning{"Exponent", "unleash_range", "unleash_range=1e2", "100", ""},
         DamagedTuning{"LeadingZero", "unleash_range", "unleash_range=050", "50", ""},
         DamagedTuning{"NoRegeneration", "health_regen_rate", "health_regen_rate=0", "0", ""},
+        DamagedTuning{"NoCalmPeriod", "calmTimeout", "calmTimeout=0", "0", ""},
         DamagedTuning{"RangeEdge", "unleash_range", "unleash_range=1000", "1000", ""},
         DamagedTuning{"BlanksAroundTheEqualsSign", "bonding.1.max_health",
                       "bonding.1.max_health = 250 ", "250", ""},
