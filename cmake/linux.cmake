@@ -75,6 +75,7 @@ if(BM_BUILD_TESTS)
     tests/sim/strict_game_test.cpp
     tests/storage/data_file_test.cpp
     tests/storage/editable_files_test.cpp
+    tests/storage/edited_files_test.cpp
     tests/storage/fault_matrix_test.cpp
     tests/storage/interrupted_save_test.cpp
     tests/storage/language_test.cpp

@@ -130,8 +130,9 @@ if(BM_WINE)
 
   # Data folders with Windows line ends: settings comments are passed over,
   # a bad settings line, an unknown name and a bad value are logged and told
-  # in one notification over 60 ticks; the missing Dog.dat is created; a bad
-  # Dog.dat line stops start-up.
+  # in one notification over 60 ticks; the missing Dog.dat is created; a
+  # Dog.dat with a bad line is kept aside as Dog.dat.damaged, said so once,
+  # and the plug-in runs on without a companion.
   set(BM_WINE_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   add_test(NAME wine_settings_comments_and_bad_line
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
@@ -150,8 +151,9 @@ if(BM_WINE)
                    --data Z:${BM_WINE_DATA}/wine_malformed_dog --ticks 5
                    --expect-log "data file found: Brindlemoor/Dog.dat"
                    --expect-log "cannot parse line: broken line, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
-                   --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"
-                   --expect-notification "Failed to load Brindlemoor, please check the logs for more info.")
+                   --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 2"
+                   --expect-log "Dog.dat cannot be used (line 2 cannot be read): kept as Dog.dat.damaged; no companion until a new bond"
+                   --expect-notification "Brindlemoor: the saved dog could not be read (kept as Dog.dat.damaged, see Brindlemoor.log); you can bond with a new dog")
   # A Ctrl-Z inside a value ends nothing: every line of the record is read.
   add_test(NAME wine_ctrl_z_in_a_value
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>

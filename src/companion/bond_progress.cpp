@@ -7,6 +7,7 @@
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "host/messages.h"
+#include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
@@ -163,21 +164,54 @@ void checkBondRecord() {
   if (companionData->getText(dogkey::kModel).empty()) {
     return;
   }
+  const std::string file(baseName(companionData->fileName()));
   bool corrected = false;
-  long long value = 0;
-  if (!companionData->getText(dogkey::kBondingLevel).empty() &&
-      (!savedNumber(dogkey::kBondingLevel, value) || value < kFirstBondLevel ||
-       value > kTopBondLevel)) {
-    companionData->setInt(dogkey::kBondingLevel, savedLevel());
-    corrected = true;
+  // The points as written ("+500" is 500); what is no number counts none.
+  int32_t points = 0;
+  const std::string pointsText = companionData->getText(dogkey::kBondingPoints);
+  if (!pointsText.empty()) {
+    double value = 0.0;
+    const NumberFault fault = checkNumber(pointsText, false, 0, kMostBondPoints, false, value);
+    if (fault == NumberFault::None) {
+      points = static_cast<int32_t>(value);
+    } else if (fault == NumberFault::OutOfRange) {
+      points = value > 0 ? kMostBondPoints : 0;
+    }
+    if (std::to_string(points) != pointsText) {
+      if (fault != NumberFault::None) {
+        writeLog(
+            file + ": " +
+            describeNumberFault(dogkey::kBondingPoints, pointsText, fault, 0, kMostBondPoints) +
+            ", set to " + std::to_string(points));
+      }
+      companionData->setInt(dogkey::kBondingPoints, points);
+      corrected = true;
+    }
   }
-  if (!companionData->getText(dogkey::kBondingPoints).empty() &&
-      (!savedNumber(dogkey::kBondingPoints, value) || value < 0 || value > kMostBondPoints)) {
-    companionData->setInt(dogkey::kBondingPoints, savedPoints());
+  // The level is what the points reach; a level written by hand that says
+  // otherwise is mended, with the health and range of the level reached.
+  const int32_t level = bondLevelFor(points);
+  const std::string levelText = companionData->getText(dogkey::kBondingLevel);
+  double levelRead = 0.0;
+  const bool agrees = (levelText.empty() && level == kFirstBondLevel) ||
+                      (checkNumber(levelText, false, kFirstBondLevel, kTopBondLevel, false,
+                                   levelRead) == NumberFault::None &&
+                       static_cast<int32_t>(levelRead) == level);
+  if (agrees && !levelText.empty() && levelText != std::to_string(level)) {
+    companionData->setInt(dogkey::kBondingLevel, level);  // "+2", " 02"
+    corrected = true;
+  } else if (!agrees) {
+    writeLog(file + ": 'bonding_level' is '" + levelText + "', but " + std::to_string(points) +
+             " bond points give level " + std::to_string(level) +
+             ": the level, its max_health and whistling_range are set");
+    const BondLevel& values = kBondLevels[static_cast<std::size_t>(level - 1)];
+    companionData->setInt(dogkey::kBondingLevel, level);
+    companionData->setInt(dogkey::kMaxHealth, metaData->getInt(values.maxHealth));
+    companionData->setInt(dogkey::kWhistlingRange, metaData->getInt(values.whistlingRange));
     corrected = true;
   }
   if (corrected) {
-    writeLog("bonding values out of range in Dog.dat, corrected");
+    companionData->save(false);
   }
 }
 

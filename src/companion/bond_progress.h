@@ -37,9 +37,11 @@ struct BondClock {
   int32_t levelToAnnounce = 0;
 };
 
-// Start-up, after the data files are loaded: a saved level outside 1 to 4
-// or negative points are clamped in memory and logged once; the next save
-// writes them.
+// Start-up, after the data files are loaded: the saved points are read as
+// written ("+500"), what is no number or negative counts 0, more than the
+// greatest sum counts that sum; the level is the one the points reach, and
+// a saved level that differs is logged and set, with that level's maximum
+// health and whistling range. A mended record is saved.
 void checkBondRecord();
 
 // Adds the points of the act to the saved sum and saves Dog.dat; on

@@ -73,7 +73,7 @@ void completeBonding(CompanionManager& manager) {
   manager.bond = BondClock{};
 
   DictDataFile& record = *companionData;
-  record.setInt(dogkey::kPresetIndex, 1);
+  record.setInt(dogkey::kPresetIndex, kBondingPresetIndex);
   record.setInt(dogkey::kBondingLevel, kFirstBondLevel);
   record.setInt(dogkey::kBondingPoints, 0);
   record.setInt(dogkey::kMaxHealth, bonded.maxHealth);

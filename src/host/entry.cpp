@@ -149,6 +149,9 @@ bool startUp() {
   if (!loadDataFiles()) {
     return false;
   }
+  if (const std::string notice = damagedRecordNotice(); !notice.empty()) {
+    showNotification(notice.c_str());
+  }
   checkBondRecord();
   // Texts: the player's language over the English base.
   const std::string language = languageSetting();

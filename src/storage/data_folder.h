@@ -37,10 +37,28 @@ extern std::unique_ptr<DictDataFile> metaData;       // DogMeta.dat
 extern std::unique_ptr<DictDataFile> tutorialFlags;  // TutorialFlags.dat
 
 // Loads Dog.dat, Lang.dat and DogMeta.dat (each required, stopping at the
-// first that fails) and then TutorialFlags.dat (optional). A missing Dog.dat
-// is created empty; one that does not load is restored from Dog.dat.bak
-// when that loads. False means start-up must stop.
+// first that fails) and then TutorialFlags.dat (optional). Dog.dat is read
+// whole: one that cannot be used (a line that cannot be read, a model that
+// is no number) is moved aside as Dog.dat.damaged and restored from
+// Dog.dat.bak when that can be used, else emptied; a backup that cannot be
+// used is moved aside as Dog.dat.bak.damaged. A missing Dog.dat is created
+// empty. In the other files a line that cannot be read is logged and
+// skipped. False means start-up must stop (a file missing or unreadable).
 bool loadDataFiles();
+
+// False, with the reason (key and value), for a record whose model is no
+// 32-bit number; a record without a model is usable (no companion).
+bool usableCompanionRecord(const DictDataFile& record, std::string& why);
+
+// The notification for a saved dog that start-up could not use and found
+// no usable backup for; empty when there was none.
+std::string damagedRecordNotice();
+
+// What Lang.dat, DogMeta.dat and TutorialFlags.dat could not use at their
+// load (lines skipped, keys given twice), and how many tuning values were
+// replaced by their shipped ones; the translation's are translationProblems.
+LoadProblems dataFileProblems();
+int replacedTuningValues();
 
 // Dog.dat: the companion's record. A companion is saved when "model" is
 // present.
@@ -214,18 +232,19 @@ inline constexpr std::array<MetaKey, 30> kMetaKeys = {{
 }};
 
 // Gives every tuning value that is missing, not a number, not finite or out
-// of its range its shipped value, logging each once by name.
-void checkTuningValues(DictDataFile& meta);
+// of its range its shipped value, logging each once by name; gives how many.
+int checkTuningValues(DictDataFile& meta);
 
 // What a companion is given at bonding besides the tuning values.
 inline constexpr int kBondingFetchRangeMin = 20;
 inline constexpr int kBondingFetchRangeMax = 70;
+inline constexpr int kBondingPresetIndex = 1;
 inline constexpr int kFullHealthCore = 100;
 
-// Mends the saved companion's numbers that only make sense positive (health,
-// ranges, core): one that is missing, not a number or negative (a maximum
-// health of 0 too) takes the value bonding gives, logged; the record is
-// saved when something was mended.
+// Mends the saved companion's numbers: one that is missing, not a whole
+// 32-bit number, or negative where only a positive one makes sense (health,
+// ranges, core, preset; a maximum health of 0 too) takes the value bonding
+// gives, logged; the record is saved when something was mended.
 void repairSavedCompanion(DictDataFile& record, const DictDataFile& meta);
 
 }  // namespace bm

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/data_file.h"
+
 namespace bm {
 
 inline constexpr std::string_view kLanguageSetting = "Language";
@@ -52,6 +54,10 @@ std::string_view gameLanguageCode(int32_t id);
 // Lays Brindlemoor/Lang/<code>.dat over langData: each text it has replaces
 // the English one, each it lacks stays English. A missing or unreadable
 // file leaves every text English; start-up goes on either way.
+// A line that cannot be read is skipped, logged with its number.
 void loadTranslation(std::string_view code);
+
+// What the last translation laid over the base could not use.
+const LoadProblems& translationProblems();
 
 }  // namespace bm

@@ -278,11 +278,12 @@ TEST_F(BondTest, AtTheTopLevelPointsStillAddUpWithoutAnotherLevel) {
 
 struct RecordCase {
   const char* name;
-  const char* level;   // "" leaves the key out
-  const char* points;  // "" leaves the key out
-  bool corrected;
+  const char* level;                // "" leaves the key out
+  const char* points;               // "" leaves the key out
+  std::vector<std::string> logged;  // what start-up says of the values
   int levelAfter;
-  int pointsAfter;  // after one praise
+  int maxHealthAfter;  // the dog's, as restored
+  int pointsAfter;     // after one praise
 };
 void PrintTo(const RecordCase& c, std::ostream* os) {
   *os << c.name;
@@ -290,9 +291,10 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 
 class BondRecordTest : public BondTest, public ::testing::WithParamInterface<RecordCase> {};
 
-// A hand-edited level or negative points are clamped and logged once at
-// start, and the clamped values are saved with the next gain.
-TEST_P(BondRecordTest, SavedBondValuesAreReadSafely) {
+// The level is what the saved points reach: a hand-edited level that says
+// otherwise is logged and set with its health and range, and points are
+// read as written.
+TEST_P(BondRecordTest, TheLevelIsTheOneTheSavedPointsReach) {
   const RecordCase& c = GetParam();
   dogRecord.erase("bonding_level");
   if (*c.level != '\0') {
@@ -303,21 +305,50 @@ TEST_P(BondRecordTest, SavedBondValuesAreReadSafely) {
   }
   start();
   tick(5);
-  EXPECT_EQ(count("bonding values out of range in Dog.dat, corrected"), c.corrected ? 1 : 0);
+  std::vector<std::string> logged;
+  for (const std::string& line : log()) {
+    if (line.rfind("Dog.dat: 'bonding_", 0) == 0) {
+      logged.push_back(line);
+    }
+  }
+  EXPECT_EQ(logged, c.logged);
+  EXPECT_EQ(entity(dog).maxHealth, c.maxHealthAfter);
   praise();
   EXPECT_EQ(saved("bonding_level"), std::to_string(c.levelAfter));
+  EXPECT_EQ(saved("max_health"), std::to_string(c.maxHealthAfter));
   EXPECT_EQ(saved("bonding_points"), std::to_string(c.pointsAfter));
-  EXPECT_EQ(count("bonding values out of range in Dog.dat, corrected"), c.corrected ? 1 : 0);
+}
+
+std::string levelSet(const char* level, int points, int reached) {
+  return std::string("Dog.dat: 'bonding_level' is '") + level + "', but " + std::to_string(points) +
+         " bond points give level " + std::to_string(reached) +
+         ": the level, its max_health and whistling_range are set";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BondRecordTest,
-    ::testing::Values(RecordCase{"from_before_bond_levels", "1", "", false, 1, 2},
-                      RecordCase{"no_level_no_points", "", "", false, 1, 2},
-                      RecordCase{"level_above_4", "7", "10", true, 4, 12},
-                      RecordCase{"level_below_1", "0", "10", true, 1, 12},
-                      RecordCase{"negative_points", "1", "-50", true, 1, 2},
-                      RecordCase{"points_not_a_number", "2", "lots", true, 2, 2}),
+    ::testing::Values(
+        RecordCase{"from_before_bond_levels", "1", "", {}, 1, 300, 2},
+        RecordCase{"no_level_no_points", "", "", {}, 1, 300, 2},
+        RecordCase{"level_99_with_no_points", "99", "0", {levelSet("99", 0, 1)}, 1, 300, 2},
+        RecordCase{"level_below_1", "0", "10", {levelSet("0", 10, 1)}, 1, 300, 12},
+        RecordCase{"level_below_its_points", "1", "250", {levelSet("1", 250, 3)}, 3, 400, 252},
+        RecordCase{"plus_sign", "3", "+500", {}, 3, 300, 502},
+        RecordCase{"negative_points",
+                   "1",
+                   "-50",
+                   {"Dog.dat: 'bonding_points' is '-50', out of range (0 to 1e+09), set to 0"},
+                   1,
+                   300,
+                   2},
+        RecordCase{
+            "points_not_a_number",
+            "2",
+            "lots",
+            {"Dog.dat: 'bonding_points' is 'lots', not a number, set to 0", levelSet("2", 0, 1)},
+            1,
+            300,
+            2}),
     CaseName());
 
 TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimeInRangeIsNotCounted) {

@@ -191,7 +191,8 @@ struct BadValueCase {
 const BadValueCase* badValue = nullptr;
 
 void readBadValueScript() {
-  // Start-up itself reads "model" when it restores the saved companion.
+  // No record holds a model, so start-up restores nothing and checks none
+  // of the values: the script's read is the first.
   bool started = false;
   runGuarded([&started] { started = startUp(); });
   if (started) {
@@ -220,10 +221,7 @@ TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
   EXPECT_EQ(log[log.size() - 3], GetParam().where);
   EXPECT_EQ(log[log.size() - 2], "Something wrong happened");
   EXPECT_EQ(log.back(), fatal);
-  // A saved model is read by start-up's restore too, which reports it and
-  // lets the plug-in run on; the script's own read then reports it again.
-  ASSERT_FALSE(world.ui.notifications.empty());
-  EXPECT_LE(world.ui.notifications.size(), 2u);
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
   for (const auto& notification : world.ui.notifications) {
     EXPECT_EQ(notification.text, fatal);
   }
@@ -232,13 +230,13 @@ TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BadValueTest,
     ::testing::Values(
-        BadValueCase{"ModelThatIsNoNumber", "Dog.dat", "model=abc\n",
-                     [] { return static_cast<float>(companionData->getInt("model")); },
-                     "invalid stoi argument", "Dog.dat: 'model' is 'abc', not a number"},
-        BadValueCase{"ModelOutOfRange", "Dog.dat", "model=99999999999\n",
-                     [] { return static_cast<float>(companionData->getInt("model")); },
+        BadValueCase{"IntegerThatIsNoNumber", "Dog.dat", "preset_index=abc\n",
+                     [] { return static_cast<float>(companionData->getInt("preset_index")); },
+                     "invalid stoi argument", "Dog.dat: 'preset_index' is 'abc', not a number"},
+        BadValueCase{"IntegerOutOfRange", "Dog.dat", "preset_index=99999999999\n",
+                     [] { return static_cast<float>(companionData->getInt("preset_index")); },
                      "stoi argument out of range",
-                     "Dog.dat: 'model' is '99999999999', out of range"},
+                     "Dog.dat: 'preset_index' is '99999999999', out of range"},
         BadValueCase{"FlagThatIsNoNumber", "Dog.dat", "will_attack_predators=yes\n",
                      [] { return companionData->getBool("will_attack_predators") ? 1.0f : 0.0f; },
                      "invalid stoi argument",

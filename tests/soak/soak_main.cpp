@@ -15,6 +15,7 @@
 #include "host/entry.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/data_file.h"
+#include "storage/data_folder.h"
 #include "tests/soak/soak.h"
 
 namespace {
@@ -23,8 +24,13 @@ class LinkedPlugin final : public bm::soak::Plugin {
  public:
   void attach() override { bm::onProcessAttach(sim::pluginModuleHandle()); }
   void detach() override { bm::onProcessDetach(sim::pluginModuleHandle()); }
-  // With the plug-in's own loader.
-  bool recordLoads(const std::string& path) override { return bm::DictDataFile(path).load(); }
+  // With the plug-in's own loader, as start-up reads the record: whole, and
+  // with a model it can use.
+  bool recordLoads(const std::string& path) override {
+    bm::DictDataFile record(path);
+    std::string why;
+    return record.load(bm::BadLine::FailLoad) && bm::usableCompanionRecord(record, why);
+  }
 };
 
 }  // namespace

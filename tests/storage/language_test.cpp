@@ -298,11 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "xx",
                  nullptr,
                  {"language: xx", "Lang/xx.dat not found; English is used"}},
-        Fallback{"unreadable_translation",
+        // Its one line cannot be read: skipped, and every text stays English.
+        Fallback{"translation_without_a_readable_line",
                  2,
                  "",
                  "broken line\n",
-                 {"language: de", "Lang/de.dat cannot be read; English is used"}},
+                 {"language: de",
+                  "data file 'Brindlemoor/Lang/de.dat' line 1 cannot be read and is skipped: "
+                  "broken line"}},
         Fallback{"code_that_is_no_file_name",
                  0,
                  "../de",
