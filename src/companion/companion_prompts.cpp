@@ -4,6 +4,7 @@
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "storage/utf8.h"
 #include "world/game_names.h"
 
 namespace bm {
@@ -51,6 +52,10 @@ static_assert(rowsInEnumOrder(), "one row per prompt, in the order of PromptId")
 
 constexpr int32_t kNoGroup = 0;
 
+// The most of a label the game is given, in bytes (a translation or a name
+// may be any length); cut between UTF-8 characters.
+constexpr std::size_t kLabelMaxBytes = 128;
+
 }  // namespace
 
 Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* name) {
@@ -61,6 +66,7 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
     label += ' ';
     label += name;
   }
+  label.resize(utf8CutLength(label, kLabelMaxBytes));
   auto& slot = slots_[index(id)];
   slot =
       std::make_unique<Prompt>(label.c_str(), nameHash(settingView(row.controlSetting)), row.mode);
