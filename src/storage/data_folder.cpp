@@ -1,11 +1,14 @@
 #include "storage/data_folder.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include "storage/conversions.h"
 #include "storage/log.h"
+#include "storage/name_suggestions.h"
+#include "storage/utf8.h"
 
 namespace bm {
 
@@ -13,6 +16,7 @@ std::unique_ptr<DictDataFile> companionData;
 std::unique_ptr<DictDataFile> langData;
 std::unique_ptr<DictDataFile> metaData;
 std::unique_ptr<DictDataFile> tutorialFlags;
+int metaDataProblems = 0;
 
 std::string dataPath(std::string_view fileName) {
   std::string path;
@@ -80,7 +84,7 @@ bool loadDataFiles() {
   if (!metaData->load()) {
     return false;
   }
-  checkTuningValues(*metaData);
+  metaDataProblems = reportUnknownTuningKeys(*metaData) + checkTuningValues(*metaData);
   tutorialFlags = std::make_unique<DictDataFile>(dataPath("TutorialFlags.dat"));
   if (!tutorialFlags->load()) {
     writeLog("TutorialFlags didn't load properly, continuing anyway.");
@@ -88,8 +92,9 @@ bool loadDataFiles() {
   return true;
 }
 
-void checkTuningValues(DictDataFile& meta) {
+int checkTuningValues(DictDataFile& meta) {
   const std::string file(baseName(meta.fileName()));
+  int problems = 0;
   for (const MetaKey& tuning : kMetaKeys) {
     const std::string text = meta.getText(tuning.key);
     double value = 0.0;
@@ -100,6 +105,7 @@ void checkTuningValues(DictDataFile& meta) {
                describeNumberFault(tuning.key, text, fault, tuning.least, tuning.greatest) +
                ", the shipped value " + std::string(tuning.shipped) + " is used");
       meta.setValue(tuning.key, tuning.shipped);
+      problems += fault == NumberFault::Missing ? 0 : 1;
       continue;
     }
     // "1e3" or "0300" is a whole number the integer getter would misread.
@@ -110,6 +116,36 @@ void checkTuningValues(DictDataFile& meta) {
       }
     }
   }
+  return problems;
+}
+
+int reportUnknownTuningKeys(const DictDataFile& meta) {
+  const std::string_view file = baseName(meta.fileName());
+  int unknown = 0;
+  for (const auto& [key, value] : meta.entries()) {
+    const bool known = std::any_of(kMetaKeys.begin(), kMetaKeys.end(),
+                                   [&key](const MetaKey& tuning) { return tuning.key == key; });
+    if (known || ++unknown > kReportsPerFile) {
+      continue;
+    }
+    std::string line(file);
+    line.append(": '").append(utf8Cut(key, 100)).append("' is not a tuning key");
+    NearestName nearest(key);
+    for (const MetaKey& tuning : kMetaKeys) {
+      nearest.consider(tuning.key);
+    }
+    if (nearest.best().empty()) {
+      line += ", ignored";
+    } else {
+      line.append("; did you mean '").append(nearest.best()).append("'?");
+    }
+    writeLog(line);
+  }
+  if (unknown > kReportsPerFile) {
+    writeLog("and " + std::to_string(unknown - kReportsPerFile) +
+             " more keys that are no tuning keys");
+  }
+  return unknown;
 }
 
 namespace {

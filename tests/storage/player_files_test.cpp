@@ -131,8 +131,9 @@ TEST_F(PlayerFilesTest, SettingsThatCannotBeReadAreToldInOneNotification) {
   start();
   tick(30);
   EXPECT_THAT(notifications(),
-              ElementsAre("Brindlemoor: 2 settings could not be read, see Brindlemoor.log"));
-  EXPECT_THAT(log(), Contains("unknown setting 'ShowCore' ignored"));
+              ElementsAre("Brindlemoor: 2 lines in Brindlemoor.ini could not be used, see "
+                          "Brindlemoor.log"));
+  EXPECT_THAT(log(), Contains("unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"));
   EXPECT_THAT(log(), Contains("Brindlemoor.ini: 'InvincibleDog' is 'maybe', not a number, the "
                               "default 0 is used"));
 }
@@ -161,7 +162,8 @@ TEST_F(ReloadKeyTest, ThePressedKeyReloadsTheSettingsInTheNextTick) {
   EXPECT_EQ(reloads(), 1u);
   EXPECT_FALSE(settingBool("ShowHints"));
   EXPECT_THAT(notifications(),
-              ElementsAre("Brindlemoor: 1 setting could not be read, see Brindlemoor.log"));
+              ElementsAre("Brindlemoor: 1 line in Brindlemoor.ini could not be used, see "
+                          "Brindlemoor.log"));
   tick(5);
   EXPECT_EQ(reloads(), 1u) << "once per press";
 }
