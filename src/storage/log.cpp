@@ -44,7 +44,7 @@ struct LogState {
   ino_t inode = 0;
 #endif
   std::array<LineKind, kKinds> kinds{};
-  int unlimited = 0;
+  bool unlimited = false;
 };
 
 LogState state;
@@ -213,6 +213,9 @@ std::string logTimeStamp(std::time_t time) {
 void resetLog() {
   closeFile();
   forgetKinds();
+  // A session ended inside a scope (a script stopped in a wait) leaves no
+  // lines unlimited in the next.
+  state.unlimited = false;
   // The last session's log is kept: after a crash, it is the evidence.
   std::error_code error;
   if (std::filesystem::file_size(kLogFileName, error) > 0 && !error) {
@@ -225,7 +228,7 @@ void resetLog() {
 }
 
 void writeLog(std::string_view text) {
-  if (state.unlimited == 0 && !admit(text)) {
+  if (!state.unlimited && !admit(text)) {
     return;
   }
   writeLine(text);
@@ -245,12 +248,12 @@ void log_detail::writeHeldBackCounts() {
   }
 }
 
-UnlimitedLogLines::UnlimitedLogLines() {
-  ++state.unlimited;
+UnlimitedLogLines::UnlimitedLogLines() : before_(state.unlimited) {
+  state.unlimited = true;
 }
 
 UnlimitedLogLines::~UnlimitedLogLines() {
-  --state.unlimited;
+  state.unlimited = before_;
 }
 
 }  // namespace bm

@@ -50,6 +50,9 @@ class UnlimitedLogLines {
   ~UnlimitedLogLines();
   UnlimitedLogLines(const UnlimitedLogLines&) = delete;
   UnlimitedLogLines& operator=(const UnlimitedLogLines&) = delete;
+
+ private:
+  bool before_;
 };
 
 namespace log_detail {

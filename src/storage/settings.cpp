@@ -318,6 +318,8 @@ void checkGivenValues(SettingsLoad& load) {
 }  // namespace
 
 int loadSettings(std::string_view path, std::span<const SettingDefault> defaults) {
+  // The reports of the file have caps of their own.
+  const UnlimitedLogLines capped;
   ++generation;
   settings.clear();
   for (const SettingDefault& row : defaults) {
