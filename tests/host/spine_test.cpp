@@ -240,9 +240,9 @@ TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
   EXPECT_EQ(log[log.size() - 2], "Something wrong happened");
   EXPECT_EQ(log.back(), fatal);
   // A saved model is read by start-up's restore too, which reports it and
-  // lets the plug-in run on; the script's own read then reports it again.
-  ASSERT_FALSE(world.ui.notifications.empty());
-  EXPECT_LE(world.ui.notifications.size(), 2u);
+  // lets the plug-in run on; the script's own read of the same value is
+  // then only counted: one notification either way.
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
   for (const auto& notification : world.ui.notifications) {
     EXPECT_EQ(notification.text, fatal);
   }

@@ -138,6 +138,17 @@ TEST_F(PlayerFilesTest, SettingsThatCannotBeReadAreToldInOneNotification) {
                               "default 0 is used"));
 }
 
+// A tuning key no code reads counts with the settings' lines.
+TEST_F(PlayerFilesTest, WhatEveryFileCouldNotUseIsToldInOneNotification) {
+  settingChanges = {{"InvincibleDog", "maybe"}};
+  metaChanges = {{"calmtimeout", "10"}};
+  start();
+  tick(30);
+  EXPECT_THAT(notifications(), ElementsAre("Brindlemoor: 2 lines could not be used (1 in "
+                                           "Brindlemoor.ini, 1 in DogMeta.dat), see "
+                                           "Brindlemoor.log"));
+}
+
 class ReloadKeyTest : public PlayerFilesTest {
  protected:
   static constexpr uint32_t kF9 = 0x78;
@@ -166,6 +177,19 @@ TEST_F(ReloadKeyTest, ThePressedKeyReloadsTheSettingsInTheNextTick) {
                           "Brindlemoor.log"));
   tick(5);
   EXPECT_EQ(reloads(), 1u) << "once per press";
+}
+
+TEST_F(ReloadKeyTest, AnUnchangedFileIsNotReadAgainNorItsReportsRepeated) {
+  settingChanges = {{"ReloadSettingsKey", "F9"}, {"ShowCore", "0"}};
+  start();
+  press(kF9);
+  tick(2);
+  const auto lines = log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"),
+            1);
+  EXPECT_THAT(lines, Contains("settings file unchanged, nothing reloaded"));
+  EXPECT_EQ(notifications().size(), 1u) << "told at start-up only";
 }
 
 TEST_F(ReloadKeyTest, TheCompanionsPromptsAndBlipTakeTheReloadedSettings) {

@@ -70,8 +70,9 @@ bool check(const std::string& dataFolder, const Case& c) {
   const bool logged = log.size() >= 3 && log[log.size() - 3] == c.where &&
                       log[log.size() - 2] == "Something wrong happened" && log.back() == fatal;
   // Start-up's restore reads a saved model too: it reports it and the
-  // plug-in runs on, so the script's own read reports it a second time.
-  bool shown = !notifications.empty() && notifications.size() <= 2;
+  // plug-in runs on; the script's own read of the same value is only
+  // counted, so one notification either way.
+  bool shown = notifications.size() == 1;
   for (const auto& notification : notifications) {
     shown = shown && notification.text == fatal;
   }
