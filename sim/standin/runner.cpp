@@ -9,7 +9,7 @@
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
 //                          [--scenario bond-restore|track-target|steady-companion]
 //                          [--plugin PATH] [--game-language ID]
-//                          [--max-natives-per-tick N]
+//                          [--max-natives-per-tick N] [--unknown-settings N]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -24,7 +24,9 @@
 // the buck. The steady-companion scenario bonds with a husky 2 units ahead
 // that the player keeps looking at (prompts shown, HUD meter drawn) and
 // counts the plug-in's native calls per frame once it has settled, which
-// must stay within --max-natives-per-tick.
+// must stay within --max-natives-per-tick. --unknown-settings adds N lines of
+// unknown names to the copied settings file (a file a tool wrote wrong). The
+// wall time of the frames that run start-up is printed.
 #include <windows.h>
 
 #include <cstdio>
@@ -59,6 +61,7 @@ struct Options {
   std::string scenario;
   int gameLanguage = 0;
   double maxNativesPerTick = 0.0;
+  int unknownSettings = 0;
 };
 
 struct StandIn {
@@ -191,6 +194,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.maxNativesPerTick = std::atof(value);
       if (!(options.maxNativesPerTick > 0.0)) {
         std::fprintf(stderr, "runner: --max-natives-per-tick must be a positive number\n");
+        return false;
+      }
+    } else if (flag == "--unknown-settings") {
+      options.unknownSettings = std::atoi(value);
+      if (options.unknownSettings < 0) {
+        std::fprintf(stderr, "runner: --unknown-settings must not be negative\n");
         return false;
       }
     } else if (flag == "--game-language") {
@@ -542,6 +551,14 @@ int run(const Options& options) {
         return 2;
       }
       std::printf("data folder: %s\n", dataFolder.string().c_str());
+      if (options.unknownSettings > 0) {
+        std::ofstream ini(folder.root() / "Brindlemoor" / "Brindlemoor.ini",
+                          std::ios::binary | std::ios::app);
+        for (int i = 0; i < options.unknownSettings; ++i) {
+          ini << "UnknownSetting" << i << "=1\r\n";
+        }
+        std::printf("settings file: %d unknown names added\n", options.unknownSettings);
+      }
     } else {
       std::printf("data folder: none\n");
     }
@@ -571,7 +588,17 @@ int run(const Options& options) {
     // The start-up wait, the frame that runs start-up, then the ticks.
     const uint32_t frameMs = host.frameMs();
     const int startUpFrames = static_cast<int>(kStartUpWaitMs / frameMs) + 2;
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER before{};
+    LARGE_INTEGER after{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
     host.runFrames(startUpFrames);
+    QueryPerformanceCounter(&after);
+    std::printf("start-up: %.1f ms of wall time in its %d frames\n",
+                1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) /
+                    static_cast<double>(frequency.QuadPart),
+                startUpFrames);
     checks.expect(host.pressKey('A') != 0, "the host can call the keyboard handler");
     host.runFrames(options.ticks);
     const bool scriptEnded = host.scriptEnded() != 0;
