@@ -122,7 +122,8 @@ int checkTuningValues(DictDataFile& meta) {
 int reportUnknownTuningKeys(const DictDataFile& meta) {
   const std::string_view file = baseName(meta.fileName());
   int unknown = 0;
-  for (const auto& [key, value] : meta.entries()) {
+  for (const auto& entry : meta.entries()) {
+    const std::string& key = entry.first;
     const bool known = std::any_of(kMetaKeys.begin(), kMetaKeys.end(),
                                    [&key](const MetaKey& tuning) { return tuning.key == key; });
     if (known || ++unknown > kReportsPerFile) {
@@ -143,7 +144,7 @@ int reportUnknownTuningKeys(const DictDataFile& meta) {
   }
   if (unknown > kReportsPerFile) {
     writeLog("and " + std::to_string(unknown - kReportsPerFile) +
-             " more keys that are no tuning keys");
+             " more keys that are not tuning keys");
   }
   return unknown;
 }
