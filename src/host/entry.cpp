@@ -42,8 +42,8 @@ void tellProblems(std::span<const FileProblems> files) {
 }
 
 // The reload key: an unchanged file is not read again, so its reports are
-// not repeated.
-void reloadSettings() {
+// not repeated. Kept out of the tick's own code, which it would only slow.
+[[gnu::cold, gnu::noinline]] void reloadSettings() {
   const UnlimitedLogLines capped;
   if (settingsFileUnchanged(dataPath(kSettingsFileName))) {
     writeLog("settings file unchanged, nothing reloaded");
