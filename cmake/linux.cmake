@@ -79,7 +79,9 @@ if(BM_BUILD_TESTS)
     tests/storage/fault_matrix_test.cpp
     tests/storage/interrupted_save_test.cpp
     tests/storage/language_test.cpp
+    tests/storage/log_test.cpp
     tests/storage/lookup_allocation_test.cpp
+    tests/storage/name_check_test.cpp
     tests/storage/parsed_value_test.cpp
     tests/storage/player_files_test.cpp
     tests/storage/prompt_keys_test.cpp

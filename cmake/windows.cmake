@@ -129,23 +129,25 @@ if(BM_WINE)
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
   # Data folders with Windows line ends: settings comments are passed over,
-  # a bad settings line, an unknown name and a bad value are logged and told
-  # in one notification over 60 ticks; the missing Dog.dat is created; a
-  # Dog.dat with a bad line is kept aside as Dog.dat.damaged, said so once,
-  # and the plug-in runs on without a companion.
+  # a setting given twice, a bad settings line, an unknown name and a bad
+  # value are logged (in the order of the file's lines, the values after)
+  # and told in one notification over 60 ticks; the missing Dog.dat is
+  # created; a Dog.dat with a bad line is kept aside as Dog.dat.damaged,
+  # said so once, and the plug-in runs on without a companion.
   set(BM_WINE_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   add_test(NAME wine_settings_comments_and_bad_line
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
                    --data Z:${BM_WINE_DATA}/wine_settings_comments --ticks 60
                    --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
+                   --expect-log "Brindlemoor.ini: 'ShowCores' is given on line 5 and again on line 6; line 6 is used"
                    --expect-log "cannot parse line: no equals sign here, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
+                   --expect-log "unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"
                    --expect-log "settings file loaded"
                    --expect-log "Brindlemoor.ini: 'InvincibleDog' is 'maybe', not a number, the default 0 is used"
-                   --expect-log "unknown setting 'ShowCore' ignored"
                    --expect-log "Dog.dat was missing: an empty one was created"
                    --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
                    --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: 2"
-                   --expect-notification "Brindlemoor: 3 settings could not be read, see Brindlemoor.log")
+                   --expect-notification "Brindlemoor: 4 lines in Brindlemoor.ini could not be used, see Brindlemoor.log")
   add_test(NAME wine_malformed_dog_file
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
                    --data Z:${BM_WINE_DATA}/wine_malformed_dog --ticks 5

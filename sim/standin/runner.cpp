@@ -10,7 +10,7 @@
 //                          [--scenario bond-restore|track-target|steady-companion|
 //                                      carcass-meal|thread-after-load|game-clock]
 //                          [--plugin PATH] [--game-language ID]
-//                          [--max-natives-per-tick N]
+//                          [--max-natives-per-tick N] [--unknown-settings N]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -33,6 +33,9 @@
 // game-clock scenario bonds with a husky and hurts it: each log line must
 // bear the game's calendar time of the frame that wrote it, and the dog's
 // health must step up on exactly the frames that turn a game second.
+// --unknown-settings adds N lines of
+// unknown names to the copied settings file (a file a tool wrote wrong). The
+// wall time of the frames that run start-up is printed.
 //
 // Every script loaded (the plug-in, --plugin) has its tick count and its
 // calendar clock pointed at the game's before its first frame, so its waits
@@ -73,6 +76,7 @@ struct Options {
   std::string scenario;
   int gameLanguage = 0;
   double maxNativesPerTick = 0.0;
+  int unknownSettings = 0;
 };
 
 struct StandIn {
@@ -220,6 +224,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.maxNativesPerTick = std::atof(value);
       if (!(options.maxNativesPerTick > 0.0)) {
         std::fprintf(stderr, "runner: --max-natives-per-tick must be a positive number\n");
+        return false;
+      }
+    } else if (flag == "--unknown-settings") {
+      options.unknownSettings = std::atoi(value);
+      if (options.unknownSettings < 0) {
+        std::fprintf(stderr, "runner: --unknown-settings must not be negative\n");
         return false;
       }
     } else if (flag == "--game-language") {
@@ -722,6 +732,14 @@ int run(const Options& options) {
         return 2;
       }
       std::printf("data folder: %s\n", dataFolder.string().c_str());
+      if (options.unknownSettings > 0) {
+        std::ofstream ini(folder.root() / "Brindlemoor" / "Brindlemoor.ini",
+                          std::ios::binary | std::ios::app);
+        for (int i = 0; i < options.unknownSettings; ++i) {
+          ini << "UnknownSetting" << i << "=1\r\n";
+        }
+        std::printf("settings file: %d unknown names added\n", options.unknownSettings);
+      }
     } else {
       std::printf("data folder: none\n");
     }
@@ -747,7 +765,17 @@ int run(const Options& options) {
     // The start-up wait, the frame that runs start-up, then the ticks.
     const uint32_t frameMs = host.frameMs();
     const int startUpFrames = static_cast<int>(kStartUpWaitMs / frameMs) + 2;
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER before{};
+    LARGE_INTEGER after{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
     host.runFrames(startUpFrames);
+    QueryPerformanceCounter(&after);
+    std::printf("start-up: %.1f ms of wall time in its %d frames\n",
+                1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) /
+                    static_cast<double>(frequency.QuadPart),
+                startUpFrames);
     checks.expect(host.pressKey('A') != 0, "the host can call the keyboard handler");
     host.runFrames(options.ticks);
     const bool scriptEnded = host.scriptEnded() != 0;

@@ -7,6 +7,7 @@
 #include "behavior/speech.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
+#include "storage/utf8.h"
 #include "world/game_names.h"
 #include "world/inventory.h"
 #include "world/stopwatch.h"
@@ -206,7 +207,7 @@ void CompanionBehavior::stay() {
 }
 
 void CompanionBehavior::setName(const char* name) {
-  invoke(native::_SET_PED_PROMPT_NAME, ped_, name);
+  invoke(native::_SET_PED_PROMPT_NAME, ped_, CutText<kNameMaxBytes>(name).c_str());
 }
 
 bool CompanionBehavior::isAlerted() {

@@ -6,6 +6,7 @@
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "storage/utf8.h"
 #include "world/game_names.h"
 
 namespace bm {
@@ -76,6 +77,10 @@ constexpr bool everyPromptOrderedOnce() {
 }
 static_assert(everyPromptOrderedOnce(), "each prompt has one place in the order");
 
+// The most of a label the game is given, in bytes (a translation or a name
+// may be any length); cut between UTF-8 characters.
+constexpr std::size_t kLabelMaxBytes = 128;
+
 }  // namespace
 
 Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* name) {
@@ -89,6 +94,7 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
     }
     label += name;
   }
+  label.resize(utf8CutLength(label, kLabelMaxBytes));
   auto& slot = slots_[index(id)];
   slot =
       std::make_unique<Prompt>(label.c_str(), nameHash(settingView(row.controlSetting)), row.mode);

@@ -1,5 +1,6 @@
 #include "storage/data_folder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include "storage/conversions.h"
 #include "storage/file_ops.h"
 #include "storage/log.h"
+#include "storage/name_suggestions.h"
+#include "storage/utf8.h"
 
 namespace bm {
 
@@ -14,6 +17,7 @@ std::unique_ptr<DictDataFile> companionData;
 std::unique_ptr<DictDataFile> langData;
 std::unique_ptr<DictDataFile> metaData;
 std::unique_ptr<DictDataFile> tutorialFlags;
+int metaDataProblems = 0;
 
 std::string dataPath(std::string_view fileName) {
   std::string path;
@@ -229,6 +233,7 @@ bool loadDataFiles() {
     return false;
   }
   tuningValuesReplaced = checkTuningValues(*metaData);
+  metaDataProblems = reportUnknownTuningKeys(*metaData) + tuningValuesReplaced;
   tutorialFlags = std::make_unique<DictDataFile>(dataPath("TutorialFlags.dat"));
   if (!tutorialFlags->load()) {
     writeLog("TutorialFlags didn't load properly, continuing anyway.");
@@ -249,7 +254,7 @@ int checkTuningValues(DictDataFile& meta) {
                describeNumberFault(tuning.key, text, fault, tuning.least, tuning.greatest) +
                ", the shipped value " + std::string(tuning.shipped) + " is used");
       meta.setValue(tuning.key, tuning.shipped);
-      ++replaced;
+      replaced += fault == NumberFault::Missing ? 0 : 1;
       continue;
     }
     // "1e3" or "0300" is a whole number the integer getter would misread.
@@ -261,6 +266,36 @@ int checkTuningValues(DictDataFile& meta) {
     }
   }
   return replaced;
+}
+
+int reportUnknownTuningKeys(const DictDataFile& meta) {
+  const std::string_view file = baseName(meta.fileName());
+  int unknown = 0;
+  for (const auto& entry : meta.entries()) {
+    const std::string& key = entry.first;
+    const bool known = std::any_of(kMetaKeys.begin(), kMetaKeys.end(),
+                                   [&key](const MetaKey& tuning) { return tuning.key == key; });
+    if (known || ++unknown > kReportsPerFile) {
+      continue;
+    }
+    std::string line(file);
+    line.append(": '").append(utf8Cut(key, 100)).append("' is not a tuning key");
+    NearestName nearest(key);
+    for (const MetaKey& tuning : kMetaKeys) {
+      nearest.consider(tuning.key);
+    }
+    if (nearest.best().empty()) {
+      line += ", ignored";
+    } else {
+      line.append("; did you mean '").append(nearest.best()).append("'?");
+    }
+    writeLog(line);
+  }
+  if (unknown > kReportsPerFile) {
+    writeLog("and " + std::to_string(unknown - kReportsPerFile) +
+             " more keys that are not tuning keys");
+  }
+  return unknown;
 }
 
 namespace {

@@ -56,7 +56,8 @@ std::string damagedRecordNotice();
 
 // What Lang.dat, DogMeta.dat and TutorialFlags.dat could not use at their
 // load (lines skipped, keys given twice), and how many tuning values were
-// replaced by their shipped ones; the translation's are translationProblems.
+// replaced by their shipped ones (a missing one is not counted); the
+// translation's are translationProblems.
 LoadProblems dataFileProblems();
 int replacedTuningValues();
 
@@ -232,8 +233,19 @@ inline constexpr std::array<MetaKey, 30> kMetaKeys = {{
 }};
 
 // Gives every tuning value that is missing, not a number, not finite or out
-// of its range its shipped value, logging each once by name; gives how many.
+// of its range its shipped value, logging each once by name. Returns how
+// many values of the file could not be used (a missing one is not counted:
+// a key that a new version adds takes its shipped value).
 int checkTuningValues(DictDataFile& meta);
+
+// Logs each key of the file that is no tuning value, with the nearest one
+// ("DogMeta.dat: 'calmtimeout' is not a tuning key; did you mean
+// 'calmTimeout'?"), at most kReportsPerFile of them; returns how many.
+int reportUnknownTuningKeys(const DictDataFile& meta);
+
+// What the last loadDataFiles found in DogMeta.dat that it could not use:
+// unknown keys and values replaced by the shipped ones.
+extern int metaDataProblems;
 
 // What a companion is given at bonding besides the tuning values.
 inline constexpr int kBondingFetchRangeMin = 20;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/conversions.h"
+
 namespace bm {
 
 using Settings = std::map<std::string, std::string, std::less<>>;
@@ -28,6 +30,7 @@ enum class SettingKind : uint8_t {
   Key,       // a key name such as F9 (keyCodeOf), or empty for none
   Text,      // any text
   Language,  // "auto" or a language code (isLanguageCode), any case
+  Control,   // a game control's name (findGameControl), any case; empty only when the default is
 };
 
 struct SettingDefault {
@@ -60,37 +63,41 @@ inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
     {"CoreMeterY", "0.927", SettingKind::Number, 0.0, 1.0},
     {"CoreMeterScale", "1", SettingKind::Number, 0.1, 5.0},
     {"ReloadSettingsKey", "", SettingKind::Key},
-    {"AttackPromptControlName", "", SettingKind::Text},
+    {"AttackPromptControlName", "", SettingKind::Control},
     // Every other prompt's control; its default is the control the prompt
     // has always had.
-    {"AccompanyPromptControlName", "INPUT_WHISTLE", SettingKind::Text},
-    {"StayPromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
-    {"FollowPromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
-    {"PraisePromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Text},
-    {"FeedPromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Text},
-    {"DismissPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Text},
-    {"RenamePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
-    {"TrackPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Text},
-    {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
-    {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
+    {"AccompanyPromptControlName", "INPUT_WHISTLE", SettingKind::Control},
+    {"StayPromptControlName", "INPUT_CONTEXT_X", SettingKind::Control},
+    {"FollowPromptControlName", "INPUT_CONTEXT_X", SettingKind::Control},
+    {"PraisePromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Control},
+    {"FeedPromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Control},
+    {"DismissPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Control},
+    {"RenamePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Control},
+    {"TrackPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Control},
+    {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Control},
+    {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Control},
     {"Language", "auto", SettingKind::Language},
 });
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";
 
-// Starts from the defaults and takes every well-formed line of the file,
-// then checks each value by its kind: a bad line, an unknown name or a bad
-// value is logged once and leaves the default. Returns how many settings
-// could not be read; a missing file leaves the defaults and counts nothing.
+// Starts from the defaults and takes every well-formed line of the file that
+// names a setting of `defaults`, then checks each value by its kind. A bad
+// line, an unknown name (with the nearest known one), a setting given twice
+// (the last line wins) or a bad value (the default is used) is logged and
+// counted. Returns how many lines could not be used; a missing file leaves
+// the defaults and counts nothing.
 int loadSettings(std::string_view path, std::span<const SettingDefault> defaults);
 
-// One line of the settings file into `settings`: blanks around the name and
-// the value are dropped; blank lines and lines starting with "/", ";", "#",
-// "[" or a backslash are skipped. False when the line could not be parsed.
-bool parseSettingLine(std::string_view line);
+// True when the file holds exactly what the last loadSettings of this path
+// read (or is still missing): loading it again would change nothing.
+bool settingsFileUnchanged(std::string_view path);
 
-// "Brindlemoor: 2 settings could not be read, see Brindlemoor.log"
-std::string settingsProblemText(int problems);
+// One line of the settings file into `settings`, any name, unchecked: blanks
+// around the name and the value are dropped; blank lines and lines starting
+// with "/", ";", "#", "[" or a backslash are skipped. False when the line
+// could not be parsed.
+bool parseSettingLine(std::string_view line);
 
 namespace settings_detail {
 // Changed by loading and by every line taken; a value assigned in place
@@ -119,9 +126,16 @@ std::string_view settingView(std::string_view name);
 // game reads the text through the pointer, so it is never null.
 const char* settingCString(std::string_view name);
 
-// False when absent or empty; else toInt of the value is neither 0 nor -1.
-// The conversion's exceptions propagate.
+// False when absent or empty; else the value's number (switchNumber, the
+// check of the file's switches) is neither 0 nor -1. A value that is none
+// raises "invalid stoi argument" or "stoi argument out of range", naming
+// the setting.
 bool settingBool(std::string_view name);
+
+// The number a switch's text stands for: true/yes/on 1, false/no/off 0 (any
+// case), else a whole number of 32 bits, blanks around it aside. What the
+// file's check lets through reads the same at every read.
+NumberFault switchNumber(std::string_view text, int& number);
 
 // The on/off settings read on every tick, by number rather than by name.
 enum class SettingSwitch : uint8_t {

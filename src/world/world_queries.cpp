@@ -8,6 +8,7 @@
 #include "host/messages.h"
 #include "host/player_ped.h"
 #include "storage/log.h"
+#include "storage/utf8.h"
 #include "world/stopwatch.h"
 #include "world/vector_math.h"
 
@@ -214,7 +215,7 @@ void removeBlip(int32_t& blip) {
 }
 
 void setBlipName(int32_t blip, const char* text) {
-  invoke(native::_SET_BLIP_NAME, blip, literalText(text));
+  invoke(native::_SET_BLIP_NAME, blip, literalText(CutText<kNameMaxBytes>(text).c_str()));
 }
 
 }  // namespace bm

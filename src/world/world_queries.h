@@ -84,6 +84,9 @@ int32_t playerLinkedEntity();
 int32_t createEntityBlip(int32_t entity, uint32_t blipKind);
 // Removes the blip when it exists; the game is handed the variable itself.
 void removeBlip(int32_t& blip);
+// The most of a name the game is given (the blip's, the ped's), in bytes;
+// a longer one is cut between UTF-8 characters.
+inline constexpr std::size_t kNameMaxBytes = 64;
 void setBlipName(int32_t blip, const char* text);
 
 }  // namespace bm

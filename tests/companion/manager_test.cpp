@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "storage/data_folder.h"
 #include "support/companion_test.h"
 
 namespace bm {
@@ -482,6 +483,35 @@ TEST_F(ManagerTest, ATrackingPromptTriggeredInTheGameStartsTracking) {
   tick();
   EXPECT_EQ(count(log(), "tracking task triggered"), 1);
   EXPECT_THAT(log(), Contains("tutorial seen: tracking"));
+}
+
+// A failing step.
+
+// A saved value that only the danger scan reads, and that no check at
+// restore mended: every scan (3 s) fails on it while a cougar is near. It is
+// reported once in the minute, and the steps after the scan (the prompts,
+// the HUD meter, the script events) run in the failing ticks too.
+TEST_F(ManagerTest, AStepThatFailsAtEveryScanIsReportedOnceAndTheTickGoesOnWithout) {
+  companionAt(5.0f, true);
+  world.player.targetEntity = dog;
+  addPredator(0.0f, -30.0f);
+  direct([] { companionData->setText(dogkey::kWillAttackPredators, "yes"); });
+  const uint64_t first = world.frame + 1;
+  const int frames = static_cast<int>(60000 / session.game().frameMs());
+  tick(frames);
+  int drawn = 0;
+  for (uint64_t frame = first; frame <= world.frame; ++frame) {
+    drawn += world.hud.drawnIn(frame).empty() ? 0 : 1;
+  }
+  EXPECT_EQ(drawn, frames) << "the meter is drawn in the ticks whose scan failed too";
+  const std::string where = "Dog.dat: 'will_attack_predators' is 'yes', not a number";
+  EXPECT_EQ(count(log(), where), 1);
+  EXPECT_EQ(count(log(), "Something wrong happened"), 1);
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text,
+            "[Brindlemoor] Fatal: invalid stoi argument, check the logs for more info.");
+  tick(static_cast<int>(5000 / session.game().frameMs()));
+  EXPECT_THAT(log(), Contains(::testing::StartsWith("the last failure repeated ")));
 }
 
 }  // namespace

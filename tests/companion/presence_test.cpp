@@ -59,6 +59,36 @@ TEST_F(PresenceTest, RestoreAdoptsAMarkedLivingPedAndIgnoresAMarkedDeadOne) {
   EXPECT_EQ(entity(living).promptName, "Rex") << "the saved name is given back";
 }
 
+// A hand-edited name and a translated label of any length reach the game
+// cut, between characters: a name at 64 bytes, a label at 128.
+TEST_F(PresenceTest, LongNamesAndLabelsAreCutBetweenCharacters) {
+  std::string name = "Rex";
+  for (int i = 0; i < 5000; ++i) {
+    name += "\xC2\xB0";  // a two-byte character, its lead byte the lowest there is
+  }
+  const std::string lang = session.folder().readFile("Brindlemoor/Lang.dat");
+  const std::string stay = "interaction.stay.promptLabel=Stay";
+  ASSERT_NE(lang.find(stay + "\n"), std::string::npos);
+  session.folder().writeFile(
+      "Brindlemoor/Lang.dat",
+      std::string(lang).replace(lang.find(stay), stay.size(), stay + std::string(10000, '!')));
+  markedDog(3.0f, 0.0f);
+  dogRecord = huskyRecord(name);
+  start();
+  std::string cutName = "Rex";
+  for (int i = 0; i < 30; ++i) {
+    cutName += "\xC2\xB0";
+  }
+  EXPECT_EQ(entity(manager().companionPed).promptName, cutName);
+  bool stayFound = false;
+  for (const sim::SimPrompt& made : world.prompts.prompts) {
+    EXPECT_LE(made.label.size(), 128u) << made.label.substr(0, 20);
+    EXPECT_EQ(made.label.back() == '\xC2', false) << "no half character at the end";
+    stayFound = stayFound || made.label == "Stay" + std::string(124, '!');
+  }
+  EXPECT_TRUE(stayFound);
+}
+
 TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
   markedDog(3.0f, 0.0f, true);
   dogRecord = huskyRecord("Rex");

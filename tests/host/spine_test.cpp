@@ -126,11 +126,11 @@ class RepeatedFailureTest : public SpineTest {
   std::string failing;
 };
 
-TEST_F(RepeatedFailureTest, IsReportedOnceAndItsRepeatsCountedWhenItStops) {
+TEST_F(RepeatedFailureTest, IsReportedOnceAndItsRepeatsCountedWithinAMinuteAfterItStops) {
   failing = "value names are full";
   session.game().runFrames(91);
   failing.clear();
-  session.game().runFrames(5);
+  session.game().runFrames(framesPerMinute());
   EXPECT_THAT(session.logMessages(),
               ElementsAre("Something wrong happened", fatal("value names are full"),
                           "the last failure repeated 90 times"));
@@ -150,19 +150,38 @@ TEST_F(RepeatedFailureTest, GoingOnItIsCountedOnceAMinute) {
   EXPECT_EQ(world.ui.notifications.size(), 1u);
 }
 
-TEST_F(RepeatedFailureTest, ANewDescriptionIsReportedInFullAndEndsTheCount) {
+// A kind is reported in full once in a session, whatever came between;
+// each kind's repeats are counted apart.
+TEST_F(RepeatedFailureTest, EachKindIsReportedInFullOnceASession) {
   failing = "first";
   session.game().runFrames(10);
   failing = "second";
   session.game().runFrames(10);
   failing = "first";
   session.game().runFrames(1);
-  EXPECT_THAT(
-      session.logMessages(),
-      ElementsAre("Something wrong happened", fatal("first"), "the last failure repeated 9 times",
-                  "Something wrong happened", fatal("second"), "the last failure repeated 9 times",
-                  "Something wrong happened", fatal("first")));
-  EXPECT_EQ(world.ui.notifications.size(), 3u);
+  failing.clear();
+  session.game().runFrames(framesPerMinute());
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal("first"), "Something wrong happened",
+                          fatal("second"), "the failure \"first\" repeated 10 times",
+                          "the last failure repeated 9 times"));
+  EXPECT_EQ(world.ui.notifications.size(), 2u);
+}
+
+// Clean ticks between the failures (a step that reads the value every few
+// seconds) neither end the count nor bring the full report back.
+TEST_F(RepeatedFailureTest, CleanTicksBetweenRepeatsDoNotBringTheReportBack) {
+  for (int i = 0; i < 20; ++i) {
+    failing = "value names are full";
+    session.game().runFrames(1);
+    failing.clear();
+    session.game().runFrames(90);  // 3 s
+  }
+  session.game().runFrames(framesPerMinute());
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal("value names are full"),
+                          "the last failure repeated 19 times"));
+  EXPECT_EQ(world.ui.notifications.size(), 1u);
 }
 
 TEST_F(SpineTest, TheKeyboardHandlerCallsNoNative) {

@@ -223,12 +223,16 @@ TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
     EXPECT_TRUE(startUpFailed());
   } else {
     EXPECT_FALSE(session.game().scriptEnded());
-    if (c.file == std::string(kIniFile)) {
-      // Settings that could not be read are told once, in one notification.
+    if (c.file == std::string(kIniFile) || c.file == std::string(kMetaFile)) {
+      // Lines of the settings or the tuning values that could not be used
+      // are told once, in one notification naming the file.
       EXPECT_LE(world.ui.notifications.size(), 1u);
+      const std::string file(c.file == std::string(kIniFile) ? "Brindlemoor\\.ini"
+                                                             : "DogMeta\\.dat");
       for (const auto& shown : world.ui.notifications) {
-        EXPECT_THAT(shown.text, ::testing::MatchesRegex("Brindlemoor: [0-9]+ settings? could not "
-                                                        "be read, see Brindlemoor\\.log"));
+        EXPECT_THAT(shown.text,
+                    ::testing::MatchesRegex("Brindlemoor: [0-9]+ lines? in " + file +
+                                            " could not be used, see Brindlemoor\\.log"));
       }
     } else if (c.outcome == Outcome::RecordSetAside) {
       ASSERT_EQ(world.ui.notifications.size(), 1u);

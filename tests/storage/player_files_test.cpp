@@ -312,10 +312,22 @@ TEST_F(PlayerFilesTest, SettingsThatCannotBeReadAreToldInOneNotification) {
   start();
   tick(30);
   EXPECT_THAT(notifications(),
-              ElementsAre("Brindlemoor: 2 settings could not be read, see Brindlemoor.log"));
-  EXPECT_THAT(log(), Contains("unknown setting 'ShowCore' ignored"));
+              ElementsAre("Brindlemoor: 2 lines in Brindlemoor.ini could not be used, see "
+                          "Brindlemoor.log"));
+  EXPECT_THAT(log(), Contains("unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"));
   EXPECT_THAT(log(), Contains("Brindlemoor.ini: 'InvincibleDog' is 'maybe', not a number, the "
                               "default 0 is used"));
+}
+
+// A tuning key no code reads counts with the settings' lines.
+TEST_F(PlayerFilesTest, WhatEveryFileCouldNotUseIsToldInOneNotification) {
+  settingChanges = {{"InvincibleDog", "maybe"}};
+  metaChanges = {{"calmtimeout", "10"}};
+  start();
+  tick(30);
+  EXPECT_THAT(notifications(), ElementsAre("Brindlemoor: 2 lines could not be used (1 in "
+                                           "Brindlemoor.ini, 1 in DogMeta.dat), see "
+                                           "Brindlemoor.log"));
 }
 
 class ReloadKeyTest : public PlayerFilesTest {
@@ -342,9 +354,23 @@ TEST_F(ReloadKeyTest, ThePressedKeyReloadsTheSettingsInTheNextTick) {
   EXPECT_EQ(reloads(), 1u);
   EXPECT_FALSE(settingBool("ShowHints"));
   EXPECT_THAT(notifications(),
-              ElementsAre("Brindlemoor: 1 setting could not be read, see Brindlemoor.log"));
+              ElementsAre("Brindlemoor: 1 line in Brindlemoor.ini could not be used, see "
+                          "Brindlemoor.log"));
   tick(5);
   EXPECT_EQ(reloads(), 1u) << "once per press";
+}
+
+TEST_F(ReloadKeyTest, AnUnchangedFileIsNotReadAgainNorItsReportsRepeated) {
+  settingChanges = {{"ReloadSettingsKey", "F9"}, {"ShowCore", "0"}};
+  start();
+  press(kF9);
+  tick(2);
+  const auto lines = log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"),
+            1);
+  EXPECT_THAT(lines, Contains("settings file unchanged, nothing reloaded"));
+  EXPECT_EQ(notifications().size(), 1u) << "told at start-up only";
 }
 
 TEST_F(ReloadKeyTest, TheCompanionsPromptsAndBlipTakeTheReloadedSettings) {

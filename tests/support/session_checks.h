@@ -90,11 +90,18 @@ inline std::string savedRecordFault(const std::string& text) {
   return "";
 }
 
-// How often a line occurs in the log.
+// How often a line occurs in the log, the times the log only counted
+// ("\"<line>\" repeated N more times") included.
 inline int countLines(const std::string& log, std::string_view line) {
   int count = 0;
   for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-    ++count;
+    const std::size_t end = at + line.size();
+    const std::string_view counted = "\" repeated ";
+    if (at > 0 && log[at - 1] == '"' && log.compare(end, counted.size(), counted) == 0) {
+      count += std::atoi(log.c_str() + end + counted.size());
+    } else {
+      ++count;
+    }
   }
   return count;
 }
