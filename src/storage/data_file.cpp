@@ -148,6 +148,8 @@ void DictDataFile::logSkippedLine(int number, std::string_view line) {
 }
 
 bool DictDataFile::loadContent(std::string_view content, BadLine badLine) {
+  // A load's reports have caps of their own.
+  const UnlimitedLogLines capped;
   problems_ = LoadProblems{};
   // The line each key was last given on, to name both lines of a repeat.
   std::map<std::string, int, std::less<>> lineOfKey;
@@ -176,7 +178,7 @@ bool DictDataFile::loadContent(std::string_view content, BadLine badLine) {
       }
       if (badLine == BadLine::FailLoad) {
         writeLog(cannotParseLineMessage(line));
-      } else if (problems_.skippedLines <= kReportedLinesPerFile) {
+      } else if (problems_.skippedLines <= kReportsPerFile) {
         logSkippedLine(lines, line);
       }
       return;
@@ -190,7 +192,7 @@ bool DictDataFile::loadContent(std::string_view content, BadLine badLine) {
       lineOfKey.emplace(std::string(key), lines);
       return;
     }
-    if (++problems_.repeatedKeys <= kReportedLinesPerFile && !quiet_) {
+    if (++problems_.repeatedKeys <= kReportsPerFile && !quiet_) {
       writeLog("data file '" + fileName_ + "': '" + shownLine(key) + "' is given on line " +
                std::to_string(given->second) + " and again on line " + std::to_string(lines) +
                "; line " + std::to_string(lines) + " is used");
@@ -210,15 +212,14 @@ bool DictDataFile::loadContent(std::string_view content, BadLine badLine) {
   if (quiet_) {
     return true;
   }
-  if (problems_.skippedLines > kReportedLinesPerFile) {
+  if (problems_.skippedLines > kReportsPerFile) {
     writeLog("data file '" + fileName_ + "': and " +
-             std::to_string(problems_.skippedLines - kReportedLinesPerFile) +
+             std::to_string(problems_.skippedLines - kReportsPerFile) +
              " more lines that cannot be read, skipped");
   }
-  if (problems_.repeatedKeys > kReportedLinesPerFile) {
+  if (problems_.repeatedKeys > kReportsPerFile) {
     writeLog("data file '" + fileName_ + "': and " +
-             std::to_string(problems_.repeatedKeys - kReportedLinesPerFile) +
-             " more keys given again");
+             std::to_string(problems_.repeatedKeys - kReportsPerFile) + " more keys given again");
   }
   writeLog("data file '" + fileName_ + "' loaded, lines red: " + std::to_string(lines));
   return true;

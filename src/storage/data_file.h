@@ -30,10 +30,6 @@ struct LoadProblems {
   int total() const { return skippedLines + repeatedKeys; }
 };
 
-// At most this many bad lines, and as many repeated keys, of one file are
-// logged one by one; the rest are counted in one line.
-inline constexpr int kReportedLinesPerFile = 20;
-
 // The size and a hash of a file's bytes, to tell whether the file on disk is
 // still the one last loaded or written.
 struct ContentStamp {

@@ -22,8 +22,9 @@ inline constexpr int64_t kLogKindWindowMs = 60000;
 // A longer text is cut (between UTF-8 characters) and ends with " [...]".
 inline constexpr std::size_t kLogLineMaxBytes = 1000;
 
-// Reports of one kind (lines that cannot be parsed, unknown names, names
-// given twice) that loading one file logs; the rest are counted in one line.
+// Reports of one kind (lines that cannot be parsed or read, unknown names,
+// names given twice) that loading one file logs; the rest are counted in
+// one line.
 inline constexpr int kReportsPerFile = 20;
 
 // Empties the log (creating it when absent), first keeping a log that is

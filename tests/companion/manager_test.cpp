@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_folder.h"
+#include "storage/log.h"
 #include "support/companion_test.h"
 
 namespace bm {
@@ -394,13 +395,15 @@ TEST_F(ManagerTest, TheSameTargetNamedAgainChangesNothing) {
   companionAt(5.0f);
   const int32_t first = world.entities.addPed(sim::Ped().at(10, 0));
   const int32_t second = world.entities.addPed(sim::Ped().at(20, 0));
-  for (int i = 0; i < 10; ++i) {
+  // Fewer than the log takes of one kind of line a minute.
+  for (int i = 0; i < kLogLinesPerKindPerMinute; ++i) {
     scriptTarget(first);
     tick();
   }
   EXPECT_EQ(manager().trackableTarget, first);
   EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), 1);
-  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 10);
+  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"),
+            kLogLinesPerKindPerMinute);
   EXPECT_EQ(helpTexts().size(), 1u);
   scriptTarget(second);
   tick(2);

@@ -223,12 +223,12 @@ TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
     EXPECT_TRUE(startUpFailed());
   } else {
     EXPECT_FALSE(session.game().scriptEnded());
-    if (c.file == std::string(kIniFile) || c.file == std::string(kMetaFile)) {
-      // Lines of the settings or the tuning values that could not be used
-      // are told once, in one notification naming the file.
+    if (!isDogFile) {
+      // Lines of a file that could not be used are told once, in one
+      // notification naming the file.
       EXPECT_LE(world.ui.notifications.size(), 1u);
-      const std::string file(c.file == std::string(kIniFile) ? "Brindlemoor\\.ini"
-                                                             : "DogMeta\\.dat");
+      std::string file(std::string(c.file).substr(std::string("Brindlemoor/").size()));
+      file.insert(file.find('.'), "\\");
       for (const auto& shown : world.ui.notifications) {
         EXPECT_THAT(shown.text,
                     ::testing::MatchesRegex("Brindlemoor: [0-9]+ lines? in " + file +

@@ -125,7 +125,9 @@ TEST_F(StartUpTest, ADamagedTutorialFlagsFileIsLoggedAndStartUpGoesOn) {
   session.folder().writeFile("Brindlemoor/TutorialFlags.dat", "bond_1=1\nfetch\nbond_2=1\n");
   session.start();
   EXPECT_FALSE(session.game().scriptEnded());
-  EXPECT_TRUE(world.ui.notifications.empty());
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text,
+            "Brindlemoor: 1 line in TutorialFlags.dat could not be used, see Brindlemoor.log");
   const auto log = session.logMessages();
   ASSERT_GE(log.size(), 3u);
   EXPECT_THAT(std::vector<std::string>(log.end() - 3, log.end()),
