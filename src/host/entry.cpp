@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include "api/api_requests.h"
+#include "brindlemoor_api.h"
 #include "companion/bond_progress.h"
 #include "companion/presence.h"
 #include "host/host_api.h"
@@ -49,6 +51,7 @@ void loadSettingsAndTell() {
 }  // namespace
 
 void onProcessAttach(void* module) {
+  closeApi();
   lastFailure = RepeatedFailure{};
   reloadKey.store(0, std::memory_order_relaxed);
   reloadRequested.store(false, std::memory_order_relaxed);
@@ -57,6 +60,7 @@ void onProcessAttach(void* module) {
 }
 
 void onProcessDetach(void* module) {
+  closeApi();
   host::scriptUnregister(module);
   host::keyboardHandlerUnregister(&keyboardHandler);
 }
@@ -139,8 +143,8 @@ bool startUp() {
   dropPendingHelpText();
   resetLog();
   writeLog(kBanner);
-  invoke(native::DECOR_REGISTER, "KT_CMP_companion", 3);
-  invoke(native::DECOR_REGISTER, "KT_CMP_health_core", 3);
+  invoke(native::DECOR_REGISTER, BRINDLEMOOR_COMPANION_VALUE, BRINDLEMOOR_VALUE_TYPE);
+  invoke(native::DECOR_REGISTER, BRINDLEMOOR_HEALTH_CORE_VALUE, BRINDLEMOOR_VALUE_TYPE);
 
   // Settings: the built-in defaults overlaid by the settings file.
   loadSettingsAndTell();
@@ -161,6 +165,7 @@ bool startUp() {
   // runs on without it (a new bond replaces the record).
   runGuarded([] { restoreCompanion(*companionManager); });
 
+  openApi(*companionManager);
   return true;
 }
 
@@ -175,8 +180,10 @@ void runTick() {
       applyReloadedSettings(*companionManager);
     }
     drainMessages();
+    carryOutApiRequests(*companionManager);
     onTick(*companionManager);
   });
+  publishApiSnapshot(*companionManager);
 }
 
 void ScriptMain() {

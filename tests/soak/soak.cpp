@@ -26,6 +26,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "brindlemoor_api.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
@@ -219,7 +220,7 @@ class Soak {
     if (chance(0.5)) {
       const int32_t dog =
           world_->entities.addPed(sim::Ped().model(kHuskyModel).animal(kHuskyType).at(3.0f, 1.0f));
-      world_->entities.get(dog).values["KT_CMP_companion"] = 1;
+      world_->entities.get(dog).values[BRINDLEMOOR_COMPANION_VALUE] = 1;
       live_.push_back(dog);
     }
 
@@ -291,7 +292,7 @@ class Soak {
   int32_t companion() const {
     // The ped the plug-in marked as its companion, as the game knows it.
     for (const sim::Entity& entity : world_->entities.all()) {
-      const auto mark = entity.values.find("KT_CMP_companion");
+      const auto mark = entity.values.find(BRINDLEMOOR_COMPANION_VALUE);
       if (entity.exists && !entity.dead && mark != entity.values.end() && mark->second == 1) {
         return entity.handle;
       }
@@ -389,10 +390,10 @@ class Soak {
     ++events_;
     if (chance(0.2)) {
       // The cross-script event, for this plug-in or another.
-      const uint32_t name = chance(0.7) ? sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET")
+      const uint32_t name = chance(0.7) ? sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME)
                                         : static_cast<uint32_t>(between(INT32_MIN, INT32_MAX));
       sim::SimEvent event =
-          sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"), name, anyHandle());
+          sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME), name, anyHandle());
       if (chance(0.1)) {
         event.slots.resize(static_cast<std::size_t>(between(0, 60)));
       }
