@@ -860,6 +860,10 @@ int run(const Options& options) {
     checks.expect(notifications == options.notifications,
                   "the notifications are " + quoted(options.notifications));
 
+    if (module != nullptr) {
+      checks.expect(GetModuleHandleA(BRINDLEMOOR_MODULE_NAME) == module,
+                    "the module found by Brindlemoor's name is the one --module loaded");
+    }
     if (options.scenario == "track-target" || options.scenario == "track-target-event") {
       runTrackTarget(host, folder.root(), options.scenario == "track-target-event", checks);
       const std::string laterFault = host.fault();

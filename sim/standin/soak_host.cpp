@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#define BRINDLEMOOR_API_LOADER
+#include "brindlemoor_api.h"
 #include "sim/game.h"
 #include "sim/standin/standin_api.h"
 #include "tests/soak/soak.h"
@@ -79,6 +81,15 @@ class ShippedPlugin final : public bm::soak::Plugin {
       std::fprintf(stderr, "soak: the plug-in imports no GetTickCount64\n");
       std::abort();
     }
+  }
+
+  BrindlemoorApi api() override {
+    BrindlemoorApi found;
+    if (!brindlemoorLoadApi(&found)) {
+      std::fprintf(stderr, "soak: the loaded plug-in's functions are not found\n");
+      std::abort();
+    }
+    return found;
   }
 
   void detach() override {

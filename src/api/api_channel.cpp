@@ -8,7 +8,15 @@
 #include <cstring>
 
 namespace bm::api {
+
+namespace queue_detail {
+Cell cells[kCapacity];
+uint32_t nextToRead = 0;
+}  // namespace queue_detail
+
 namespace {
+
+using namespace queue_detail;
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free &&
               std::atomic<uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -25,30 +33,8 @@ inline void relax() {
 }
 
 std::atomic<bool> running{false};
-
-// A bounded queue for many writers and one reader (D. Vyukov's): positions
-// count up without end, position p uses cell p % capacity, and each cell's
-// stamp says whose turn it is. The writer of p may fill the cell when its
-// stamp is lapOf(p), the reader takes it when the stamp is lapOf(p) + 1, and
-// taking it sets lapOf(p) + capacity, the next lap's turn. All stamps start
-// at 0, the first lap's, so zero-initialised storage is an empty queue.
-constexpr uint32_t kCapacity = BRINDLEMOOR_QUEUE_CAPACITY;
-static_assert((kCapacity & (kCapacity - 1)) == 0, "positions wrap at a power of two");
-constexpr uint32_t kCellMask = kCapacity - 1;
-
-struct Cell {
-  std::atomic<uint32_t> stamp;
-  std::atomic<uint32_t> kind;
-  std::atomic<int32_t> entity;
-};
-
-Cell cells[kCapacity];
 std::atomic<uint32_t> nextToWrite{0};
-uint32_t nextToRead = 0;  // the reader's own
 
-constexpr uint32_t lapOf(uint32_t position) {
-  return position & ~kCellMask;
-}
 // Positions and stamps wrap: their order is that of the signed difference.
 constexpr int32_t ahead(uint32_t a, uint32_t b) {
   return static_cast<int32_t>(a - b);

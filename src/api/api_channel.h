@@ -6,8 +6,8 @@
 // native; the exported functions of brindlemoor_api.h are built on it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <string_view>
 
 #include "brindlemoor_api.h"
 
@@ -41,9 +41,38 @@ bool isRunning();
 int32_t submit(const Request& request);
 
 // The script fiber alone: the oldest request not yet taken; false when
-// there is none (or the one next in line is still being written). Finding
-// none is a few loads: the look at the start of every tick.
+// there is none (or the one next in line is still being written).
 bool takeRequest(Request& request);
+
+// The queue: a bounded one for many writers and one reader (D. Vyukov's).
+// Positions count up without end, position p uses cell p % capacity, and
+// each cell's stamp says whose turn it is: the writer of p may fill the cell
+// when its stamp is lapOf(p), the reader takes it when the stamp is
+// lapOf(p) + 1, and taking it sets lapOf(p) + capacity, the next lap's turn.
+// All stamps start at 0, the first lap's, so zero-initialised storage is an
+// empty queue. Here so that the look of every tick is a few loads inline.
+namespace queue_detail {
+struct Cell {
+  std::atomic<uint32_t> stamp;
+  std::atomic<uint32_t> kind;
+  std::atomic<int32_t> entity;
+};
+inline constexpr uint32_t kCapacity = BRINDLEMOOR_QUEUE_CAPACITY;
+static_assert((kCapacity & (kCapacity - 1)) == 0, "positions wrap at a power of two");
+inline constexpr uint32_t kCellMask = kCapacity - 1;
+constexpr uint32_t lapOf(uint32_t position) {
+  return position & ~kCellMask;
+}
+extern Cell cells[kCapacity];
+extern uint32_t nextToRead;  // the reader's own
+}  // namespace queue_detail
+
+// The script fiber alone: whether takeRequest would take one.
+inline bool requestWaiting() {
+  using namespace queue_detail;
+  const uint32_t position = nextToRead;
+  return cells[position & kCellMask].stamp.load(std::memory_order_acquire) == lapOf(position) + 1;
+}
 
 // The script fiber alone. The name is written only with `nameChanged`, the
 // other fields every time.

@@ -205,47 +205,33 @@ void readRecord(api::Snapshot& snapshot) noexcept {
   std::memcpy(snapshot.name, text.data(), length);
 }
 
-int32_t activityOf(CompanionManager& manager) {
-  if (isDown(manager)) {
+// What the dog does as its prompts show it this tick: only Revive while it
+// is down, Follow while it stays. Read from the prompts, so that the end of
+// every tick asks the game nothing.
+int32_t activityOf(const CompanionManager& manager) {
+  if (manager.prompts.get(PromptId::Revive)->shown()) {
     return BRINDLEMOOR_ACTIVITY_DOWN;
   }
   if (manager.behavior->trackTarget() != 0) {
     return BRINDLEMOOR_ACTIVITY_TRACKING;
   }
-  return manager.behavior->isSitting() ? BRINDLEMOOR_ACTIVITY_STAYING
-                                       : BRINDLEMOOR_ACTIVITY_FOLLOWING;
+  return manager.prompts.get(PromptId::Follow)->shown() ? BRINDLEMOOR_ACTIVITY_STAYING
+                                                        : BRINDLEMOOR_ACTIVITY_FOLLOWING;
 }
 
-void publishNow(CompanionManager& manager, bool always) noexcept {
+// Everything again: the companion came or went, or Dog.dat changed.
+[[gnu::noinline]] void publishWhole(const CompanionManager& manager, bool companion) noexcept {
   api::Snapshot& snapshot = published.snapshot;
-  const bool companion = hasCompanion(manager);
-  const uint64_t generation = companionData->generation();
-  const bool recordChanged =
-      always || generation != published.recordGeneration || companion != published.hadCompanion;
-  if (recordChanged) {
-    published.recordGeneration = generation;
-    published.hadCompanion = companion;
-    if (companion) {
-      readRecord(snapshot);
-    } else {
-      snapshot = api::Snapshot{};
-    }
-  }
-  bool changed = recordChanged;
+  published.recordGeneration = companionData->generation();
+  published.hadCompanion = companion;
+  snapshot = api::Snapshot{};
   if (companion) {
-    const int32_t activity = activityOf(manager);
-    const int32_t inWhistleRange = manager.inWhistleRange ? 1 : 0;
-    changed = changed || snapshot.ped != manager.companionPed || snapshot.activity != activity ||
-              snapshot.inWhistleRange != inWhistleRange;
+    readRecord(snapshot);
     snapshot.ped = manager.companionPed;
-    snapshot.activity = activity;
-    snapshot.inWhistleRange = inWhistleRange;
+    snapshot.activity = activityOf(manager);
+    snapshot.inWhistleRange = manager.inWhistleRange ? 1 : 0;
   }
-  // Readers on other threads see the shared lines change only when the
-  // companion did.
-  if (changed) {
-    api::publish(snapshot, recordChanged);
-  }
+  api::publish(snapshot, true);
 }
 
 }  // namespace
@@ -255,7 +241,7 @@ void openApi(CompanionManager& manager) {
   for (int32_t i = 0; i < BRINDLEMOOR_QUEUE_CAPACITY && api::takeRequest(stale); ++i) {
   }
   lastRefusal.fill(Refusal::None);
-  publishNow(manager, true);
+  publishWhole(manager, hasCompanion(manager));
   api::setRunning(true);
 }
 
@@ -263,7 +249,7 @@ void closeApi() {
   api::setRunning(false);
 }
 
-void carryOutApiRequests(CompanionManager& manager) {
+void carryOutQueuedRequests(CompanionManager& manager) {
   // At most a queue's worth: requests that keep coming wait for the next tick.
   api::Request request;
   for (int32_t i = 0; i < BRINDLEMOOR_QUEUE_CAPACITY && api::takeRequest(request); ++i) {
@@ -272,7 +258,32 @@ void carryOutApiRequests(CompanionManager& manager) {
 }
 
 void publishApiSnapshot(CompanionManager& manager) noexcept {
-  publishNow(manager, false);
+  // The prompts the activity is read from stand for the whole set here: a
+  // look at every prompt would cost each tick more than all the rest.
+  const bool companion = manager.companionPed != 0 && manager.behavior != nullptr &&
+                         manager.prompts.get(PromptId::Revive) != nullptr &&
+                         manager.prompts.get(PromptId::Follow) != nullptr;
+  if (companion != published.hadCompanion ||
+      (companion && companionData->generation() != published.recordGeneration)) {
+    publishWhole(manager, companion);
+    return;
+  }
+  if (!companion) {
+    return;
+  }
+  // Readers on other threads see the shared lines change only when the
+  // companion did.
+  api::Snapshot& snapshot = published.snapshot;
+  const int32_t activity = activityOf(manager);
+  const int32_t inWhistleRange = manager.inWhistleRange ? 1 : 0;
+  if (snapshot.activity == activity && snapshot.inWhistleRange == inWhistleRange &&
+      snapshot.ped == manager.companionPed) {
+    return;
+  }
+  snapshot.ped = manager.companionPed;
+  snapshot.activity = activity;
+  snapshot.inWhistleRange = inWhistleRange;
+  api::publish(snapshot, false);
 }
 
 }  // namespace bm

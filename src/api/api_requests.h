@@ -3,6 +3,8 @@
 // prompts, and the companion's snapshot written at the end of each tick.
 #pragma once
 
+#include "api/api_channel.h"
+
 namespace bm {
 
 struct CompanionManager;
@@ -14,8 +16,14 @@ void openApi(CompanionManager& manager);
 void closeApi();
 
 // The start of a tick: every request queued before it, each carried out or
-// refused (logged once per kind and reason while it repeats).
-void carryOutApiRequests(CompanionManager& manager);
+// refused (logged once per kind and reason while it repeats). A tick with
+// none only looks.
+void carryOutQueuedRequests(CompanionManager& manager);
+inline void carryOutApiRequests(CompanionManager& manager) {
+  if (api::requestWaiting()) {
+    carryOutQueuedRequests(manager);
+  }
+}
 
 // The end of a tick, whatever the tick did: the companion as other scripts
 // read it. Throws nothing.

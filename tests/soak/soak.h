@@ -1,6 +1,7 @@
 // The plug-in played in a seeded random world for a long time: animals come,
 // move, die and vanish, the companion among them; game and script events of
-// every type arrive with random data and bogus handles; prompts are
+// every type arrive with random data and bogus handles, and so do other
+// scripts' calls of the plug-in's functions; prompts are
 // completed at random, the keyboard answers anything, models load late or
 // never, placement fails, the player walks in and out of buildings, and the
 // data files are removed or made unwritable between ticks. The run is cut
@@ -24,6 +25,8 @@
 #include <cstdint>
 #include <string>
 
+#include "brindlemoor_api.h"
+
 namespace bm::soak {
 
 // How each session gets its plug-in.
@@ -35,6 +38,8 @@ class Plugin {
   virtual void detach() = 0;
   // The record at the path loads as a data file.
   virtual bool recordLoads(const std::string& path) = 0;
+  // The plug-in's functions for other scripts, while it is attached.
+  virtual BrindlemoorApi api() = 0;
 };
 
 // Prints the seed, runs, prints the totals or the failure with the seed and

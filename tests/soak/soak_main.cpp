@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/data_file.h"
@@ -25,6 +26,10 @@ class LinkedPlugin final : public bm::soak::Plugin {
   void detach() override { bm::onProcessDetach(sim::pluginModuleHandle()); }
   // With the plug-in's own loader.
   bool recordLoads(const std::string& path) override { return bm::DictDataFile(path).load(); }
+  BrindlemoorApi api() override {
+    return {BrindlemoorApiVersion, BrindlemoorGetCompanion, BrindlemoorGetCompanionInfo,
+            BrindlemoorSetTrackableTarget, BrindlemoorOrder};
+  }
 };
 
 }  // namespace
