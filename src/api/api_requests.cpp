@@ -205,6 +205,15 @@ void readRecord(api::Snapshot& snapshot) noexcept {
   std::memcpy(snapshot.name, text.data(), length);
 }
 
+// A companion the snapshot can tell of. The prompts the activity is read
+// from stand for the whole set here: a look at every prompt would cost each
+// tick more than all the rest.
+bool publishable(const CompanionManager& manager) {
+  return manager.companionPed != 0 && manager.behavior != nullptr &&
+         manager.prompts.get(PromptId::Revive) != nullptr &&
+         manager.prompts.get(PromptId::Follow) != nullptr;
+}
+
 // What the dog does as its prompts show it this tick: only Revive while it
 // is down, Follow while it stays. Read from the prompts, so that the end of
 // every tick asks the game nothing.
@@ -241,7 +250,7 @@ void openApi(CompanionManager& manager) {
   for (int32_t i = 0; i < BRINDLEMOOR_QUEUE_CAPACITY && api::takeRequest(stale); ++i) {
   }
   lastRefusal.fill(Refusal::None);
-  publishWhole(manager, hasCompanion(manager));
+  publishWhole(manager, publishable(manager));
   api::setRunning(true);
 }
 
@@ -258,11 +267,7 @@ void carryOutQueuedRequests(CompanionManager& manager) {
 }
 
 void publishApiSnapshot(CompanionManager& manager) noexcept {
-  // The prompts the activity is read from stand for the whole set here: a
-  // look at every prompt would cost each tick more than all the rest.
-  const bool companion = manager.companionPed != 0 && manager.behavior != nullptr &&
-                         manager.prompts.get(PromptId::Revive) != nullptr &&
-                         manager.prompts.get(PromptId::Follow) != nullptr;
+  const bool companion = publishable(manager);
   if (companion != published.hadCompanion ||
       (companion && companionData->generation() != published.recordGeneration)) {
     publishWhole(manager, companion);
