@@ -216,6 +216,7 @@ class Soak {
     world_->entities.player().inventory = sim::kPlayerInventory;
     live_.clear();
     gone_.clear();
+    apiRunning_ = false;
     // Now and then the companion's ped still stands near the player, to be
     // adopted; otherwise it is spawned.
     if (chance(0.5)) {
@@ -310,7 +311,13 @@ class Soak {
   bool callApi() {
     const BrindlemoorApi api = plugin_.api();
     ++apiCalls_;
-    const auto queued = [](int32_t result) {
+    // Start-up may still wait for the saved dog's model: until the plug-in
+    // first answers as running, it may answer that it does not run yet.
+    const auto queued = [this](int32_t result) {
+      if (result == BRINDLEMOOR_REFUSED_NOT_RUNNING) {
+        return !apiRunning_;
+      }
+      apiRunning_ = true;
       return result == BRINDLEMOOR_ACCEPTED || result == BRINDLEMOOR_REFUSED_NO_COMPANION ||
              result == BRINDLEMOOR_REFUSED_QUEUE_FULL || result == BRINDLEMOOR_REFUSED_BUSY;
     };
@@ -342,12 +349,13 @@ class Soak {
         return true;
       }
       default:
-        return checkInfo(api,
+        return checkInfo(api, queued,
                          static_cast<uint32_t>(between(0, sizeof(BrindlemoorCompanionInfo) + 16)));
     }
   }
 
-  bool checkInfo(const BrindlemoorApi& api, uint32_t size) {
+  template <class Queued>
+  bool checkInfo(const BrindlemoorApi& api, Queued queued, uint32_t size) {
     constexpr unsigned char kUntouched = 0xAB;
     std::array<unsigned char, sizeof(BrindlemoorCompanionInfo) + 16> bytes;
     bytes.fill(kUntouched);
@@ -370,11 +378,10 @@ class Soak {
       return fail(what + "filled " + std::to_string(info.size) + " bytes or more");
     }
     if (result != BRINDLEMOOR_ACCEPTED) {
-      const bool none =
-          (result == BRINDLEMOOR_REFUSED_NO_COMPANION || result == BRINDLEMOOR_REFUSED_BUSY) &&
-          info.ped == 0;
+      const bool none = result != BRINDLEMOOR_REFUSED_QUEUE_FULL && queued(result) && info.ped == 0;
       return none ? true : fail(what + "answered " + std::to_string(result));
     }
+    queued(result);
     if (info.size < sizeof info) {
       return true;  // the short ones: their fields are the whole one's
     }
@@ -794,6 +801,7 @@ class Soak {
   std::string failure_;
   long events_ = 0;
   long apiCalls_ = 0;
+  bool apiRunning_ = false;  // the plug-in answered as running in this session
   long promptInputs_ = 0;
   long keyboardAnswers_ = 0;
   long spawned_ = 0;
