@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "brindlemoor_api.h"
 #include "companion/companion_manager.h"
 #include "counting_allocations.h"
 #include "host/entry.h"
@@ -59,8 +60,8 @@ void crossScriptEvent(sim::PluginSession& session, int32_t, int32_t deer) {
   sim::World& world = session.world();
   world.entities.get(deer).position = sim::Position{0.0f, 60.0f, 0.0f};
   world.events.post(sim::kScriptEventQueue, world.frame + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), deer));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), deer));
 }
 
 // The health core's drain step, which saves Dog.dat: the game runs on until

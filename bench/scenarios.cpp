@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
 #include "sim/world.h"
@@ -35,7 +36,7 @@ void companionAt(sim::PluginSession& session, float x, float y) {
 }
 
 bool adopted(sim::PluginSession& session) {
-  return session.world().entities.get(cast.dog).values["KT_CMP_companion"] == 1 &&
+  return session.world().entities.get(cast.dog).values[BRINDLEMOOR_COMPANION_VALUE] == 1 &&
          session.world().companion.setups.count(cast.dog) != 0;
 }
 

@@ -40,6 +40,7 @@ if(BM_BUILD_TESTS)
   # The Wine checks (tests/wine) and the soak are programs of their own.
   add_executable(bm_tests
     tests/main.cpp
+    tests/api/api_test.cpp
     tests/behavior/async_tasks_test.cpp
     tests/behavior/companion_behavior_test.cpp
     tests/behavior/danger_awareness_test.cpp

@@ -22,20 +22,42 @@ add_library(Brindlemoor SHARED src/host/dllmain.cpp src/host/host_binding_window
 set_target_properties(Brindlemoor PROPERTIES PREFIX "" SUFFIX ".asi")
 add_dependencies(Brindlemoor bm_host_import_lib)
 target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB} bm_warnings)
-# The host needs no export from the plug-in; without this ld would export
-# every symbol.
+# The only exports are the functions of brindlemoor_api.h, marked where they
+# are defined; without this ld would export every symbol.
 target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols
                     $<$<CONFIG:Release>:-s>)
 
-# The modders' example of a tracking-target sender: never shipped; a Wine
-# test runs it beside the plug-in.
-add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp
-                                   src/host/native.cpp)
-set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
-target_include_directories(tracking_sender PRIVATE src)
-add_dependencies(tracking_sender bm_host_import_lib)
-target_link_libraries(tracking_sender PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
-target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+# The modders' examples: the tracking-target sender and the companion's
+# info shown as a notification, each built from the interface header and
+# the host's functions alone. Shipped as sources (sdk/ in the archive);
+# Wine tests run them beside the plug-in.
+foreach(example tracking_sender companion_info)
+  add_library(${example} SHARED examples/${example}.cpp src/host/host_binding_windows.cpp
+                                src/host/native.cpp)
+  set_target_properties(${example} PROPERTIES PREFIX "" SUFFIX ".asi")
+  target_include_directories(${example} PRIVATE src ${BM_API_INCLUDE_DIR})
+  add_dependencies(${example} bm_host_import_lib)
+  target_link_libraries(${example} PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
+  target_link_options(${example} PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+endforeach()
+
+# For the examples' fall-back: an older Brindlemoor.asi, whose interface
+# version is below theirs, in a folder of its own; and the real plug-in
+# under another file name, so that the older one is what a script finds
+# by the name.
+add_library(older_brindlemoor SHARED tests/wine/older_brindlemoor.cpp)
+set_target_properties(older_brindlemoor PROPERTIES
+  OUTPUT_NAME Brindlemoor PREFIX "" SUFFIX ".asi"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/older
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/older)
+target_include_directories(older_brindlemoor PRIVATE ${BM_API_INCLUDE_DIR})
+target_link_libraries(older_brindlemoor PRIVATE bm_warnings)
+target_link_options(older_brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+set(BM_RENAMED_ASI ${CMAKE_CURRENT_BINARY_DIR}/renamed/BrindlemoorCurrent.asi)
+add_custom_command(TARGET Brindlemoor POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/renamed
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Brindlemoor> ${BM_RENAMED_ASI}
+  VERBATIM)
 
 # The stand-in ScriptHookRDR2.dll: the sim behind the host's decorated
 # exports, plus the control functions the runner drives it with.
@@ -57,11 +79,13 @@ target_link_libraries(clockless_script PRIVATE bm_warnings)
 target_link_options(clockless_script PRIVATE -nostdlib -Wl,--entry=DllMain)
 
 add_executable(brindlemoor_runner sim/standin/runner.cpp)
-target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${BM_GENERATED_DIR})
+target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${BM_GENERATED_DIR}
+                                                      ${BM_API_INCLUDE_DIR})
 target_link_libraries(brindlemoor_runner PRIVATE bm_warnings)
 target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
 # The runner loads both DLLs itself, from its own folder.
-add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender clockless_script)
+add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender companion_info
+                 older_brindlemoor clockless_script)
 
 # A test program, not shipped: the plug-in's own code linked with the sim,
 # so a data value can be read by the real getter under the MinGW runtime.
@@ -83,6 +107,12 @@ enable_testing()
 add_test(NAME asi_imports
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:Brindlemoor>
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_imports.cmake)
+
+# Exactly the interface's functions are exported, under their C names.
+add_test(NAME asi_exports
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:Brindlemoor>
+                 -DHEADER=${BM_API_INCLUDE_DIR}/brindlemoor_api.h
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_exports.cmake)
 
 # The shipped DLL stays under 1.5 MiB.
 add_test(NAME asi_size
@@ -236,12 +266,29 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
-  # The modders' example runs beside the plug-in: it names the buck the
-  # player aims at and the dog offers Track.
+  # The modders' examples run beside the plug-in. The tracking sender names
+  # the buck the player aims at through the plug-in's function, and the dog
+  # offers Track; beside an older Brindlemoor.asi (the real one loaded under
+  # another name) it sends the script event instead, with the same effect.
+  # The companion info example tells of the new companion and of its stay.
+  # The plug-in's functions are called before its start-up, from another
+  # thread while it runs, and after FreeLibrary the sender finds no
+  # Brindlemoor.asi and falls back to the event.
   add_test(NAME wine_tracking_sender
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
                    --plugin Z:$<TARGET_FILE:tracking_sender> --scenario track-target)
-  set_tests_properties(wine_tracking_sender PROPERTIES
+  add_test(NAME wine_tracking_sender_older_plugin
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --module Z:$<TARGET_FILE:older_brindlemoor> --asi Z:${BM_RENAMED_ASI}
+                   --plugin Z:$<TARGET_FILE:tracking_sender> --scenario track-target-event)
+  add_test(NAME wine_companion_info
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --plugin Z:$<TARGET_FILE:companion_info> --scenario companion-info)
+  add_test(NAME wine_api_lifetime
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --plugin Z:$<TARGET_FILE:tracking_sender> --scenario api-lifetime)
+  set_tests_properties(wine_tracking_sender wine_tracking_sender_older_plugin wine_companion_info
+                       wine_api_lifetime PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "brindlemoor_api.h"
 #include "sim/demo/recorder.h"
 #include "sim/joaat.h"
 #include "sim/prompts.h"
@@ -316,7 +317,7 @@ class Runner {
   void apply(const ScriptEventStep& step) {
     const int32_t target = handle(step.target);
     world().events.post(kScriptEventQueue, world().frame + 1,
-                        scriptEvent(joaat("EVENT_NETWORK_SCRIPT_EVENT"), joaat(step.name), target));
+                        scriptEvent(joaat(BRINDLEMOOR_EVENT_TYPE_NAME), joaat(step.name), target));
     recorder_.trackingTarget(target);
   }
 

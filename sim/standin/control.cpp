@@ -177,6 +177,17 @@ int32_t standinCarryCarcass(uint32_t model, uint32_t animalType) {
   return carcass;
 }
 
+int32_t standinScriptEventsSent() {
+  if (game == nullptr) {
+    return 0;
+  }
+  std::size_t sent = 0;
+  for (const auto& [frame, events] : game->world().events.frames[sim::kScriptEventQueue]) {
+    sent += events.size();
+  }
+  return static_cast<int32_t>(sent);
+}
+
 int32_t standinOtherScriptCount() {
   return game == nullptr ? 0 : static_cast<int32_t>(game->otherScripts());
 }

@@ -7,9 +7,10 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
-//                          [--scenario bond-restore|track-target|steady-companion|
-//                                      carcass-meal|thread-after-load|game-clock]
-//                          [--plugin PATH] [--game-language ID]
+//                          [--scenario bond-restore|track-target|track-target-event|
+//                                      steady-companion|carcass-meal|thread-after-load|
+//                                      game-clock|companion-info|api-lifetime]
+//                          [--plugin PATH] [--module PATH] [--game-language ID]
 //                          [--max-natives-per-tick N] [--unknown-settings N]
 //
 // Without --data the game folder has no data folder. The notifications must
@@ -22,7 +23,15 @@
 // another script beside the plug-in (examples/tracking_sender.asi); the
 // track-target scenario bonds with a husky, has the player aim at a buck 40
 // units away and expects the dog's Track prompt once that script has named
-// the buck. The steady-companion scenario bonds with a husky 2 units ahead
+// the buck through the plug-in's exported function (track-target-event:
+// through the script event). --module loads a library before the plug-in
+// and leaves it loaded (an older Brindlemoor.asi). The companion-info
+// scenario bonds with a husky and tells it to stay, and expects the
+// notifications of examples/companion_info.asi. The api-lifetime scenario
+// calls the plug-in's exported functions before its start-up (all refused),
+// from a thread of its own while the frames run, and after FreeLibrary
+// expects no Brindlemoor.asi to be found, so that the tracking sender falls
+// back to the script event. The steady-companion scenario bonds with a husky 2 units ahead
 // that the player keeps looking at (prompts shown, HUD meter drawn) and
 // counts the plug-in's native calls per frame once it has settled, which
 // must stay within --max-natives-per-tick. The carcass-meal scenario bonds
@@ -43,8 +52,10 @@
 // without those imports fails the run.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +63,8 @@
 #include <string>
 #include <vector>
 
+#define BRINDLEMOOR_API_LOADER
+#include "brindlemoor_api.h"
 #include "brindlemoor_version.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
@@ -62,14 +75,15 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBanner = "Brindlemoor " BM_VERSION " starting";
 constexpr const char* kLogFileName = "Brindlemoor.log";
-constexpr const char* kValueNames[] = {"KT_CMP_companion", "KT_CMP_health_core"};
-constexpr int32_t kValueNameType = 3;
+constexpr const char* kValueNames[] = {BRINDLEMOOR_COMPANION_VALUE, BRINDLEMOOR_HEALTH_CORE_VALUE};
+constexpr int32_t kValueNameType = BRINDLEMOOR_VALUE_TYPE;
 constexpr uint32_t kStartUpWaitMs = 500;
 
 struct Options {
   fs::path dataFolder;
   fs::path asi;
   fs::path plugin;
+  fs::path module;
   int ticks = 30;
   std::vector<std::string> notifications;
   std::vector<std::string> logMessages;
@@ -119,6 +133,7 @@ struct StandIn {
   decltype(&standinNativeCalls) nativeCalls = nullptr;
   decltype(&standinScriptResumes) scriptResumes = nullptr;
   decltype(&standinScriptRegistrations) scriptRegistrations = nullptr;
+  decltype(&standinScriptEventsSent) scriptEventsSent = nullptr;
 };
 
 template <class Fn>
@@ -175,7 +190,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinSetGameLanguage", s.setGameLanguage) &&
          bind(s.module, "standinNativeCalls", s.nativeCalls) &&
          bind(s.module, "standinScriptResumes", s.scriptResumes) &&
-         bind(s.module, "standinScriptRegistrations", s.scriptRegistrations);
+         bind(s.module, "standinScriptRegistrations", s.scriptRegistrations) &&
+         bind(s.module, "standinScriptEventsSent", s.scriptEventsSent);
 }
 
 fs::path ownDirectory() {
@@ -204,6 +220,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.asi = value;
     } else if (flag == "--plugin") {
       options.plugin = value;
+    } else if (flag == "--module") {
+      options.module = value;
     } else if (flag == "--ticks") {
       options.ticks = std::atoi(value);
       if (options.ticks < 0) {
@@ -215,8 +233,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
     } else if (flag == "--scenario") {
       options.scenario = value;
       if (options.scenario != "bond-restore" && options.scenario != "track-target" &&
-          options.scenario != "steady-companion" && options.scenario != "carcass-meal" &&
-          options.scenario != "thread-after-load" && options.scenario != "game-clock") {
+          options.scenario != "track-target-event" && options.scenario != "steady-companion" &&
+          options.scenario != "carcass-meal" && options.scenario != "thread-after-load" &&
+          options.scenario != "game-clock" && options.scenario != "companion-info" &&
+          options.scenario != "api-lifetime") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
@@ -498,7 +518,7 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   checks.expect(hasLine(record, savedModel) && hasLine(record, "health_core=100") &&
                     hasLine(record, "name=Dog"),
                 "Dog.dat holds the bonded dog's record");
-  checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the dog is marked");
+  checks.expect(host.entityValue(dog, BRINDLEMOOR_COMPANION_VALUE) == 1, "the dog is marked");
   runCommands(host, dog, root, checks);
 
   if (!reload(host, plugin, asi, startUpFrames + 5, checks)) {
@@ -510,16 +530,17 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   checks.expect(!log.messages.empty() && log.messages.front() == kBanner,
                 "the restarted plug-in logs its banner");
   checks.expect(host.spawnedPedCount() == 0, "the restart adopts the marked dog: none spawned");
-  checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the adopted dog stays marked");
+  checks.expect(host.entityValue(dog, BRINDLEMOOR_COMPANION_VALUE) == 1,
+                "the adopted dog stays marked");
 
   host.removeEntity(dog);
   if (!reload(host, plugin, asi, startUpFrames + 20, checks)) {
     return false;
   }
   checks.expect(host.spawnedPedCount() == 1, "the restart spawns the vanished dog once");
-  checks.expect(
-      host.spawnedPedCount() == 1 && host.entityValue(host.spawnedPed(0), "KT_CMP_companion") == 1,
-      "the spawned dog is marked");
+  checks.expect(host.spawnedPedCount() == 1 &&
+                    host.entityValue(host.spawnedPed(0), BRINDLEMOOR_COMPANION_VALUE) == 1,
+                "the spawned dog is marked");
   checks.expect(hasLine(readText(dogFile), savedModel), "Dog.dat still holds the record");
   log = readLog(logFile);
   checks.expect(!contains(log.messages, "companion could not be spawned, trying again later"),
@@ -531,22 +552,167 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   return true;
 }
 
-// Another script names the buck the player aims at; the bonded dog then
-// offers Track.
-void runTrackTarget(const StandIn& host, const fs::path& root, Checks& checks) {
+constexpr const char* kEventReceived = "received event: " BRINDLEMOOR_TRACKING_EVENT_NAME;
+constexpr const char* kTrackRequestCarriedOut =
+    "another script's request carried out: track target";
+
+// The player pats a husky 2 units ahead and accepts it; its handle.
+int32_t bondWithHusky(const StandIn& host, Checks& checks) {
   const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
   host.patDog(dog);
   host.runFrames(2);
   checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
   host.runFrames(3);
+  return dog;
+}
+
+// Another script names the buck the player aims at, through the plug-in's
+// function or through the script event; the bonded dog then offers Track.
+void runTrackTarget(const StandIn& host, const fs::path& root, bool throughEvent, Checks& checks) {
+  bondWithHusky(host, checks);
   checks.expect(host.promptVisible("Track") == 0, "no Track before a target is named");
+  const int32_t eventsBefore = host.scriptEventsSent();
   const int32_t buck = host.addDog(sim::kDeerModel, sim::kDeerType, 0.0f, 40.0f);
   host.setPlayerTarget(buck);
   host.runFrames(5);
   const LogFile log = readLog(root / kLogFileName);
-  checks.expect(contains(log.messages, "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"),
-                "the other script's event reaches the plug-in");
+  if (throughEvent) {
+    checks.expect(host.scriptEventsSent() == eventsBefore + 1, "the other script sends the event");
+    checks.expect(contains(log.messages, kEventReceived),
+                  "the other script's event reaches the plug-in");
+    checks.expect(!contains(log.messages, kTrackRequestCarriedOut),
+                  "the other script did not call the plug-in");
+  } else {
+    checks.expect(contains(log.messages, kTrackRequestCarriedOut),
+                  "the other script's call reaches the plug-in");
+    checks.expect(
+        host.scriptEventsSent() == eventsBefore && !contains(log.messages, kEventReceived),
+        "the other script sends no event");
+  }
   checks.expect(host.promptVisible("Track") != 0, "the dog offers Track for the named buck");
+}
+
+bool hasNotification(const StandIn& host, const std::string& text) {
+  for (int32_t i = 0; i < host.notificationCount(); ++i) {
+    if (text == host.notification(i)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// examples/companion_info.asi beside the plug-in tells of the bonded dog
+// and of its stay.
+void runCompanionInfo(const StandIn& host, Checks& checks) {
+  bondWithHusky(host, checks);
+  host.runFrames(30);
+  checks.expect(hasNotification(host, "Dog: bond level 1 (0 points), health core 100, following"),
+                "the other script tells of the new companion");
+  checks.expect(host.completePrompt("Stay") != 0, "the stay prompt exists");
+  host.runFrames(30);
+  checks.expect(hasNotification(host, "Dog: bond level 1 (0 points), health core 100, staying"),
+                "the other script tells that the dog stays");
+}
+
+// Before start-up the plug-in is loaded and its functions found, but every
+// call is refused and no companion is told.
+void checkApiBeforeStartUp(Checks& checks) {
+  BrindlemoorApi api;
+  if (!brindlemoorLoadApi(&api)) {
+    checks.expect(false, "the loaded plug-in's functions are found by its module's name");
+    return;
+  }
+  checks.expect(api.apiVersion() == BRINDLEMOOR_API_VERSION, "the plug-in answers its version");
+  checks.expect(api.getCompanion() == 0, "no companion before start-up");
+  BrindlemoorCompanionInfo info;
+  std::memset(&info, 0xAB, sizeof info);
+  checks.expect(api.getCompanionInfo(&info, sizeof info) == BRINDLEMOOR_REFUSED_NOT_RUNNING &&
+                    info.size == sizeof info && info.ped == 0 && info.name[0] == '\0',
+                "the info before start-up: not running, no companion");
+  checks.expect(api.order(BRINDLEMOOR_ORDER_STAY) == BRINDLEMOOR_REFUSED_NOT_RUNNING &&
+                    api.setTrackableTarget(42) == BRINDLEMOOR_REFUSED_NOT_RUNNING,
+                "requests before start-up are refused");
+  checks.expect(api.order(0) == BRINDLEMOOR_REFUSED_BAD_ARGUMENT &&
+                    api.getCompanionInfo(nullptr, sizeof info) == BRINDLEMOOR_REFUSED_BAD_ARGUMENT,
+                "bad arguments are refused");
+}
+
+// What another script's thread saw calling every function in a loop.
+struct CallerRecord {
+  BrindlemoorApi api{};
+  int32_t dog = 0;
+  int32_t buck = 0;
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> wrong{0};
+};
+
+DWORD WINAPI callInALoop(LPVOID context) {
+  CallerRecord& record = *static_cast<CallerRecord*>(context);
+  while (!record.stop.load()) {
+    BrindlemoorCompanionInfo info;
+    const int32_t result = record.api.getCompanionInfo(&info, sizeof info);
+    if (result == BRINDLEMOOR_ACCEPTED) {
+      ++record.reads;
+      record.wrong += info.ped == record.dog && std::strcmp(info.name, "Dog") == 0 ? 0 : 1;
+    } else if (result != BRINDLEMOOR_REFUSED_BUSY) {
+      ++record.wrong;
+    }
+    for (const int32_t answer :
+         {record.api.order(BRINDLEMOOR_ORDER_STAY), record.api.order(BRINDLEMOOR_ORDER_FOLLOW),
+          record.api.setTrackableTarget(record.buck), record.api.order(-7),
+          record.api.getCompanionInfo(&info, 3)}) {
+      record.wrong += answer == BRINDLEMOOR_ACCEPTED || answer == BRINDLEMOOR_REFUSED_QUEUE_FULL ||
+                              answer == BRINDLEMOOR_REFUSED_BUSY ||
+                              answer == BRINDLEMOOR_REFUSED_BAD_ARGUMENT
+                          ? 0
+                          : 1;
+    }
+    record.wrong += record.api.getCompanion() == record.dog ? 0 : 1;
+  }
+  return 0;
+}
+
+// A thread of another script calls every function while the frames run;
+// then the plug-in is unloaded, and the tracking sender beside it finds no
+// Brindlemoor.asi and sends the script event instead.
+void runApiLifetime(const StandIn& host, HMODULE& plugin, Checks& checks) {
+  CallerRecord record;
+  record.dog = bondWithHusky(host, checks);
+  record.buck = host.addDog(sim::kDeerModel, sim::kDeerType, 0.0f, 40.0f);
+  checks.expect(brindlemoorLoadApi(&record.api) != 0, "the running plug-in's functions are found");
+  HANDLE thread = CreateThread(nullptr, 0, callInALoop, &record, 0, nullptr);
+  checks.expect(thread != nullptr, "another script's thread starts");
+  // Frames run until the thread has called often enough beside them (it
+  // may start late); a bounded count of frames, not a time.
+  constexpr int kLeastReads = 200;
+  constexpr int kMostFrames = 200000;
+  int frames = 0;
+  while (frames < 120 || (record.reads.load() < kLeastReads && frames < kMostFrames)) {
+    host.runFrames(10);
+    frames += 10;
+  }
+  record.stop = true;
+  if (thread != nullptr) {
+    checks.expect(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the thread ends");
+    CloseHandle(thread);
+  }
+  std::printf("-- another thread: %d whole info reads over %d frames, %d wrong answers\n",
+              record.reads.load(), frames, record.wrong.load());
+  checks.expect(record.reads.load() >= kLeastReads && record.wrong.load() == 0,
+                "the thread's calls all answered as the interface says");
+
+  FreeLibrary(plugin);
+  plugin = nullptr;
+  BrindlemoorApi gone;
+  checks.expect(GetModuleHandleA(BRINDLEMOOR_MODULE_NAME) == nullptr && !brindlemoorLoadApi(&gone),
+                "after FreeLibrary no Brindlemoor.asi is found");
+  const int32_t eventsBefore = host.scriptEventsSent();
+  const int32_t doe = host.addDog(sim::kDeerModel, sim::kDeerType, 10.0f, 40.0f);
+  host.setPlayerTarget(doe);
+  host.runFrames(3);
+  checks.expect(host.scriptEventsSent() == eventsBefore + 1,
+                "the tracking sender falls back to the script event");
 }
 
 // A bonded dog beside the player, who looks at it: once it has settled, the
@@ -746,11 +912,23 @@ int run(const Options& options) {
 
     host.createGame();
     host.setGameLanguage(options.gameLanguage);
+    HMODULE module = nullptr;
+    if (!options.module.empty()) {
+      module = LoadLibraryW(fs::absolute(options.module).wstring().c_str());
+      if (module == nullptr) {
+        std::fprintf(stderr, "runner: cannot load %s (error %lu)\n",
+                     options.module.string().c_str(), GetLastError());
+        return 2;
+      }
+    }
     HMODULE plugin = loadScript(host, asi);
     if (plugin == nullptr) {
       return 2;
     }
     checks.expect(host.scriptRegistered() != 0, "the script main is registered after LoadLibrary");
+    if (options.scenario == "api-lifetime") {
+      checkApiBeforeStartUp(checks);
+    }
     HMODULE other = nullptr;
     if (!options.plugin.empty()) {
       other = loadScript(host, fs::absolute(options.plugin));
@@ -832,8 +1010,12 @@ int run(const Options& options) {
     checks.expect(notifications == options.notifications,
                   "the notifications are " + quoted(options.notifications));
 
-    if (options.scenario == "track-target") {
-      runTrackTarget(host, folder.root(), checks);
+    if (module != nullptr) {
+      checks.expect(GetModuleHandleA(BRINDLEMOOR_MODULE_NAME) == module,
+                    "the module found by Brindlemoor's name is the one --module loaded");
+    }
+    if (options.scenario == "track-target" || options.scenario == "track-target-event") {
+      runTrackTarget(host, folder.root(), options.scenario == "track-target-event", checks);
       const std::string laterFault = host.fault();
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
@@ -862,6 +1044,16 @@ int run(const Options& options) {
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
     }
+    if (options.scenario == "companion-info" || options.scenario == "api-lifetime") {
+      if (options.scenario == "companion-info") {
+        runCompanionInfo(host, checks);
+      } else {
+        runApiLifetime(host, plugin, checks);
+      }
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
     if (options.scenario == "bond-restore") {
       if (!runBondRestore(host, plugin, asi, folder.root(), startUpFrames, checks)) {
         return 2;
@@ -875,11 +1067,16 @@ int run(const Options& options) {
       FreeLibrary(other);
       checks.expect(host.otherScriptCount() == 0, "the other script unregisters on FreeLibrary");
     }
-    FreeLibrary(plugin);
+    if (plugin != nullptr) {
+      FreeLibrary(plugin);
+    }
     checks.expect(host.scriptRegistered() == 0,
                   "the script main is unregistered after FreeLibrary");
     checks.expect(host.keyboardHandlerRegistered() == 0,
                   "the keyboard handler is unregistered after FreeLibrary");
+    if (module != nullptr) {
+      FreeLibrary(module);
+    }
     host.destroyGame();
   }
   FreeLibrary(host.module);

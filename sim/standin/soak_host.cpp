@@ -22,6 +22,8 @@
 #include <string>
 #include <unordered_map>
 
+#define BRINDLEMOOR_API_LOADER
+#include "brindlemoor_api.h"
 #include "sim/game.h"
 #include "sim/standin/import_redirect.h"
 #include "sim/standin/standin_api.h"
@@ -162,6 +164,15 @@ class ShippedPlugin final : public bm::soak::Plugin {
       std::fprintf(stderr, "soak: the plug-in imports no GetTickCount64\n");
       std::abort();
     }
+  }
+
+  BrindlemoorApi api() override {
+    BrindlemoorApi found;
+    if (!brindlemoorLoadApi(&found)) {
+      std::fprintf(stderr, "soak: the loaded plug-in's functions are not found\n");
+      std::abort();
+    }
+    return found;
   }
 
   void detach() override {

@@ -83,4 +83,6 @@ int64_t standinNativeCalls();
 int32_t standinScriptResumes();
 // How often the plug-in's script main was registered with the host.
 int32_t standinScriptRegistrations();
+// Script events sent so far (TRIGGER_SCRIPT_EVENT), by any script.
+int32_t standinScriptEventsSent();
 }

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "api/api_requests.h"
+#include "brindlemoor_api.h"
 #include "companion/bond_progress.h"
 #include "companion/presence.h"
 #include "host/host_api.h"
@@ -58,6 +60,7 @@ void tellProblems(std::span<const FileProblems> files) {
 }  // namespace
 
 void onProcessAttach(void* module) {
+  closeApi();
   forgetReportedFailures();
   reloadKey.store(0, std::memory_order_relaxed);
   reloadRequested.store(false, std::memory_order_relaxed);
@@ -66,6 +69,7 @@ void onProcessAttach(void* module) {
 }
 
 void onProcessDetach(void* module) {
+  closeApi();
   host::scriptUnregister(module);
   host::keyboardHandlerUnregister(&keyboardHandler);
   closeLog();
@@ -88,8 +92,8 @@ bool startUp() {
   // Start-up's lines are few, and the reports of each file have caps.
   const UnlimitedLogLines capped;
   writeLog(kBanner);
-  invoke(native::DECOR_REGISTER, "KT_CMP_companion", 3);
-  invoke(native::DECOR_REGISTER, "KT_CMP_health_core", 3);
+  invoke(native::DECOR_REGISTER, BRINDLEMOOR_COMPANION_VALUE, BRINDLEMOOR_VALUE_TYPE);
+  invoke(native::DECOR_REGISTER, BRINDLEMOOR_HEALTH_CORE_VALUE, BRINDLEMOOR_VALUE_TYPE);
 
   // Settings: the built-in defaults overlaid by the settings file.
   const int settingsProblems = loadSettingsFile();
@@ -125,6 +129,7 @@ bool startUp() {
   // runs on without it (a new bond replaces the record).
   runGuarded([] { restoreCompanion(*companionManager); });
 
+  openApi(*companionManager);
   return true;
 }
 
@@ -139,8 +144,10 @@ void runTick() {
       reloadSettings();
     }
     drainMessages();
+    carryOutApiRequests(*companionManager);
     onTick(*companionManager);
   });
+  publishApiSnapshot(*companionManager);
 }
 
 void ScriptMain() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "sim/companion_state.h"
 #include "support/companion_test.h"
@@ -81,8 +82,8 @@ class BondTest : public CompanionTest {
     const int32_t buck = world.entities.addPed(
         sim::Ped().model(kDeerModel).animal(kDeerType).at(0.0f, 40.0f).walking(0.0f, -0.5f));
     world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                      sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                       sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), buck));
+                      sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                       sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), buck));
     tick(2);
     complete(label::kTrack);
     tick(2);

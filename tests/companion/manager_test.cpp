@@ -364,7 +364,7 @@ TEST_P(TrackableTargetTest, IsTakenWithin150UnitsWhileAlive) {
   scriptTarget(target);
   tick();
   EXPECT_EQ(manager().trackableTarget, GetParam().taken ? target : 0);
-  EXPECT_THAT(log(), Contains("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"));
+  EXPECT_THAT(log(), Contains("received event: " BRINDLEMOOR_TRACKING_EVENT_NAME));
   EXPECT_EQ(count(log(), "trackable target is either dead or too far, skipping"),
             GetParam().taken ? 0 : 1);
   EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), GetParam().taken ? 1 : 0);
@@ -386,7 +386,7 @@ TEST_F(ManagerTest, ALaterScriptEventOverridesAnEarlierOneAndOtherNamesAreIgnore
   scriptTarget(other, "SOMEONE_ELSES_EVENT");
   tick();
   EXPECT_EQ(manager().trackableTarget, second);
-  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 2);
+  EXPECT_EQ(count(log(), "received event: " BRINDLEMOOR_TRACKING_EVENT_NAME), 2);
 }
 
 // A sender that names the aimed-at entity each time the aim moves sends the
@@ -402,7 +402,7 @@ TEST_F(ManagerTest, TheSameTargetNamedAgainChangesNothing) {
   }
   EXPECT_EQ(manager().trackableTarget, first);
   EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), 1);
-  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"),
+  EXPECT_EQ(count(log(), "received event: " BRINDLEMOOR_TRACKING_EVENT_NAME),
             kLogLinesPerKindPerMinute);
   EXPECT_EQ(helpTexts().size(), 1u);
   scriptTarget(second);

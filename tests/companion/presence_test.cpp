@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "brindlemoor_api.h"
 #include "storage/data_folder.h"
 #include "support/companion_test.h"
 
@@ -33,7 +34,7 @@ class PresenceTest : public testing::CompanionTest {
       ped.dead();
     }
     const int32_t marked = world.entities.addPed(ped);
-    entity(marked).values["KT_CMP_companion"] = 1;
+    entity(marked).values[BRINDLEMOOR_COMPANION_VALUE] = 1;
     return marked;
   }
   int spawnedCount() { return static_cast<int>(world.entities.spawnedPeds().size()); }
@@ -98,7 +99,7 @@ TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
   EXPECT_TRUE(ped.spawned);
   EXPECT_EQ(ped.model, kHuskyModel);
   EXPECT_EQ(ped.outfitPreset, 1);
-  EXPECT_EQ(ped.values.at("KT_CMP_companion"), 1);
+  EXPECT_EQ(ped.values.at(BRINDLEMOOR_COMPANION_VALUE), 1);
   EXPECT_EQ(ped.promptName, "Rex");
   EXPECT_NEAR(ped.position.y, 1.0f, 1e-5f) << "one unit in front of the player";
 }
@@ -133,7 +134,7 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
   EXPECT_EQ(setup.configFlags.at(154), true);
   EXPECT_EQ(ped.maxHealth, 250);
   EXPECT_EQ(ped.health, 250);
-  EXPECT_EQ(ped.values.at("KT_CMP_health_core"), 64);
+  EXPECT_EQ(ped.values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), 64);
   EXPECT_FLOAT_EQ(ped.floatSettings.at(165), 5.0f);
   EXPECT_FLOAT_EQ(ped.floatSettings.at(74), 1.0f);
   EXPECT_FLOAT_EQ(manager().lastHealth, 250.0f);
@@ -198,7 +199,7 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
   entity(dog).dead = true;
   tick();
   EXPECT_EQ(manager().companionPed, 0);
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 0);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_COMPANION_VALUE), 0);
   EXPECT_FALSE(world.blips.find(blip)->exists);
   EXPECT_EQ(dogDat(),
             "fetch_range_max=70\nfetch_range_min=20\nhealth_core=40\npreset_index=1\n"

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "host/host_api.h"
 #include "host/messages.h"
@@ -47,9 +48,9 @@ TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNam
   EXPECT_EQ(session.folder().readFile("Brindlemoor.previous.log"), "left over from the last run\n")
       << "the last session's log is kept";
   ASSERT_EQ(world.entityValues.names.size(), 2u);
-  EXPECT_EQ(world.entityValues.names[0].name, "KT_CMP_companion");
-  EXPECT_EQ(world.entityValues.names[0].type, 3);
-  EXPECT_EQ(world.entityValues.names[1].name, "KT_CMP_health_core");
+  EXPECT_EQ(world.entityValues.names[0].name, BRINDLEMOOR_COMPANION_VALUE);
+  EXPECT_EQ(world.entityValues.names[0].type, BRINDLEMOOR_VALUE_TYPE);
+  EXPECT_EQ(world.entityValues.names[1].name, BRINDLEMOOR_HEALTH_CORE_VALUE);
   EXPECT_TRUE(world.ui.notifications.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/companion_state.h"
 #include "support/companion_test.h"
 
@@ -237,8 +238,8 @@ TEST_P(NewOrderTest, ANewOrderEndsTheTrackingTask) {
   const int32_t man = addMan(10.0f, 0.0f);
   start();
   world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), quarry));
   tick(2);
   complete(label::kTrack);
   tick();
@@ -307,8 +308,8 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   start();
   ASSERT_EQ(world.companion.setups[dog].invincible, GetParam().invincible);
   world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), quarry));
   tick(2);
   ASSERT_TRUE(shown(label::kTrack));
   // On Track's control, Dismiss waits until the quarry is too near to track.
@@ -331,7 +332,7 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   EXPECT_EQ(world.companion.setups[dog].relationshipValue,
             static_cast<int32_t>(sim::joaat("REL_WILD_ANIMAL")));
   EXPECT_EQ(world.commands.released, std::vector<int32_t>{dog});
-  EXPECT_EQ(entity(dog).values["KT_CMP_companion"], 0);
+  EXPECT_EQ(entity(dog).values[BRINDLEMOOR_COMPANION_VALUE], 0);
   EXPECT_FALSE(world.companion.setups[dog].invincible);
   EXPECT_EQ(dogDat().find("model="), std::string::npos);
   EXPECT_EQ(dogDat().find("name="), std::string::npos);

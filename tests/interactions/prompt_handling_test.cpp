@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/companion_state.h"
 #include "sim/natives.h"
 #include "support/companion_test.h"
@@ -24,8 +25,8 @@ class PromptHandlingTest : public CompanionTest {
   // the prompts, so the track prompt answers a tick later.
   void offerTrackable(int32_t target) {
     world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                      sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                       sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), target));
+                      sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                       sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), target));
     tick(2);
   }
   bool saidAny(const std::string& fragment) const {

@@ -26,6 +26,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "brindlemoor_api.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
@@ -229,10 +230,11 @@ class Soak {
           firstCommitted, committed, highestCommitted);
     }
     std::printf(
-        "soak: %ld ticks clean; %ld events, %ld prompt inputs, %ld keyboard answers, "
+        "soak: %ld ticks clean; %ld events, %ld calls of the plug-in's functions, "
+        "%ld prompt inputs, %ld keyboard answers, "
         "%ld animals added, %ld companions set up, one present at %ld of the checks, %ld saves "
         "refused by the files; %ld sessions of drawn values, largest log %zu bytes; seed %llu\n",
-        ticks_, events_, promptInputs_, keyboardAnswers_, spawned_, companions_,
+        ticks_, events_, apiCalls_, promptInputs_, keyboardAnswers_, spawned_, companions_,
         ticksWithCompanion_, failedSaves_, drawnSessions_, largestLog_,
         static_cast<unsigned long long>(seed_));
     return 0;
@@ -320,12 +322,13 @@ class Soak {
     world_->entities.player().inventory = sim::kPlayerInventory;
     live_.clear();
     gone_.clear();
+    apiRunning_ = false;
     // Now and then the companion's ped still stands near the player, to be
     // adopted; otherwise it is spawned.
     if (chance(0.5)) {
       const int32_t dog =
           world_->entities.addPed(sim::Ped().model(kHuskyModel).animal(kHuskyType).at(3.0f, 1.0f));
-      world_->entities.get(dog).values["KT_CMP_companion"] = 1;
+      world_->entities.get(dog).values[BRINDLEMOOR_COMPANION_VALUE] = 1;
       live_.push_back(dog);
     }
 
@@ -343,6 +346,9 @@ class Soak {
         stir();
       } else {
         calm();
+      }
+      if (!quiet && chance(0.01) && !callApi()) {
+        return false;
       }
       session.game().runFrames(1);
       if (!simFault.empty()) {
@@ -397,12 +403,103 @@ class Soak {
   int32_t companion() const {
     // The ped the plug-in marked as its companion, as the game knows it.
     for (const sim::Entity& entity : world_->entities.all()) {
-      const auto mark = entity.values.find("KT_CMP_companion");
+      const auto mark = entity.values.find(BRINDLEMOOR_COMPANION_VALUE);
       if (entity.exists && !entity.dead && mark != entity.values.end() && mark->second == 1) {
         return entity.handle;
       }
     }
     return 0;
+  }
+
+  // Another script's call of one of the plug-in's functions, with any
+  // arguments: each answers as brindlemoor_api.h says, and an info read is
+  // one the plug-in could have written, filled no further than it says.
+  bool callApi() {
+    const BrindlemoorApi api = plugin_.api();
+    ++apiCalls_;
+    // Start-up may still wait for the saved dog's model: until the plug-in
+    // first answers as running, it may answer that it does not run yet.
+    const auto queued = [this](int32_t result) {
+      if (result == BRINDLEMOOR_REFUSED_NOT_RUNNING) {
+        return !apiRunning_;
+      }
+      apiRunning_ = true;
+      return result == BRINDLEMOOR_ACCEPTED || result == BRINDLEMOOR_REFUSED_NO_COMPANION ||
+             result == BRINDLEMOOR_REFUSED_QUEUE_FULL || result == BRINDLEMOOR_REFUSED_BUSY;
+    };
+    switch (between(0, 3)) {
+      case 0: {
+        const int32_t order = between(-1, 4);
+        const int32_t result = api.order(order);
+        const bool known =
+            order >= BRINDLEMOOR_ORDER_FOLLOW && order <= BRINDLEMOOR_ORDER_CALL_BACK;
+        if (known ? !queued(result) : result != BRINDLEMOOR_REFUSED_BAD_ARGUMENT) {
+          return fail("order " + std::to_string(order) + " answered " + std::to_string(result));
+        }
+        return true;
+      }
+      case 1: {
+        const int32_t target = chance(0.1) ? 0 : anyHandle();
+        const int32_t result = api.setTrackableTarget(target);
+        if (target == 0 ? result != BRINDLEMOOR_REFUSED_BAD_ARGUMENT : !queued(result)) {
+          return fail("a trackable target " + std::to_string(target) + " answered " +
+                      std::to_string(result));
+        }
+        return true;
+      }
+      case 2: {
+        const int32_t ped = api.getCompanion();
+        if (ped != 0 && world_->entities.find(ped) == nullptr) {
+          return fail("the companion is " + std::to_string(ped) + ", a ped the game never had");
+        }
+        return true;
+      }
+      default:
+        return checkInfo(api, queued,
+                         static_cast<uint32_t>(between(0, sizeof(BrindlemoorCompanionInfo) + 16)));
+    }
+  }
+
+  template <class Queued>
+  bool checkInfo(const BrindlemoorApi& api, Queued queued, uint32_t size) {
+    constexpr unsigned char kUntouched = 0xAB;
+    std::array<unsigned char, sizeof(BrindlemoorCompanionInfo) + 16> bytes;
+    bytes.fill(kUntouched);
+    BrindlemoorCompanionInfo info;
+    const int32_t result =
+        api.getCompanionInfo(reinterpret_cast<BrindlemoorCompanionInfo*>(bytes.data()), size);
+    std::memcpy(&info, bytes.data(), sizeof info);
+    const std::string what = "the info for size " + std::to_string(size) + " ";
+    const std::size_t filled = result == BRINDLEMOOR_REFUSED_BAD_ARGUMENT
+                                   ? 0
+                                   : std::min<std::size_t>(info.size, bytes.size());
+    const bool untouched =
+        std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(filled), bytes.end(),
+                    [](unsigned char b) { return b == kUntouched; });
+    if (size < BRINDLEMOOR_COMPANION_INFO_MIN_SIZE) {
+      return result == BRINDLEMOOR_REFUSED_BAD_ARGUMENT && untouched ? true
+                                                                     : fail(what + "was written");
+    }
+    if (info.size > size || info.size < BRINDLEMOOR_COMPANION_INFO_MIN_SIZE || !untouched) {
+      return fail(what + "filled " + std::to_string(info.size) + " bytes or more");
+    }
+    if (result != BRINDLEMOOR_ACCEPTED) {
+      const bool none = result != BRINDLEMOOR_REFUSED_QUEUE_FULL && queued(result) && info.ped == 0;
+      return none ? true : fail(what + "answered " + std::to_string(result));
+    }
+    queued(result);
+    if (info.size < sizeof info) {
+      return true;  // the short ones: their fields are the whole one's
+    }
+    const bool named = std::memchr(info.name, '\0', sizeof info.name) != nullptr;
+    if (info.ped == 0 || info.bondLevel < 1 || info.bondLevel > 4 || info.bondPoints < 0 ||
+        info.healthCore < 0 || info.healthCore > 100 ||
+        info.activity < BRINDLEMOOR_ACTIVITY_FOLLOWING ||
+        info.activity > BRINDLEMOOR_ACTIVITY_TRACKING ||
+        (info.inWhistleRange != 0 && info.inWhistleRange != 1) || !named) {
+      return fail(what + "holds a value out of its range");
+    }
+    return true;
   }
 
   // A handle as a careless event or script would name it.
@@ -495,10 +592,10 @@ class Soak {
     ++events_;
     if (chance(0.2)) {
       // The cross-script event, for this plug-in or another.
-      const uint32_t name = chance(0.7) ? sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET")
+      const uint32_t name = chance(0.7) ? sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME)
                                         : static_cast<uint32_t>(between(INT32_MIN, INT32_MAX));
       sim::SimEvent event =
-          sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"), name, anyHandle());
+          sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME), name, anyHandle());
       if (chance(0.1)) {
         event.slots.resize(static_cast<std::size_t>(between(0, 60)));
       }
@@ -809,6 +906,8 @@ class Soak {
   long tick_ = 0;
   std::string failure_;
   long events_ = 0;
+  long apiCalls_ = 0;
+  bool apiRunning_ = false;  // the plug-in answered as running in this session
   long promptInputs_ = 0;
   long keyboardAnswers_ = 0;
   long spawned_ = 0;

@@ -1,6 +1,7 @@
 // The plug-in played in a seeded random world for a long time: animals come,
 // move, die and vanish, the companion among them; game and script events of
-// every type arrive with random data and bogus handles; prompts are
+// every type arrive with random data and bogus handles, and so do other
+// scripts' calls of the plug-in's functions; prompts are
 // completed at random, the keyboard answers anything, models load late or
 // never, placement fails, the player walks in and out of buildings, and the
 // data files are removed or made unwritable between ticks. The run is cut
@@ -26,6 +27,8 @@
 #include <cstdint>
 #include <string>
 
+#include "brindlemoor_api.h"
+
 namespace bm::soak {
 
 // How each session gets its plug-in.
@@ -40,6 +43,8 @@ class Plugin {
   // Bytes of the plug-in's own heap blocks (made by its code, from its load
   // on) still there after its last unload; -1 where it is linked in.
   virtual long long leftByUnload() { return -1; }
+  // The plug-in's functions for other scripts, while it is attached.
+  virtual BrindlemoorApi api() = 0;
 };
 
 // Prints the seed, runs, prints the totals or the failure with the seed and

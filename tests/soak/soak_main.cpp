@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/data_file.h"
@@ -30,6 +31,10 @@ class LinkedPlugin final : public bm::soak::Plugin {
     bm::DictDataFile record(path);
     std::string why;
     return record.load(bm::BadLine::FailLoad) && bm::usableCompanionRecord(record, why);
+  }
+  BrindlemoorApi api() override {
+    return {BrindlemoorApiVersion, BrindlemoorGetCompanion, BrindlemoorGetCompanionInfo,
+            BrindlemoorSetTrackableTarget, BrindlemoorOrder};
   }
 };
 
