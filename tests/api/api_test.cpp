@@ -12,6 +12,7 @@
 
 #include "brindlemoor_api.h"
 #include "storage/data_folder.h"
+#include "storage/log.h"
 #include "support/companion_test.h"
 
 namespace bm::testing {
@@ -136,8 +137,9 @@ TEST_F(ApiTest, AFullQueueRefusesAtTheCallAndTheNextTickEmptiesIt) {
   EXPECT_EQ(BrindlemoorOrder(BRINDLEMOOR_ORDER_STAY), BRINDLEMOOR_REFUSED_QUEUE_FULL);
   EXPECT_EQ(manager().trackableTarget, 0) << "nothing is carried out at the call";
   tick();
+  // Each is carried out; the log takes five lines of a kind a minute.
   EXPECT_EQ(count("another script's request carried out: track target"),
-            BRINDLEMOOR_QUEUE_CAPACITY);
+            std::min<int>(BRINDLEMOOR_QUEUE_CAPACITY, kLogLinesPerKindPerMinute));
   EXPECT_EQ(manager().trackableTarget, targets[BRINDLEMOOR_QUEUE_CAPACITY - 1]);
   EXPECT_EQ(BrindlemoorSetTrackableTarget(targets.back()), BRINDLEMOOR_ACCEPTED);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/joaat.h"
 #include "support/companion_test.h"
 
@@ -132,8 +133,8 @@ void everythingOnOffer(testing::CompanionTest&, sim::World& world, int32_t) {
   const int32_t quarry = world.entities.addPed(
       sim::Ped().model(testing::kDeerModel).animal(testing::kDeerType).at(0.0f, 40.0f));
   world.events.post(sim::kScriptEventQueue, world.frame + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), quarry));
   const int32_t deer = world.entities.addPed(
       sim::Ped().model(testing::kDeerModel).animal(testing::kDeerType).at(10.0f, 0.0f));
   world.prompts.entityGroups[deer] = 950;

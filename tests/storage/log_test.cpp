@@ -1,6 +1,7 @@
 // The log: lines of one kind held to a few a minute and then counted, long
 // lines cut, and a log removed while the game runs made again.
 #include "storage/log.h"
+#include "brindlemoor_api.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,11 +100,11 @@ TEST_F(LogFloodTest, ATargetNamedEveryFrameLeavesAFewLinesAndTheirCounts) {
   const auto count = [&lines](const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
   };
-  EXPECT_EQ(count("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), kLogLinesPerKindPerMinute);
+  EXPECT_EQ(count("received event: " BRINDLEMOOR_TRACKING_EVENT_NAME), kLogLinesPerKindPerMinute);
   EXPECT_EQ(count("trackable target is either dead or too far, skipping"),
             kLogLinesPerKindPerMinute);
   const std::string heldBack = std::to_string(frames - kLogLinesPerKindPerMinute);
-  EXPECT_EQ(count("\"received event: BRINDLEMOOR_SET_TRACKABLE_TARGET\" repeated " + heldBack +
+  EXPECT_EQ(count("\"received event: " BRINDLEMOOR_TRACKING_EVENT_NAME "\" repeated " + heldBack +
                   " more times"),
             1);
   EXPECT_EQ(count("\"trackable target is either dead or too far, skipping\" repeated " + heldBack +
