@@ -119,9 +119,9 @@ const CoreHudLayout& activeCoreHudLayout() {
   static CoreHudLayout layout = coreHudLayout;
   if (generation != settingsGeneration()) {
     generation = settingsGeneration();
-    layout =
-        computeLayout(meterSetting("CoreMeterX", kBaseLeft), meterSetting("CoreMeterY", kBaseTop),
-                      meterSetting("CoreMeterScale", 1.0f));
+    layout = computeLayout(meterSetting(settingname::kCoreMeterX, kBaseLeft),
+                           meterSetting(settingname::kCoreMeterY, kBaseTop),
+                           meterSetting(settingname::kCoreMeterScale, 1.0f));
   }
   return layout;
 }

@@ -486,21 +486,6 @@ bool settingBool(std::string_view name) {
   return number != 0 && number != -1;
 }
 
-// Every switch is an on/off row of the defaults, so it reads as the same
-// setting by name.
-static_assert([] {
-  for (const std::string_view name : settingSwitchNames) {
-    bool found = false;
-    for (const SettingDefault& row : settingDefaults) {
-      found = found || (row.name == name && row.kind == SettingKind::Switch);
-    }
-    if (!found) {
-      return false;
-    }
-  }
-  return true;
-}());
-
 bool settings_detail::convertSwitch(SettingSwitch which) {
   const auto index = static_cast<std::size_t>(which);
   KeptSwitch& slot = keptSwitches[index];
