@@ -140,12 +140,9 @@ void HealthCoreHud::draw() {
   if (!visible_) {
     return;
   }
-  const float healthFraction =
-      static_cast<float>(ask<int32_t, native::GET_ENTITY_HEALTH>(ped_)) /
-      static_cast<float>(ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped_, 1));
   const float coreFraction =
       static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
-  const int32_t meter = meterIndex(healthFraction);
+  const int32_t meter = meterIndex(healthFraction(ped_));
   if (meter < 0) {
     return;
   }

@@ -67,6 +67,17 @@ NearbyPeds livingPedsAround(int32_t ped, float radius);
 bool isDog(int32_t entity);
 bool isSnake(int32_t entity);
 bool isDead(int32_t entity);
+
+// The maximum a ped's health is measured against: every share of health
+// and every cap of a gain asks the game with the flag 1.
+int32_t maximumHealth(int32_t ped);
+// Current health over maximumHealth, in single precision (NaN or infinity
+// for a maximum of 0). Asked by the health core and the HUD every tick; it
+// holds as long as the answers it is made of.
+float healthFraction(int32_t ped);
+// Sets the ped's health to its maximum, which a heal to full asks the game
+// for with the flag 0.
+void healToFull(int32_t ped);
 bool isInInterior(int32_t ped);
 bool isInCombat(int32_t ped);
 // The ped's step in its task sequence; -1 when it performs none.
