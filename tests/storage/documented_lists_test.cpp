@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "support/text_lines.h"
 
 namespace bm {
 namespace {
@@ -26,18 +24,7 @@ namespace fs = std::filesystem;
 
 const fs::path kRepository = fs::path(BM_DATA_DIR).parent_path().parent_path();
 
-std::vector<std::string> linesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+using testing::linesOf;
 
 std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
