@@ -140,9 +140,10 @@ void HealthCoreHud::draw() {
   if (!visible_) {
     return;
   }
+  const float health = healthFraction(ped_);
   const float coreFraction =
       static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
-  const int32_t meter = meterIndex(healthFraction(ped_));
+  const int32_t meter = meterIndex(health);
   if (meter < 0) {
     return;
   }
