@@ -18,12 +18,12 @@ namespace bm {
 inline constexpr double kSpawnModelLoadSeconds = 5.0;
 
 // Animal types (not model hashes) that the game reports for dogs and snakes.
-inline constexpr std::array<uint32_t, 13> kDogAnimalTypes = {
-    0x0FFDB5B2, 0x2EC2783A, 0x373AD87A, 0x59F5325D, 0x67D66C41, 0x714FAE8F, 0x738F36B2,
-    0x899E92E0, 0x9EB70D63, 0xB0672438, 0xB126EFB8, 0xBD2169A5, 0xDC04C5CD};
-inline constexpr std::array<uint32_t, 12> kSnakeAnimalTypes = {
-    0x0E00D632, 0x1D4D89B6, 0x34F72A0C, 0x3F7AA476, 0x795293A0, 0x85CBFE4D,
-    0xAEBB5338, 0xC795F0A6, 0xD268293E, 0xDF5FFDC8, 0xE115A1C3, 0xFEBA6EBE};
+inline constexpr auto kDogAnimalTypes = std::to_array<uint32_t>(
+    {0x0FFDB5B2, 0x2EC2783A, 0x373AD87A, 0x59F5325D, 0x67D66C41, 0x714FAE8F, 0x738F36B2, 0x899E92E0,
+     0x9EB70D63, 0xB0672438, 0xB126EFB8, 0xBD2169A5, 0xDC04C5CD});
+inline constexpr auto kSnakeAnimalTypes = std::to_array<uint32_t>(
+    {0x0E00D632, 0x1D4D89B6, 0x34F72A0C, 0x3F7AA476, 0x795293A0, 0x85CBFE4D, 0xAEBB5338, 0xC795F0A6,
+     0xD268293E, 0xDF5FFDC8, 0xE115A1C3, 0xFEBA6EBE});
 
 Vector3 entityPosition(int32_t entity);
 Vector3 playerPosition();
