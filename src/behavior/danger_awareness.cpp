@@ -46,8 +46,7 @@ bool fightsThePlayer(int32_t ped) {
 }
 
 bool stillAGunfightTarget(int32_t ped, float radius) {
-  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) &&
-         !invoke<bool>(native::IS_ENTITY_DEAD, ped) && fightsThePlayer(ped) &&
+  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) && !isDead(ped) && fightsThePlayer(ped) &&
          distanceBetween(ped, playerPed) <= radius;
 }
 

@@ -11,6 +11,7 @@
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/world_queries.h"
 
 namespace bm {
 
@@ -93,7 +94,7 @@ void reachLevel(CompanionManager& manager, int32_t level) {
   companionData->setInt(dogkey::kWhistlingRange, metaData->getInt(values.whistlingRange));
 
   const int32_t ped = manager.companionPed;
-  const int32_t oldMaxHealth = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0);
+  const int32_t oldMaxHealth = maximumHealth(ped);
   const int32_t health = invoke<int32_t>(native::GET_ENTITY_HEALTH, ped);
   invoke(native::SET_ENTITY_MAX_HEALTH, ped, maxHealth);
   // Raised by as much as the maximum; a lower maximum (a modder's table)

@@ -24,8 +24,6 @@ inline constexpr uint32_t kPraisePointsPauseMs = 60000;
 // Time in whistling range earns its points per this much of the game's time.
 inline constexpr uint32_t kBondTimeStepMs = 300000;
 inline constexpr int32_t kLevelUpTextMs = 8000;
-// The saved sum stops here instead of overflowing.
-inline constexpr int32_t kMostBondPoints = 1000000000;
 
 // What the gains need to remember between ticks. Times are readings of the
 // manager's game clock, which never goes back.

@@ -60,7 +60,7 @@ void onTick(CompanionManager& manager) {
     respawnVanishedCompanion(manager);
     return;
   }
-  if (ask<bool, native::IS_ENTITY_DEAD>(manager.companionPed)) {
+  if (isDead(manager.companionPed)) {
     onCompanionDied(manager);
     return;
   }

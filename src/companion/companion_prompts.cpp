@@ -15,7 +15,7 @@ namespace {
 struct PromptRow {
   PromptId id;
   const char* labelKey;
-  const char* controlSetting;
+  std::string_view controlSetting;
   int32_t mode;
   bool shownAtFirst;
   // The label goes on with a blank and the companion's name.
@@ -26,20 +26,29 @@ struct PromptRow {
 };
 
 constexpr std::array<PromptRow, kPromptCount> kRows = {{
-    {PromptId::Bond, langkey::kAccompanyPrompt, "AccompanyPromptControlName", 0, true, false,
-     false},
-    {PromptId::Stay, langkey::kStayPrompt, "StayPromptControlName", 0, true, false, true},
-    {PromptId::Praise, langkey::kPraisePrompt, "PraisePromptControlName", 0, true, false, true},
-    {PromptId::Feed, langkey::kFeedPrompt, "FeedPromptControlName", 0, false, false, true},
-    {PromptId::Dismiss, langkey::kDismissPrompt, "DismissPromptControlName", 2, false, false, true},
-    {PromptId::Follow, langkey::kFollowPrompt, "FollowPromptControlName", 0, false, false, true},
-    {PromptId::Rename, langkey::kRenamePrompt, "RenamePromptControlName", 2, false, false, true},
-    {PromptId::Track, langkey::kTrackPrompt, "TrackPromptControlName", 2, false, false, true},
-    {PromptId::Revive, langkey::kRevivePrompt, "RevivePromptControlName", 2, false, false, true},
-    // Offered on the player's horse, so made in no group.
-    {PromptId::Retrieve, langkey::kRetrieveDogPrompt, "RetrievePromptControlName", 2, false, true,
+    {PromptId::Bond, langkey::kAccompanyPrompt, settingname::kAccompanyPromptControlName, 0, true,
+     false, false},
+    {PromptId::Stay, langkey::kStayPrompt, settingname::kStayPromptControlName, 0, true, false,
      true},
-    {PromptId::Attack, langkey::kAttackPrompt, "AttackPromptControlName", 2, true, true, false},
+    {PromptId::Praise, langkey::kPraisePrompt, settingname::kPraisePromptControlName, 0, true,
+     false, true},
+    {PromptId::Feed, langkey::kFeedPrompt, settingname::kFeedPromptControlName, 0, false, false,
+     true},
+    {PromptId::Dismiss, langkey::kDismissPrompt, settingname::kDismissPromptControlName, 2, false,
+     false, true},
+    {PromptId::Follow, langkey::kFollowPrompt, settingname::kFollowPromptControlName, 0, false,
+     false, true},
+    {PromptId::Rename, langkey::kRenamePrompt, settingname::kRenamePromptControlName, 2, false,
+     false, true},
+    {PromptId::Track, langkey::kTrackPrompt, settingname::kTrackPromptControlName, 2, false, false,
+     true},
+    {PromptId::Revive, langkey::kRevivePrompt, settingname::kRevivePromptControlName, 2, false,
+     false, true},
+    // Offered on the player's horse, so made in no group.
+    {PromptId::Retrieve, langkey::kRetrieveDogPrompt, settingname::kRetrievePromptControlName, 2,
+     false, true, true},
+    {PromptId::Attack, langkey::kAttackPrompt, settingname::kAttackPromptControlName, 2, true, true,
+     false},
 }};
 
 constexpr bool rowsInEnumOrder() {

@@ -76,7 +76,7 @@ void onShotAnimal(CompanionManager& manager, int32_t index) {
     return;
   }
   const int32_t animal = static_cast<int32_t>(slots[0]);
-  if (!ask<bool, native::IS_ENTITY_DEAD>(animal) || !invoke<bool>(native::GET_IS_ANIMAL, animal) ||
+  if (!isDead(animal) || !invoke<bool>(native::GET_IS_ANIMAL, animal) ||
       invoke<int32_t>(native::_IS_THIS_MODEL_A_HORSE,
                       invoke<uint32_t>(native::GET_ENTITY_MODEL, animal)) != 0 ||
       invoke<bool>(native::_GET_IS_PREDATOR, animal) ||
@@ -130,8 +130,7 @@ void onAnimalWrithe(CompanionManager& manager, int32_t index) {
 namespace {
 
 bool targetLost(int32_t target) {
-  return ask<bool, native::IS_ENTITY_DEAD>(target) ||
-         distanceBetween(target, playerPed) > kTrackableTargetRange;
+  return isDead(target) || distanceBetween(target, playerPed) > kTrackableTargetRange;
 }
 
 }  // namespace

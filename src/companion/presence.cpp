@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "behavior/ped_orders.h"
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "companion/health_core.h"
@@ -22,8 +23,8 @@ using namespace lifecycle;
 
 namespace {
 
-constexpr uint32_t kCompanionBlipKind = 422991367;
-constexpr uint32_t kCompanionBlipModifier = 194242067;
+constexpr uint32_t kCompanionBlipKind = nameHash("BLIP_STYLE_COMPANION");
+constexpr uint32_t kCompanionBlipModifier = nameHash("BLIP_MODIFIER_COMPANION_DOG");
 constexpr int32_t kRestoreSearchCapacity = 20;
 constexpr int32_t kFirstRespawnPauseSeconds = 10;
 constexpr int32_t kLongestRespawnPauseSeconds = 60;
@@ -88,10 +89,10 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   for (int32_t setting : {74, 80, 115, 117, 119}) {
     invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, setting, 1.0f);
   }
-  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, 165, 5.0f);
+  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, kFollowTuningSetting, kFollowTuningValue);
 
   invoke(native::SET_ENTITY_MAX_HEALTH, ped, record.maxHealth);
-  invoke(native::SET_ENTITY_HEALTH, ped, invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0), 0);
+  healToFull(ped);
   invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, record.healthCore);
   invoke(native::SET_ENTITY_PROOFS, ped, 8, 0);
   if (invincible) {
@@ -160,7 +161,7 @@ void restoreCompanion(CompanionManager& manager) {
   const CompanionRecord record = savedCompanionRecord();
   int32_t ped = 0;
   for (int32_t candidate : pedsAround(playerPed, kRestoreSearchCapacity, kNoRadiusLimit, true)) {
-    if (invoke<bool>(native::IS_ENTITY_DEAD, candidate)) {
+    if (isDead(candidate)) {
       continue;
     }
     if (candidate != 0 && invoke<int32_t>(native::DECOR_GET_INT, candidate, kCompanionValue) == 1) {

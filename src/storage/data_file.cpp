@@ -5,6 +5,7 @@
 #include "storage/conversions.h"
 #include "storage/file_access.h"
 #include "storage/file_ops.h"
+#include "storage/fnv_hash.h"
 #include "storage/log.h"
 #include "storage/utf8.h"
 
@@ -75,10 +76,9 @@ std::string cannotParseLineMessage(std::string_view line) {
 }
 
 ContentStamp ContentStamp::of(std::string_view content) {
-  // FNV-1a: enough to tell an edit from the bytes written, at a byte a step.
-  uint64_t hash = 14695981039346656037ull;
+  uint64_t hash = kFnvStart;
   for (const char c : content) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    hash = fnvStep(hash, static_cast<unsigned char>(c));
   }
   return ContentStamp{true, content.size(), hash};
 }

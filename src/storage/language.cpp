@@ -35,7 +35,7 @@ bool isLanguageCode(std::string_view value) {
 }
 
 std::string languageSetting() {
-  std::string value(settingView(kLanguageSetting));
+  std::string value(settingView(settingname::kLanguage));
   for (char& c : value) {
     c = lowered(c);
   }

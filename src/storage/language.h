@@ -12,7 +12,6 @@
 
 namespace bm {
 
-inline constexpr std::string_view kLanguageSetting = "Language";
 inline constexpr std::string_view kAutoLanguage = "auto";
 inline constexpr std::string_view kEnglish = "en";
 
@@ -23,7 +22,7 @@ struct GameLanguage {
 
 // The game's language ids and the codes of their translations,
 // Brindlemoor/Lang/<code>.dat.
-inline constexpr std::array<GameLanguage, 13> kGameLanguages = {{
+inline constexpr auto kGameLanguages = std::to_array<GameLanguage>({
     {0, "en"},
     {1, "fr"},
     {2, "de"},
@@ -37,7 +36,7 @@ inline constexpr std::array<GameLanguage, 13> kGameLanguages = {{
     {10, "ja"},
     {11, "es-mx"},
     {12, "zh-hans"},
-}};
+});
 
 // "auto" or a code that can name a file in Lang/: letters, digits, "-" and
 // "_", at most 16 of them, in any case.

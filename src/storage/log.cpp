@@ -12,6 +12,7 @@
 #include "host/calendar_clock.h"
 #include "host/monotonic_clock.h"
 #include "storage/file_ops.h"
+#include "storage/fnv_hash.h"
 #include "storage/utf8.h"
 
 namespace bm {
@@ -126,13 +127,11 @@ void writeLine(std::string_view text) {
 // The kind of a line: its text without digits, so that the same line with
 // another number, handle or count is the same kind.
 uint64_t kindOf(std::string_view text) {
-  uint64_t hash = 14695981039346656037ull;
+  uint64_t hash = kFnvStart;
   for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      continue;
+    if (c < '0' || c > '9') {
+      hash = fnvStep(hash, static_cast<unsigned char>(c));
     }
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
   }
   return hash == 0 ? 1 : hash;
 }

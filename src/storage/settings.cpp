@@ -32,34 +32,13 @@ namespace {
 using settings_detail::generation;
 ParsedCache parsed;
 
-// What the last load read, so that a reload can tell an unchanged file.
+// What the last load read, so that a reload can tell an unchanged file: a
+// stamp that is not known stands for a file that could not be opened.
 struct FileSignature {
   std::string path;
-  bool read = false;
-  std::size_t size = 0;
-  uint64_t hash = 0;
+  ContentStamp stamp;
 };
 FileSignature lastLoaded;
-
-uint64_t contentHash(std::string_view content) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : content) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-FileSignature signatureOf(std::string_view path, FileRead read, const std::string& content) {
-  FileSignature signature;
-  signature.path = std::string(path);
-  signature.read = read != FileRead::NotOpened;
-  if (signature.read) {
-    signature.size = content.size();
-    signature.hash = contentHash(content);
-  }
-  return signature;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
@@ -241,39 +220,64 @@ void reportGivenTwice(SettingsLoad& load, std::string_view name, int first, int 
   load.givenTwice.report(line);
 }
 
-// One line of the file: comments skipped, a known setting taken (the last
-// of its lines wins), anything else reported.
-void takeSettingLine(SettingsLoad& load, std::string_view line, int number) {
-  line = trimBlanks(line);
-  if (line.empty()) {
-    return;
+// A line of the settings file, blanks around it dropped: nothing to take
+// (blank, or a comment), a name and a value, or a line that cannot be parsed.
+struct SettingLine {
+  enum Kind { Nothing, Setting, Bad } kind = Nothing;
+  std::string_view line;
+  std::string_view name;
+  std::string_view value;
+};
+
+SettingLine splitSettingLine(std::string_view text) {
+  SettingLine split;
+  split.line = trimBlanks(text);
+  if (split.line.empty()) {
+    return split;
   }
-  switch (line.front()) {
+  switch (split.line.front()) {
     case '/':
     case ';':
     case '#':
     case '[':
     case '\\':
-      return;
+      return split;
     default:
       break;
   }
-  LinePieces pieces = cutAtEquals(line);
+  LinePieces pieces = cutAtEquals(split.line);
   // "Name=" clears a setting: its value is the empty text.
-  if (pieces.count == 1 && line.back() == '=') {
+  if (pieces.count == 1 && split.line.back() == '=') {
     pieces.count = 2;
     pieces.value = {};
   }
   if (pieces.count != 2) {
+    split.kind = SettingLine::Bad;
+    return split;
+  }
+  split.kind = SettingLine::Setting;
+  split.name = trimBlanks(pieces.key);
+  split.value = trimBlanks(pieces.value);
+  return split;
+}
+
+// One line of the file: comments skipped, a known setting taken (the last
+// of its lines wins), anything else reported.
+void takeSettingLine(SettingsLoad& load, std::string_view text, int number) {
+  const SettingLine split = splitSettingLine(text);
+  if (split.kind == SettingLine::Nothing) {
+    return;
+  }
+  if (split.kind == SettingLine::Bad) {
     ++load.problems;
     if (load.badLines.logs()) {
-      load.badLines.report(cannotParseLineMessage(shown(line)));
+      load.badLines.report(cannotParseLineMessage(shown(split.line)));
     } else {
       load.badLines.count();
     }
     return;
   }
-  const std::string_view name = trimBlanks(pieces.key);
+  const std::string_view name = split.name;
   const std::size_t row = rowIndex(load.defaults, name);
   if (row == load.defaults.size()) {
     ++load.problems;
@@ -285,7 +289,7 @@ void takeSettingLine(SettingsLoad& load, std::string_view line, int number) {
     reportGivenTwice(load, name, load.givenOn[row], number);
   }
   load.givenOn[row] = number;
-  settings.find(name)->second.assign(trimBlanks(pieces.value));
+  settings.find(name)->second.assign(split.value);
 }
 
 // Checks every setting the file gave, in the order of its lines; a bad
@@ -328,7 +332,8 @@ int loadSettings(std::string_view path, std::span<const SettingDefault> defaults
   std::string content;
   const std::string file(path);
   const FileRead read = readRegularFile(file, content);
-  lastLoaded = signatureOf(path, read, content);
+  lastLoaded.path.assign(path);
+  lastLoaded.stamp = read == FileRead::NotOpened ? ContentStamp{} : ContentStamp::of(content);
   if (read == FileRead::NotOpened) {
     writeLog("Unable to load from data file, please make sure it exists.");
     return 0;
@@ -357,37 +362,22 @@ int loadSettings(std::string_view path, std::span<const SettingDefault> defaults
 
 bool settingsFileUnchanged(std::string_view path) {
   std::string content;
-  const FileSignature now = signatureOf(path, readRegularFile(std::string(path), content), content);
-  return now.path == lastLoaded.path && now.read == lastLoaded.read &&
-         now.size == lastLoaded.size && now.hash == lastLoaded.hash;
+  const bool opened = readRegularFile(std::string(path), content) != FileRead::NotOpened;
+  return path == lastLoaded.path && opened == lastLoaded.stamp.known &&
+         (!opened || lastLoaded.stamp.matches(content));
 }
 
-bool parseSettingLine(std::string_view line) {
-  line = trimBlanks(line);
-  if (line.empty()) {
+bool parseSettingLine(std::string_view text) {
+  const SettingLine split = splitSettingLine(text);
+  if (split.kind == SettingLine::Nothing) {
     return true;
   }
-  switch (line.front()) {
-    case '/':
-    case ';':
-    case '#':
-    case '[':
-    case '\\':
-      return true;
-    default:
-      break;
-  }
-  LinePieces pieces = cutAtEquals(line);
-  if (pieces.count == 1 && line.back() == '=') {
-    pieces.count = 2;
-    pieces.value = {};
-  }
-  if (pieces.count != 2) {
-    writeLog(cannotParseLineMessage(line));
+  if (split.kind == SettingLine::Bad) {
+    writeLog(cannotParseLineMessage(split.line));
     return false;
   }
-  const std::string_view name = trimBlanks(pieces.key);
-  const std::string_view value = trimBlanks(pieces.value);
+  const std::string_view name = split.name;
+  const std::string_view value = split.value;
   ++generation;
   auto found = settings.find(name);
   if (found != settings.end()) {
@@ -485,21 +475,6 @@ bool settingBool(std::string_view name) {
   }
   return number != 0 && number != -1;
 }
-
-// Every switch is an on/off row of the defaults, so it reads as the same
-// setting by name.
-static_assert([] {
-  for (const std::string_view name : settingSwitchNames) {
-    bool found = false;
-    for (const SettingDefault& row : settingDefaults) {
-      found = found || (row.name == name && row.kind == SettingKind::Switch);
-    }
-    if (!found) {
-      return false;
-    }
-  }
-  return true;
-}());
 
 bool settings_detail::convertSwitch(SettingSwitch which) {
   const auto index = static_cast<std::size_t>(which);

@@ -41,43 +41,73 @@ struct SettingDefault {
   double greatest = 0.0;
 };
 
-// Every setting the plug-in reads; a name not in this table is logged and
-// ignored. An empty default reads as the empty text.
-inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
-    {"ShowCores", "1", SettingKind::Switch},
-    {"MarkHuntedAnimals", "1", SettingKind::Switch},
-    {"AllowAttackPrompt", "1", SettingKind::Switch},
-    {"AttackPromptAnimalsOnly", "0", SettingKind::Switch},
-    {"IgnorePlayerCombatWhenSittingDown", "1", SettingKind::Switch},
-    {"AllowEnteringInteriors", "0", SettingKind::Switch},
-    {"InvincibleDog", "0", SettingKind::Switch},
-    {"BondingProgression", "1", SettingKind::Switch},
-    {"JoinGunfights", "0", SettingKind::Switch},
-    {"ShowHints", "1", SettingKind::Switch},
-    {"AttackPredators", "1", SettingKind::Switch},
-    {"AutoRetrieve", "1", SettingKind::Switch},
-    {"ShowBlip", "1", SettingKind::Switch},
-    // The meter's left and top edges as fractions of the screen, and its
-    // size against the shipped one.
-    {"CoreMeterX", "0.139", SettingKind::Number, 0.0, 1.0},
-    {"CoreMeterY", "0.927", SettingKind::Number, 0.0, 1.0},
-    {"CoreMeterScale", "1", SettingKind::Number, 0.1, 5.0},
-    {"ReloadSettingsKey", "", SettingKind::Key},
-    {"AttackPromptControlName", "", SettingKind::Control},
-    // Every other prompt's control; its default is the control the prompt
-    // has always had.
-    {"AccompanyPromptControlName", "INPUT_WHISTLE", SettingKind::Control},
-    {"StayPromptControlName", "INPUT_CONTEXT_X", SettingKind::Control},
-    {"FollowPromptControlName", "INPUT_CONTEXT_X", SettingKind::Control},
-    {"PraisePromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Control},
-    {"FeedPromptControlName", "INPUT_INTERACT_OPTION1", SettingKind::Control},
-    {"DismissPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Control},
-    {"RenamePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Control},
-    {"TrackPromptControlName", "INPUT_INTERACT_OPTION2", SettingKind::Control},
-    {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Control},
-    {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Control},
-    {"Language", "auto", SettingKind::Language},
-});
+// Every setting the plug-in reads, in the order the log reports them; a name
+// not in this list is logged and ignored. From it come the table of
+// defaults, the names by which settings are read (settingname::kShowCores)
+// and the switches read on every tick (SettingSwitch::ShowCores).
+//   SWITCH(name, default)                   on/off, read through settingOn
+//   NUMBER(name, default, least, greatest)  a finite number within the range
+//   KEY(name, default)                      a key name, or empty for none
+//   CONTROL(name, default)                  a game control's name
+//   LANGUAGE(name, default)                 "auto" or a language code
+// An empty default reads as the empty text.
+// clang-format off
+#define BM_SETTINGS(SWITCH, NUMBER, KEY, CONTROL, LANGUAGE) \
+  SWITCH(ShowCores, "1") \
+  SWITCH(MarkHuntedAnimals, "1") \
+  SWITCH(AllowAttackPrompt, "1") \
+  SWITCH(AttackPromptAnimalsOnly, "0") \
+  SWITCH(IgnorePlayerCombatWhenSittingDown, "1") \
+  SWITCH(AllowEnteringInteriors, "0") \
+  SWITCH(InvincibleDog, "0") \
+  SWITCH(BondingProgression, "1") \
+  SWITCH(JoinGunfights, "0") \
+  SWITCH(ShowHints, "1") \
+  SWITCH(AttackPredators, "1") \
+  SWITCH(AutoRetrieve, "1") \
+  SWITCH(ShowBlip, "1") \
+  /* The meter's left and top edges as fractions of the screen, and its */ \
+  /* size against the shipped one. */ \
+  NUMBER(CoreMeterX, "0.139", 0.0, 1.0) \
+  NUMBER(CoreMeterY, "0.927", 0.0, 1.0) \
+  NUMBER(CoreMeterScale, "1", 0.1, 5.0) \
+  KEY(ReloadSettingsKey, "") \
+  CONTROL(AttackPromptControlName, "") \
+  /* Every other prompt's control; its default is the control the prompt */ \
+  /* has always had. */ \
+  CONTROL(AccompanyPromptControlName, "INPUT_WHISTLE") \
+  CONTROL(StayPromptControlName, "INPUT_CONTEXT_X") \
+  CONTROL(FollowPromptControlName, "INPUT_CONTEXT_X") \
+  CONTROL(PraisePromptControlName, "INPUT_INTERACT_OPTION1") \
+  CONTROL(FeedPromptControlName, "INPUT_INTERACT_OPTION1") \
+  CONTROL(DismissPromptControlName, "INPUT_INTERACT_OPTION2") \
+  CONTROL(RenamePromptControlName, "INPUT_LOOK_BEHIND") \
+  CONTROL(TrackPromptControlName, "INPUT_INTERACT_OPTION2") \
+  CONTROL(RevivePromptControlName, "INPUT_CONTEXT_X") \
+  CONTROL(RetrievePromptControlName, "INPUT_LOOK_BEHIND") \
+  LANGUAGE(Language, "auto")
+// clang-format on
+
+#define BM_SWITCH_ROW(name, value) {#name, value, SettingKind::Switch},
+#define BM_NUMBER_ROW(name, value, least, greatest) \
+  {#name, value, SettingKind::Number, least, greatest},
+#define BM_KEY_ROW(name, value) {#name, value, SettingKind::Key},
+#define BM_CONTROL_ROW(name, value) {#name, value, SettingKind::Control},
+#define BM_LANGUAGE_ROW(name, value) {#name, value, SettingKind::Language},
+inline constexpr auto settingDefaults = std::to_array<SettingDefault>(
+    {BM_SETTINGS(BM_SWITCH_ROW, BM_NUMBER_ROW, BM_KEY_ROW, BM_CONTROL_ROW, BM_LANGUAGE_ROW)});
+#undef BM_SWITCH_ROW
+#undef BM_NUMBER_ROW
+#undef BM_KEY_ROW
+#undef BM_CONTROL_ROW
+#undef BM_LANGUAGE_ROW
+
+// The names settings are read by: settingView(settingname::kLanguage).
+namespace settingname {
+#define BM_SETTING_NAME(name, ...) inline constexpr std::string_view k##name = #name;
+BM_SETTINGS(BM_SETTING_NAME, BM_SETTING_NAME, BM_SETTING_NAME, BM_SETTING_NAME, BM_SETTING_NAME)
+#undef BM_SETTING_NAME
+}  // namespace settingname
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";
 
@@ -138,37 +168,18 @@ bool settingBool(std::string_view name);
 NumberFault switchNumber(std::string_view text, int& number);
 
 // The on/off settings read on every tick, by number rather than by name.
+#define BM_SWITCH_ENUM(name, value) name,
+#define BM_NOT_A_SWITCH(...)
 enum class SettingSwitch : uint8_t {
-  ShowCores,
-  MarkHuntedAnimals,
-  AllowAttackPrompt,
-  AttackPromptAnimalsOnly,
-  IgnorePlayerCombatWhenSittingDown,
-  AllowEnteringInteriors,
-  InvincibleDog,
-  BondingProgression,
-  JoinGunfights,
-  ShowHints,
-  AttackPredators,
-  AutoRetrieve,
-  ShowBlip,
+  BM_SETTINGS(BM_SWITCH_ENUM, BM_NOT_A_SWITCH, BM_NOT_A_SWITCH, BM_NOT_A_SWITCH, BM_NOT_A_SWITCH)
 };
+#undef BM_SWITCH_ENUM
 
-inline constexpr auto settingSwitchNames = std::to_array<std::string_view>({
-    "ShowCores",
-    "MarkHuntedAnimals",
-    "AllowAttackPrompt",
-    "AttackPromptAnimalsOnly",
-    "IgnorePlayerCombatWhenSittingDown",
-    "AllowEnteringInteriors",
-    "InvincibleDog",
-    "BondingProgression",
-    "JoinGunfights",
-    "ShowHints",
-    "AttackPredators",
-    "AutoRetrieve",
-    "ShowBlip",
-});
+#define BM_SWITCH_NAME(name, value) #name,
+inline constexpr auto settingSwitchNames = std::to_array<std::string_view>({BM_SETTINGS(
+    BM_SWITCH_NAME, BM_NOT_A_SWITCH, BM_NOT_A_SWITCH, BM_NOT_A_SWITCH, BM_NOT_A_SWITCH)});
+#undef BM_SWITCH_NAME
+#undef BM_NOT_A_SWITCH
 
 namespace settings_detail {
 struct KeptSwitch {
