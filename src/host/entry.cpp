@@ -32,7 +32,8 @@ std::atomic<bool> reloadRequested{false};
 // Loads the settings; how many lines of the file could not be used.
 int loadSettingsFile() {
   const int problems = loadSettings(editableFilePath(kSettingsFileName), settingDefaults);
-  reloadKey.store(keyCodeOf(settingView("ReloadSettingsKey")), std::memory_order_relaxed);
+  reloadKey.store(keyCodeOf(settingView(settingname::kReloadSettingsKey)),
+                  std::memory_order_relaxed);
   return problems;
 }
 
