@@ -99,9 +99,19 @@ void writeModelAsTheGetterReadsIt(DictDataFile& record) {
 
 // An empty Dog.dat where there is none, loaded.
 bool startEmptyRecord(const std::string& path, const char* createdText) {
-  // Fails without the data folder: the plug-in never creates it.
   if (std::ofstream(path, std::ios::out | std::ios::app).is_open()) {
     writeLog(std::string(kCompanionFileName) + createdText);
+  } else if (std::error_code error;
+             !standsThere(path) && std::filesystem::is_directory(kDataFolderName, error)) {
+    // A data folder the player cannot write into (a game under Program
+    // Files): the plug-in runs without a saved record, and each save says
+    // that it failed. Without the data folder start-up still fails: the
+    // plug-in never creates it.
+    writeLog(std::string(kCompanionFileName) +
+             " is missing and could not be created: a new companion cannot be saved");
+    companionData = std::make_unique<DictDataFile>(path);
+    companionData->keepBackup(&usableCompanionRecord);
+    return true;
   }
   RecordRead empty = readRecord(path);
   companionData = std::move(empty.file);
