@@ -11,6 +11,7 @@
 #include "behavior/speech.h"
 #include "support/behavior_fixture.h"
 #include "support/case_name.h"
+#include "support/dog_scenarios.h"
 #include "world/game_names.h"
 
 namespace bm {
@@ -19,9 +20,9 @@ namespace {
 using testing::BehaviorTest;
 using testing::floatBits;
 
-constexpr uint32_t kSniffing = sim::joaat("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
-constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
-constexpr uint32_t kGrowl = sim::joaat("WORLD_ANIMAL_DOG_BARK_GROWL");
+using testing::kGrowl;
+using testing::kSitting;
+using testing::kSniffing;
 
 class TrackTest : public BehaviorTest {
  protected:

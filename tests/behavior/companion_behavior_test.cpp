@@ -12,6 +12,7 @@
 #include "behavior/speech.h"
 #include "support/behavior_fixture.h"
 #include "support/case_name.h"
+#include "support/dog_scenarios.h"
 #include "world/world_queries.h"
 
 namespace bm {
@@ -20,11 +21,11 @@ namespace {
 using testing::BehaviorTest;
 using testing::floatBits;
 
-constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
+using testing::kBarkingUp;
+using testing::kGrowl;
+using testing::kSitting;
+using testing::kSniffing;
 constexpr uint32_t kBegging = sim::joaat("WORLD_ANIMAL_DOG_BEGGING");
-constexpr uint32_t kSniffing = sim::joaat("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
-constexpr uint32_t kBarkingUp = sim::joaat("WORLD_ANIMAL_DOG_BARKING_UP");
-constexpr uint32_t kGrowl = sim::joaat("WORLD_ANIMAL_DOG_BARK_GROWL");
 constexpr uint32_t kBarkingGround = sim::joaat("WORLD_ANIMAL_DOG_BARKING_GROUND");
 
 class CompanionBehaviorTest : public BehaviorTest {

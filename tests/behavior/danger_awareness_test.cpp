@@ -10,12 +10,11 @@
 #include "sim/companion_state.h"
 #include "sim/movement.h"
 #include "support/companion_test.h"
+#include "support/dog_scenarios.h"
 
 namespace bm::testing {
 namespace {
 
-constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
-constexpr uint32_t kGrowl = sim::joaat("WORLD_ANIMAL_DOG_BARK_GROWL");
 constexpr uint32_t kBark = sim::joaat("WORLD_ANIMAL_DOG_BARKING_GROUND");
 // A little more than the shipped scan interval of 3000 ms.
 constexpr int kFirstScanFrames = 3100 / 33 + 2;

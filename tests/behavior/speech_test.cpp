@@ -12,8 +12,8 @@
 #include "host/host_api.h"
 #include "host/messages.h"
 #include "sim/game.h"
-#include "sim/joaat.h"
 #include "support/case_name.h"
+#include "support/dog_scenarios.h"
 #include "support/plugin_test.h"
 #include "world/game_names.h"
 #include "world/keyboard.h"
@@ -23,9 +23,9 @@ namespace {
 
 constexpr int32_t kPlayer = 0x1001;
 constexpr int32_t kDog = 0x2001;  // the first ped the world issues
-constexpr uint32_t kSitting = sim::joaat("WORLD_ANIMAL_DOG_SITTING");
-constexpr uint32_t kSniffing = sim::joaat("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
-constexpr uint32_t kBarkingUp = sim::joaat("WORLD_ANIMAL_DOG_BARKING_UP");
+using testing::kBarkingUp;
+using testing::kSitting;
+using testing::kSniffing;
 
 void* const kModule = reinterpret_cast<void*>(0x1000);
 

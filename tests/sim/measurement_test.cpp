@@ -16,7 +16,7 @@ namespace sim {
 namespace {
 
 constexpr Hash kProbeNative = 0x7E57000000000001;
-void* const kModule = reinterpret_cast<void*>(0x2000);
+void* const kProbingModule = reinterpret_cast<void*>(0x2000);
 
 struct Seen {
   std::vector<bool> inScript;   // pluginRunning() in the script's own code
@@ -44,7 +44,7 @@ TEST(Measurement, OnlyTheScriptOutsideTheHostIsThePlugins) {
     Game game;
     bm::testing::failOnSimFault(game);
     addProbe(game);
-    game.registerScript(kModule, &probingScript);
+    game.registerScript(kProbingModule, &probingScript);
     EXPECT_FALSE(measurement::pluginRunning()) << "the driver is not the plug-in";
     game.runFrames(3);
     EXPECT_FALSE(measurement::pluginRunning());
@@ -54,7 +54,7 @@ TEST(Measurement, OnlyTheScriptOutsideTheHostIsThePlugins) {
     Game game;
     bm::testing::failOnSimFault(game);
     addProbe(game);
-    game.registerScript(kModule, &probingScript);
+    game.registerScript(kProbingModule, &probingScript);
     game.runFrames(3);
   }
   EXPECT_EQ(seen.inScript, std::vector<bool>(6, true))

@@ -364,7 +364,7 @@ struct SaveFault {
 };
 
 // The disk of the DiskFullWhileWriting case, full until the obstacle goes.
-std::optional<testing::FileSizeLimit> fullDisk;
+std::optional<testing::FileSizeLimit> fullDiskWhileWriting;
 
 void PrintTo(const SaveFault& c, std::ostream* os) {
   *os << c.name;
@@ -394,7 +394,7 @@ TEST_P(SaveFaultTest, AFailedSaveKeepsThePreviousFileAndTriesAgainLater) {
       << "no half-written temporary file is left behind";
 
   // Once the obstacle is gone, the next save writes the changes.
-  fullDisk.reset();
+  fullDiskWhileWriting.reset();
   file->setText("padding", "");
   folder.remove("Brindlemoor/Test.dat.tmp");
   if (!fault.oldFileRemains) {
@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFault{"DiskFullWhileWriting",
                                 [](sim::GameFolder&, DictDataFile& file) {
                                   file.setText("padding", std::string(64 * 1024, 'p'));
-                                  fullDisk.emplace(32 * 1024);
+                                  fullDiskWhileWriting.emplace(32 * 1024);
                                 },
                                 true},
                       SaveFault{"TargetCannotBeReplaced",

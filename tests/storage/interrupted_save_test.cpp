@@ -17,7 +17,7 @@
 namespace bm {
 namespace {
 
-constexpr const char* kDogFile = "Brindlemoor/Dog.dat";
+constexpr const char* kRecordFile = "Brindlemoor/Dog.dat";
 constexpr int kRounds = 200;
 // Large enough that a kill often lands inside the write itself.
 constexpr std::size_t kPaddingBytes = 64 * 1024;
@@ -55,7 +55,7 @@ int wholeRecord(const DictDataFile& file) {
 // The child: saves ever newer records of the companion, one byte down the
 // pipe after each, until it is killed.
 [[noreturn]] void saveForever(int progress, int generation) {
-  DictDataFile file(kDogFile);
+  DictDataFile file(kRecordFile);
   if (!file.load()) {
     _exit(3);
   }
@@ -75,7 +75,7 @@ class InterruptedSaveTest : public testing::StorageTest {};
 
 TEST_F(InterruptedSaveTest, AKilledSaveLeavesTheOldRecordOrTheNewNeverADamagedOne) {
   {
-    DictDataFile first(kDogFile);
+    DictDataFile first(kRecordFile);
     writeRecord(first, 0);
     folder.writeFile("Brindlemoor/.keep", "");
     ASSERT_TRUE(first.save(false));
@@ -118,7 +118,7 @@ TEST_F(InterruptedSaveTest, AKilledSaveLeavesTheOldRecordOrTheNewNeverADamagedOn
     }
     close(progress[0]);
 
-    DictDataFile reloaded(kDogFile);
+    DictDataFile reloaded(kRecordFile);
     ASSERT_TRUE(reloaded.load()) << "round " << round << ", seed " << seed;
     const int found = wholeRecord(reloaded);
     ASSERT_GE(found, 0) << "a damaged record after round " << round << ", seed " << seed;

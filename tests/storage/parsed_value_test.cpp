@@ -15,7 +15,7 @@
 namespace bm {
 namespace {
 
-constexpr const char* kPath = "Brindlemoor/Test.dat";
+constexpr const char* kValuesFile = "Brindlemoor/Test.dat";
 
 class ParsedValueTest : public testing::StorageTest {};
 
@@ -37,7 +37,7 @@ class ParsedValueChangeTest : public ParsedValueTest,
 
 TEST_P(ParsedValueChangeTest, AReadAfterTheChangeSeesIt) {
   const Change& c = GetParam();
-  auto file = loadFile(kPath, "core=64\n");
+  auto file = loadFile(kValuesFile, "core=64\n");
   ASSERT_EQ(file->getInt("core"), 64);
   ASSERT_FLOAT_EQ(file->getFloat("core"), 64.0f);
   ASSERT_TRUE(file->getBool("core"));
@@ -61,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                kMissingInt, kMissingFloat, false},
         Change{"LoadedAgain",
                [](DictDataFile& f, sim::GameFolder& folder) {
-                 folder.writeFile(kPath, "core=7\n");
+                 folder.writeFile(kValuesFile, "core=7\n");
                  f.load();
                },
                7, 7.0f, true}),
     testing::CaseName());
 
 TEST_F(ParsedValueTest, KeysAreMatchedByTheirTextNotByWhereTheyLie) {
-  auto file = loadFile(kPath, "alpha=1\nbravo=2\n");
+  auto file = loadFile(kValuesFile, "alpha=1\nbravo=2\n");
   char key[8];
   std::strcpy(key, "alpha");
   EXPECT_EQ(file->getInt(key), 1);
@@ -82,7 +82,7 @@ TEST_F(ParsedValueTest, ManyKeysReadInTurnEachKeepTheirOwnValue) {
   for (int i = 0; i < 300; ++i) {
     content += "key" + std::to_string(i) + "=" + std::to_string(i * 3) + "\n";
   }
-  auto file = loadFile(kPath, content);
+  auto file = loadFile(kValuesFile, content);
   std::vector<std::string> keys;
   for (int i = 0; i < 300; ++i) {
     keys.push_back("key" + std::to_string(i));
@@ -95,7 +95,7 @@ TEST_F(ParsedValueTest, ManyKeysReadInTurnEachKeepTheirOwnValue) {
 }
 
 TEST_F(ParsedValueTest, ABadValueThrowsAtEveryReadUntilItIsFixed) {
-  auto file = loadFile(kPath, "core=abc\n");
+  auto file = loadFile(kValuesFile, "core=abc\n");
   for (int read = 0; read < 3; ++read) {
     EXPECT_THROW(file->getInt("core"), std::invalid_argument);
     EXPECT_THROW(file->getFloat("core"), std::invalid_argument);

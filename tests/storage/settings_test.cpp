@@ -18,14 +18,14 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr const char* kPath = "Brindlemoor/Brindlemoor.ini";
+constexpr const char* kSettingsFile = "Brindlemoor/Brindlemoor.ini";
 
 class SettingsTest : public testing::StorageTest {
  protected:
   // Returns how many settings could not be read.
   int loadFrom(const std::string& content) {
-    folder.writeFile(kPath, content);
-    return loadSettings(kPath, settingDefaults);
+    folder.writeFile(kSettingsFile, content);
+    return loadSettings(kSettingsFile, settingDefaults);
   }
 };
 
@@ -199,8 +199,8 @@ TEST_F(SettingsTest, WindowsLineEndsReadLikePlainOnes) {
 
 TEST_F(SettingsTest, WithoutTheFileTheDefaultsHold) {
   loadFrom("ShowCores=0\nExtra=1\n");
-  folder.remove(kPath);
-  loadSettings(kPath, settingDefaults);
+  folder.remove(kSettingsFile);
+  loadSettings(kSettingsFile, settingDefaults);
   EXPECT_EQ(settings, defaultsOnly()) << "nothing of an earlier load is left over";
   EXPECT_EQ(log().back(), "Unable to load from data file, please make sure it exists.");
   EXPECT_EQ(settingText("AttackPromptControlName"), "");
