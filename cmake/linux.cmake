@@ -101,6 +101,18 @@ if(BM_BUILD_TESTS)
     tests/world/vector_math_test.cpp
     tests/world/world_queries_test.cpp)
   target_include_directories(bm_tests PRIVATE tests)
+  # The test files of a folder compile as one unit, so the test headers are
+  # read once per folder: a name in one test file's anonymous namespace is
+  # seen by the others of its folder and must differ from theirs.
+  option(BM_UNITY_TESTS "Compile the test files of each folder as one unit" ON)
+  if(BM_UNITY_TESTS)
+    set_target_properties(bm_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    get_target_property(bm_test_sources bm_tests SOURCES)
+    foreach(source IN LISTS bm_test_sources)
+      get_filename_component(folder ${source} DIRECTORY)
+      set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${folder})
+    endforeach()
+  endif()
   # Reading texts out of the plug-in's records has broken only under the
   # optimiser; this test runs optimised in every build type to keep it so.
   set_source_files_properties(tests/sim/record_text_test.cpp PROPERTIES COMPILE_OPTIONS -O2)
