@@ -1,6 +1,11 @@
-# Front door over the CMake presets.
+# Front door over the CMake presets. Three builds of the same code:
+#   build/linux           gcc: the demo and the tests
+#   build/linux-sanitize  clang: the tests under ASan and UBSan, and the fuzz targets
+#   build/windows         MinGW: Brindlemoor.asi, the stand-in host and the Wine tests
+# (make bench builds build/bench, optimised).
 #   make demo     run the plug-in in the simulated game
-#   make test     build both targets and run every test (Wine end-to-end included)
+#   make test     build the three and run every test (Wine end-to-end included)
+#                 and every fuzz target for FUZZ_SECONDS
 #   make package  build Brindlemoor.asi and the release archive build/Brindlemoor-<version>.zip
 #   make bench    run the tick benchmarks and print the cost table
 #   make soak     a million ticks of a seeded random world under ASan and UBSan,
@@ -13,12 +18,15 @@ JOBS ?= $(shell nproc)
 # The version as project(VERSION) in CMakeLists.txt gives it.
 VERSION := $(shell sed -n 's/^project.Brindlemoor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-# The demo has its own build folder: the tests' folder keeps its settings.
+# The demo shares the tests' folder. A first configure leaves the tests out
+# (the demo needs no GoogleTest); make test-linux turns them on, and a later
+# make demo keeps whatever the folder has.
 demo:
 	@bash scripts/install-deps.sh demo
-	@cmake --preset linux-demo >/dev/null
-	@cmake --build --preset linux-demo --target brindlemoor_demo -j $(JOBS)
-	@./build/linux-demo/brindlemoor_demo
+	@if [ -f build/linux/CMakeCache.txt ]; then cmake --preset linux; \
+	  else cmake --preset linux -DBM_BUILD_TESTS=OFF; fi >/dev/null
+	@cmake --build --preset linux --target brindlemoor_demo -j $(JOBS)
+	@./build/linux/brindlemoor_demo
 
 test: test-linux test-sanitize test-windows fuzz
 	@echo "make test: passed (linux, linux-sanitize, windows with Wine, fuzz)"
@@ -41,9 +49,11 @@ test-windows:
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows
 
-# Each fuzz target runs FUZZ_SECONDS in build/fuzz; its full output goes to
-# build/fuzz/<target>.log and only its final stats are shown (the whole log
-# when it fails). Crash inputs land in build/fuzz/artifacts/<target>/.
+# The fuzz targets are built in build/linux-sanitize and run side by side,
+# at most JOBS at once, each for FUZZ_SECONDS (scripts/fuzz.sh): each one's
+# full output goes to build/fuzz/<target>.log and only its final stats are
+# shown (the end of its log when it fails). Crash inputs land in
+# build/fuzz/artifacts/<target>/.
 FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz
 FUZZ_SECONDS ?= 30
 
@@ -54,21 +64,9 @@ fuzz:
 	  exit 0; \
 	fi; \
 	set -e; \
-	cmake --preset fuzz; \
-	cmake --build --preset fuzz -j $(JOBS); \
-	for target in $(FUZZ_TARGETS); do \
-	  mkdir -p build/fuzz/corpus/$$target build/fuzz/artifacts/$$target; \
-	  echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
-	  if (cd build/fuzz && ./$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	      -artifact_prefix=artifacts/$$target/ corpus/$$target ../../fuzz/corpus/$$target \
-	      >$$target.log 2>&1); then \
-	    grep '^stat::' build/fuzz/$$target.log | sed 's/^/  /'; \
-	    echo "fuzz: $$target passed (log: build/fuzz/$$target.log)"; \
-	  else \
-	    tail -n 60 build/fuzz/$$target.log; \
-	    echo "fuzz: $$target FAILED (log: build/fuzz/$$target.log)"; exit 1; \
-	  fi; \
-	done
+	cmake --preset linux-sanitize >/dev/null; \
+	cmake --build --preset linux-sanitize --target $(FUZZ_TARGETS) -j $(JOBS); \
+	bash scripts/fuzz.sh build/linux-sanitize $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 SOAK_TICKS ?= 1000000
 SOAK_SEED ?=

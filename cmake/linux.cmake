@@ -166,10 +166,15 @@ if(BM_BUILD_BENCH)
   target_compile_definitions(bm_bench PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
 endif()
 
-# libFuzzer targets over every reader of outside data (clang only; see the fuzz preset,
-# which instruments everything else with -fsanitize=fuzzer-no-link).
+# libFuzzer targets over every reader of outside data (clang only; the
+# linux-sanitize preset builds them beside its tests). The code they reach is
+# instrumented for coverage and optimised a little, for the inputs per
+# second; the tests of that build need neither.
 option(BM_BUILD_FUZZ "Build the fuzz targets" OFF)
 if(BM_BUILD_FUZZ)
+  foreach(library brindlemoor_core bm_sim brindlemoor_sim_binding bm_harness)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link -O1)
+  endforeach()
   foreach(source fuzz/data_file_fuzz.cpp fuzz/event_data_fuzz.cpp fuzz/keyboard_text_fuzz.cpp
                  fuzz/settings_fuzz.cpp fuzz/session_values_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
@@ -177,7 +182,7 @@ if(BM_BUILD_FUZZ)
     target_include_directories(${target} PRIVATE tests)
     target_link_libraries(${target} PRIVATE bm_harness bm_warnings)
     target_compile_definitions(${target} PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined -O1)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
 endif()
