@@ -19,6 +19,7 @@
 #include "host/messages.h"
 #include "storage/data_folder.h"
 #include "support/companion_test.h"
+#include "support/translations.h"
 
 namespace bm {
 namespace {
@@ -26,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::Not;
+using testing::translationName;
+using testing::translations;
 
 std::string bytesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -113,24 +116,6 @@ std::multiset<std::string> tokensOf(const std::string& text) {
   return found;
 }
 
-std::string testName(const ::testing::TestParamInfo<GameLanguage>& info) {
-  std::string name(info.param.code);
-  for (char& c : name) {
-    c = c == '-' ? '_' : c;
-  }
-  return name;
-}
-
-std::vector<GameLanguage> translations() {
-  std::vector<GameLanguage> found;
-  for (const GameLanguage& language : kGameLanguages) {
-    if (language.code != kEnglish) {
-      found.push_back(language);
-    }
-  }
-  return found;
-}
-
 class ShippedTranslationTest : public ::testing::TestWithParam<GameLanguage> {};
 
 TEST_P(ShippedTranslationTest, TranslatesEveryTextKeepingItsTokens) {
@@ -161,7 +146,7 @@ TEST_P(ShippedTranslationTest, TranslatesEveryTextKeepingItsTokens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedTranslationTest, ::testing::ValuesIn(translations()),
-                         testName);
+                         translationName);
 
 TEST(ShippedTranslations, TheLangFolderHoldsATranslationForEachGameLanguageAndNothingElse) {
   std::set<std::string> files;
@@ -201,7 +186,7 @@ TEST_P(GameLanguageTest, AutoSpeaksTheGamesLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameLanguageTest, ::testing::ValuesIn(kGameLanguages),
-                         testName);
+                         translationName);
 
 // The ids GET_CURRENT_LANGUAGE answers, in the game's order as the native's
 // notes in the RedLookup native reference give it

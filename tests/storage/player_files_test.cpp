@@ -21,7 +21,7 @@ using ::testing::Not;
 
 constexpr const char* kDog = "Brindlemoor/Dog.dat";
 constexpr const char* kBackup = "Brindlemoor/Dog.dat.bak";
-constexpr const char* kIni = "Brindlemoor/Brindlemoor.ini";
+constexpr const char* kSettingsIni = "Brindlemoor/Brindlemoor.ini";
 
 class PlayerFilesTest : public testing::CompanionTest {
  protected:
@@ -345,7 +345,7 @@ class ReloadKeyTest : public PlayerFilesTest {
 TEST_F(ReloadKeyTest, ThePressedKeyReloadsTheSettingsInTheNextTick) {
   settingChanges["ReloadSettingsKey"] = "F9";
   start();
-  session.folder().writeFile(kIni, "ReloadSettingsKey=F9\nShowHints=0\nShowCore=1\n");
+  session.folder().writeFile(kSettingsIni, "ReloadSettingsKey=F9\nShowHints=0\nShowCore=1\n");
   const std::size_t calls = session.game().trace().size();
   press(kF9);
   EXPECT_EQ(session.game().trace().size(), calls) << "the handler calls no native";
@@ -380,13 +380,13 @@ TEST_F(ReloadKeyTest, TheCompanionsPromptsAndBlipTakeTheReloadedSettings) {
   ASSERT_FALSE(world.blips.on(dog).empty());
   ASSERT_EQ(prompt(testing::label::kStay)->control, sim::joaat("INPUT_CONTEXT_X"));
   session.folder().writeFile(
-      kIni, "ReloadSettingsKey=F9\nShowBlip=0\nStayPromptControlName=INPUT_JUMP\n");
+      kSettingsIni, "ReloadSettingsKey=F9\nShowBlip=0\nStayPromptControlName=INPUT_JUMP\n");
   press(kF9);
   tick(2);
   EXPECT_EQ(reloads(), 1u);
   EXPECT_EQ(manager().companionBlip, 0);
   EXPECT_EQ(prompt(testing::label::kStay)->control, sim::joaat("INPUT_JUMP"));
-  session.folder().writeFile(kIni, "ReloadSettingsKey=F9\nShowBlip=1\n");
+  session.folder().writeFile(kSettingsIni, "ReloadSettingsKey=F9\nShowBlip=1\n");
   press(kF9);
   tick(2);
   EXPECT_NE(manager().companionBlip, 0) << "the blip comes back";

@@ -15,6 +15,7 @@
 
 #include "storage/language.h"
 #include "support/case_name.h"
+#include "support/translations.h"
 
 namespace bm {
 namespace {
@@ -22,12 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using testing::translationName;
+using testing::translations;
 
 using Texts = std::map<std::string, std::string>;
 
 // Key to text: the text is everything after the first "="; blank lines and
 // comments are passed over, as the plug-in's loader does.
-Texts textsOf(const std::string& content) {
+Texts loadedTextsOf(const std::string& content) {
   Texts texts;
   std::istringstream lines(content);
   std::string line;
@@ -48,7 +51,7 @@ Texts textsIn(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
-  return textsOf(content.str());
+  return loadedTextsOf(content.str());
 }
 
 // What keeps a translation from being up to date with the English, one
@@ -90,8 +93,9 @@ class TranslationRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(TranslationRecordTest, NamesEachTextTheEnglishLeftBehind) {
   const RecordCase& c = GetParam();
-  EXPECT_THAT(staleTexts(textsOf(c.english), textsOf(c.translation), textsOf(c.record)),
-              ElementsAreArray(c.stale));
+  EXPECT_THAT(
+      staleTexts(loadedTextsOf(c.english), loadedTextsOf(c.translation), loadedTextsOf(c.record)),
+      ElementsAreArray(c.stale));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,24 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a: translated from \"2+2=5\", Lang.dat now says \"2+2=4\""}}),
     testing::CaseName());
 
-std::string testName(const ::testing::TestParamInfo<GameLanguage>& info) {
-  std::string name(info.param.code);
-  for (char& c : name) {
-    c = c == '-' ? '_' : c;
-  }
-  return name;
-}
-
-std::vector<GameLanguage> translations() {
-  std::vector<GameLanguage> found;
-  for (const GameLanguage& language : kGameLanguages) {
-    if (language.code != kEnglish) {
-      found.push_back(language);
-    }
-  }
-  return found;
-}
-
 class ShippedTranslationRecordTest : public ::testing::TestWithParam<GameLanguage> {};
 
 TEST_P(ShippedTranslationRecordTest, WasMadeFromTheEnglishOfLangDat) {
@@ -159,7 +145,7 @@ TEST_P(ShippedTranslationRecordTest, WasMadeFromTheEnglishOfLangDat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedTranslationRecordTest,
-                         ::testing::ValuesIn(translations()), testName);
+                         ::testing::ValuesIn(translations()), translationName);
 
 }  // namespace
 }  // namespace bm
