@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sim/movement.h"
+#include "sim/natives.h"
 
 namespace sim {
 namespace {
@@ -19,11 +20,6 @@ constexpr float kBiteReach = 1.2f;
 constexpr int32_t kBitePerSecond = 40;
 constexpr int32_t kFightBackPerSecond = 6;
 constexpr float kFleeUnitsPerSecond = 5.0f;
-
-Entity* living(World& world, int32_t handle) {
-  Entity* entity = world.entities.find(handle);
-  return entity != nullptr && entity->exists && !entity->dead ? entity : nullptr;
-}
 
 // Whole health points lost in the frame that ends at nowMs, so a rate of a
 // few points a second adds up over short frames.
@@ -84,8 +80,8 @@ void resolveFights(World& world, uint32_t frameMs) {
     if (!activity.order || activity.order->kind != "combat") {
       continue;
     }
-    Entity* attacker = living(world, handle);
-    Entity* target = living(world, activity.order->target);
+    Entity* attacker = livingEntity(world, handle);
+    Entity* target = livingEntity(world, activity.order->target);
     // Only a fighter fights back; a ped that fled is let go.
     if (attacker == nullptr || attacker->stuck || target == nullptr || !target->inCombat) {
       continue;
@@ -95,17 +91,17 @@ void resolveFights(World& world, uint32_t frameMs) {
 }
 
 bool inCombatAgainst(World& world, int32_t ped, int32_t target) {
-  const Entity* fighter = living(world, ped);
+  const Entity* fighter = livingEntity(world, ped);
   if (fighter == nullptr) {
     return false;
   }
-  if (fighter->inCombat && living(world, fighter->combatTarget) != nullptr &&
+  if (fighter->inCombat && livingEntity(world, fighter->combatTarget) != nullptr &&
       (target == 0 || fighter->combatTarget == target)) {
     return true;
   }
   const PedActivity* activity = world.activity.activityOf(ped);
   if (activity != nullptr && activity->order && activity->order->kind == "combat" &&
-      living(world, activity->order->target) != nullptr &&
+      livingEntity(world, activity->order->target) != nullptr &&
       (target == 0 || activity->order->target == target)) {
     return true;
   }

@@ -8,11 +8,6 @@
 namespace sim {
 namespace {
 
-Entity* living(World& world, int32_t handle) {
-  Entity* entity = world.entities.find(handle);
-  return entity != nullptr && entity->exists ? entity : nullptr;
-}
-
 uint32_t defaultRelationshipGroup(const World& world, const Entity& entity) {
   auto it = world.commands.defaultRelationshipGroups.find(entity.handle);
   if (it != world.commands.defaultRelationshipGroups.end()) {
@@ -27,19 +22,20 @@ void registerPlayerState(NativeTable& natives, World& world) {
                 result.setBool(world.commands.busyPeds.count(args.i32(0)) != 0);
               });
 
-  natives.add(native::IS_PED_CARRYING_SOMETHING, [&world](const NativeArgs& args,
-                                                          NativeResult& result) {
-    const Entity* ped = living(world, args.i32(0));
-    result.setBool(ped != nullptr && ped->carrying != 0 && living(world, ped->carrying) != nullptr);
-  });
-
-  natives.add(native::GET_CURRENT_TARGET_FOR_PED,
+  natives.add(native::IS_PED_CARRYING_SOMETHING,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* ped = living(world, args.i32(0));
-                const bool fighting =
-                    ped != nullptr && ped->inCombat && living(world, ped->combatTarget) != nullptr;
-                result.setInt(fighting ? ped->combatTarget : 0);
+                const Entity* ped = existingEntity(world, args.i32(0));
+                result.setBool(ped != nullptr && ped->carrying != 0 &&
+                               existingEntity(world, ped->carrying) != nullptr);
               });
+
+  natives.add(
+      native::GET_CURRENT_TARGET_FOR_PED, [&world](const NativeArgs& args, NativeResult& result) {
+        const Entity* ped = existingEntity(world, args.i32(0));
+        const bool fighting =
+            ped != nullptr && ped->inCombat && existingEntity(world, ped->combatTarget) != nullptr;
+        result.setInt(fighting ? ped->combatTarget : 0);
+      });
 
   natives.add(native::IS_PED_HOGTIED, [&world](const NativeArgs& args, NativeResult& result) {
     result.setBool(world.commands.keepOutOfFightA.count(args.i32(0)) != 0);
@@ -53,12 +49,12 @@ void registerTargetChecks(NativeTable& natives, World& world) {
   natives.add(native::_GET_ENTITY_CAN_BE_DAMAGED,
               [&world](const NativeArgs& args, NativeResult& result) {
                 const int32_t entity = args.i32(0);
-                result.setBool(living(world, entity) != nullptr &&
+                result.setBool(existingEntity(world, entity) != nullptr &&
                                world.commands.failsTargetCheckA.count(entity) == 0);
               });
   natives.add(native::IS_PED_ON_FOOT, [&world](const NativeArgs& args, NativeResult& result) {
     const int32_t entity = args.i32(0);
-    result.setBool(living(world, entity) != nullptr &&
+    result.setBool(existingEntity(world, entity) != nullptr &&
                    world.commands.failsTargetCheckB.count(entity) == 0);
   });
 }
@@ -66,7 +62,7 @@ void registerTargetChecks(NativeTable& natives, World& world) {
 void registerRelease(NativeTable& natives, World& world) {
   natives.add(native::_INCAPACITATED_REVIVE, [&world](const NativeArgs& args, NativeResult&) {
     world.commands.revivals.push_back(Revival{args.i32(0), args.i32(1), world.frame});
-    Entity* ped = living(world, args.i32(0));
+    Entity* ped = existingEntity(world, args.i32(0));
     if (ped != nullptr && args.i32(1) == ped->handle) {
       ped->down = false;
     }
@@ -74,7 +70,7 @@ void registerRelease(NativeTable& natives, World& world) {
 
   natives.add(native::GET_PED_RELATIONSHIP_GROUP_DEFAULT_HASH,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* ped = living(world, args.i32(0));
+                const Entity* ped = existingEntity(world, args.i32(0));
                 result.setUnsigned(ped != nullptr ? defaultRelationshipGroup(world, *ped) : 0);
               });
 

@@ -17,15 +17,9 @@ bool EntityValueRegistry::registered(std::string_view name) const {
 
 namespace {
 
-// Peds named by orders: none for 0 or a ped that is gone (the game does
-// nothing), a fault for a handle it never issued.
-Entity* living(World& world, int32_t handle) {
-  return orderedPed(world, handle);
-}
-
 // Setup calls on a ped that does not exist change nothing, as in the game.
 PedSetup* setupOf(World& world, int32_t ped) {
-  return living(world, ped) == nullptr ? nullptr : &world.companion.setups[ped];
+  return orderedPed(world, ped) == nullptr ? nullptr : &world.companion.setups[ped];
 }
 
 // The game knows only the value names registered before any entity uses them.
@@ -47,7 +41,7 @@ void registerEntityValues(NativeTable& natives, World& world) {
 
   natives.add(native::DECOR_SET_INT, [&world](const NativeArgs& args, NativeResult&) {
     const char* name = registeredName(world, args, 1);
-    if (Entity* entity = living(world, args.i32(0))) {
+    if (Entity* entity = orderedPed(world, args.i32(0))) {
       auto it = entity->values.find(std::string_view(name));
       if (it == entity->values.end()) {
         it = entity->values.emplace(name, 0).first;
@@ -58,7 +52,7 @@ void registerEntityValues(NativeTable& natives, World& world) {
 
   natives.add(native::DECOR_GET_INT, [&world](const NativeArgs& args, NativeResult& result) {
     const char* name = registeredName(world, args, 1);
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = orderedPed(world, args.i32(0));
     if (entity == nullptr) {
       result.setInt(0);
       return;
@@ -92,7 +86,7 @@ void registerPedSetup(NativeTable& natives, World& world) {
                   result.setInt(world.companion.playerRelationshipValue);
                   return;
                 }
-                const Entity* ped = living(world, args.i32(0));
+                const Entity* ped = orderedPed(world, args.i32(0));
                 result.setUnsigned(ped != nullptr ? ped->relationshipGroup : 0);
               });
 
@@ -117,7 +111,7 @@ void registerPedSetup(NativeTable& natives, World& world) {
               });
 
   natives.add(native::SET_ENTITY_MAX_HEALTH, [&world](const NativeArgs& args, NativeResult&) {
-    if (Entity* ped = living(world, args.i32(0))) {
+    if (Entity* ped = orderedPed(world, args.i32(0))) {
       ped->maxHealth = args.i32(1);
       if (ped->health > ped->maxHealth) {
         ped->health = ped->maxHealth;
@@ -145,13 +139,13 @@ void registerPedSetup(NativeTable& natives, World& world) {
 
   natives.add(native::_EQUIP_META_PED_OUTFIT_PRESET,
               [&world](const NativeArgs& args, NativeResult&) {
-                if (Entity* ped = living(world, args.i32(0))) {
+                if (Entity* ped = orderedPed(world, args.i32(0))) {
                   ped->outfitPreset = args.i32(1);
                 }
               });
 
   natives.add(native::SET_ENTITY_COORDS, [&world](const NativeArgs& args, NativeResult&) {
-    Entity* ped = living(world, args.i32(0));
+    Entity* ped = orderedPed(world, args.i32(0));
     if (ped == nullptr) {
       return;
     }

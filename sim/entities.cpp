@@ -126,12 +126,6 @@ namespace {
 // that ignores the result uses it.
 constexpr float kJunkOffset = 517.25f;
 
-// The entity behind a handle, while it exists.
-Entity* living(World& world, int32_t handle) {
-  Entity* entity = world.entities.find(handle);
-  return entity != nullptr && entity->exists ? entity : nullptr;
-}
-
 float distance(const Position& a, const Position& b, bool withHeight) {
   const double dx = static_cast<double>(a.x) - b.x;
   const double dy = static_cast<double>(a.y) - b.y;
@@ -141,7 +135,7 @@ float distance(const Position& a, const Position& b, bool withHeight) {
 
 void registerEntityQueries(NativeTable& natives, World& world) {
   natives.add(native::GET_ENTITY_COORDS, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     if (entity == nullptr) {
       result.setVector(0.0f, 0.0f, 0.0f);
       return;
@@ -151,7 +145,7 @@ void registerEntityQueries(NativeTable& natives, World& world) {
 
   natives.add(native::GET_ENTITY_FORWARD_VECTOR,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = existingEntity(world, args.i32(0));
                 if (entity == nullptr) {
                   result.setVector(0.0f, 0.0f, 0.0f);
                   return;
@@ -169,35 +163,35 @@ void registerEntityQueries(NativeTable& natives, World& world) {
               });
 
   natives.add(native::DOES_ENTITY_EXIST, [&world](const NativeArgs& args, NativeResult& result) {
-    result.setBool(living(world, args.i32(0)) != nullptr);
+    result.setBool(existingEntity(world, args.i32(0)) != nullptr);
   });
 
   // The game promises nothing for a handle whose entity is gone; a vanished
   // one reads as dead, so code that asks this before asking whether the
   // entity exists is caught.
   natives.add(native::IS_ENTITY_DEAD, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setBool(entity == nullptr || entity->dead);
   });
 
   natives.add(native::_GET_IS_PREDATOR, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setBool(entity != nullptr && entity->animal && entity->dangerous);
   });
 
   natives.add(native::_GET_PED_ANIMAL_TYPE, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setUnsigned(entity != nullptr && entity->animal ? entity->animalType : 0);
   });
 
   natives.add(native::GET_ENTITY_MODEL, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setUnsigned(entity != nullptr ? entity->model : 0);
   });
 
   natives.add(native::_GET_FIRST_ENTITY_PED_IS_CARRYING,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = existingEntity(world, args.i32(0));
                 result.setInt(entity != nullptr ? entity->carrying : 0);
               });
 
@@ -256,7 +250,7 @@ void registerSpawning(NativeTable& natives, World& world) {
 
   natives.add(native::_SET_RANDOM_OUTFIT_VARIATION,
               [&world](const NativeArgs& args, NativeResult&) {
-                if (Entity* ped = living(world, args.i32(0))) {
+                if (Entity* ped = existingEntity(world, args.i32(0))) {
                   ped->randomOutfit = args.flag(1);
                 }
               });
@@ -288,7 +282,7 @@ void registerSpawning(NativeTable& natives, World& world) {
 void registerBlips(NativeTable& natives, World& world) {
   natives.add(native::BLIP_ADD_FOR_ENTITY, [&world](const NativeArgs& args, NativeResult& result) {
     const int32_t entity = args.i32(1);
-    if (living(world, entity) == nullptr) {
+    if (existingEntity(world, entity) == nullptr) {
       result.setInt(0);
       return;
     }
@@ -322,7 +316,7 @@ void registerBlips(NativeTable& natives, World& world) {
 }
 
 bool alive(World& world, int32_t handle) {
-  const Entity* entity = living(world, handle);
+  const Entity* entity = existingEntity(world, handle);
   return entity != nullptr && !entity->dead;
 }
 
@@ -341,16 +335,16 @@ bool inCombat(World& world, int32_t ped) {
 
 void registerPedState(NativeTable& natives, World& world) {
   natives.add(native::GET_ENTITY_HEALTH, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setInt(entity != nullptr ? entity->health : 0);
   });
   natives.add(native::GET_ENTITY_MAX_HEALTH,
               [&world](const NativeArgs& args, NativeResult& result) {
-                const Entity* entity = living(world, args.i32(0));
+                const Entity* entity = existingEntity(world, args.i32(0));
                 result.setInt(entity != nullptr ? entity->maxHealth : 0);
               });
   natives.add(native::SET_ENTITY_HEALTH, [&world](const NativeArgs& args, NativeResult&) {
-    Entity* entity = living(world, args.i32(0));
+    Entity* entity = existingEntity(world, args.i32(0));
     if (entity == nullptr) {
       return;
     }
@@ -402,7 +396,7 @@ void registerPedState(NativeTable& natives, World& world) {
 
 void registerCarcassQueries(NativeTable& natives, World& world) {
   natives.add(native::GET_IS_ANIMAL, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setBool(entity != nullptr && entity->animal);
   });
   natives.add(native::_IS_THIS_MODEL_A_HORSE,
@@ -410,11 +404,11 @@ void registerCarcassQueries(NativeTable& natives, World& world) {
                 result.setBool(world.models.info(args.u32(0)).feedExcluded);
               });
   natives.add(native::_IS_PED_DECOMPOSED, [&world](const NativeArgs& args, NativeResult& result) {
-    const Entity* entity = living(world, args.i32(0));
+    const Entity* entity = existingEntity(world, args.i32(0));
     result.setBool(entity != nullptr && entity->feedExcluded);
   });
   natives.add(native::_SET_PED_QUALITY, [&world](const NativeArgs& args, NativeResult&) {
-    if (Entity* entity = living(world, args.i32(0))) {
+    if (Entity* entity = existingEntity(world, args.i32(0))) {
       entity->afterMealMark = args.i32(1);
     }
   });

@@ -6,13 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "sim/natives.h"
+
 namespace sim {
 namespace {
-
-Entity* living(World& world, int32_t handle) {
-  Entity* entity = world.entities.find(handle);
-  return entity != nullptr && entity->exists && !entity->dead ? entity : nullptr;
-}
 
 double distance(const Position& a, const Position& b) {
   const double dx = static_cast<double>(b.x) - a.x;
@@ -108,7 +105,7 @@ void walkOnTheirOwn(World& world, uint32_t frameMs) {
     if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) {
       continue;
     }
-    Entity* entity = living(world, record.handle);
+    Entity* entity = livingEntity(world, record.handle);
     if (entity == nullptr || entity->stuck) {
       continue;
     }
@@ -119,7 +116,7 @@ void walkOnTheirOwn(World& world, uint32_t frameMs) {
 }
 
 void carryOutOrders(World& world, int32_t handle, PedActivity& activity, uint32_t frameMs) {
-  Entity* ped = living(world, handle);
+  Entity* ped = livingEntity(world, handle);
   if (ped == nullptr) {
     return;
   }
@@ -163,7 +160,7 @@ void carryOutOrders(World& world, int32_t handle, PedActivity& activity, uint32_
       applyEffect(world, *ped, order);
     }
     // A fight ends with its target.
-    if (order.kind == "combat" && living(world, order.target) == nullptr) {
+    if (order.kind == "combat" && livingEntity(world, order.target) == nullptr) {
       activity.order.reset();
     }
   }
@@ -177,8 +174,9 @@ void keepNearLeaders(World& world, uint32_t frameMs) {
       continue;
     }
     const int32_t leaderHandle = world.groups.leaderOf(record.group);
-    const Entity* leader = leaderHandle == record.handle ? nullptr : living(world, leaderHandle);
-    Entity* ped = living(world, record.handle);
+    const Entity* leader =
+        leaderHandle == record.handle ? nullptr : livingEntity(world, leaderHandle);
+    Entity* ped = livingEntity(world, record.handle);
     if (leader == nullptr || ped == nullptr || leader->group != ped->group || ped->stuck ||
         ped->down || ped->inCombat || busyWithOrders(world, ped->handle)) {
       world.groups.closingIn.erase(record.handle);

@@ -11,6 +11,11 @@ Entity* existingEntity(World& world, int32_t handle) {
   return entity != nullptr && entity->exists ? entity : nullptr;
 }
 
+Entity* livingEntity(World& world, int32_t handle) {
+  Entity* entity = existingEntity(world, handle);
+  return entity != nullptr && !entity->dead ? entity : nullptr;
+}
+
 std::string textOr(const char* text) {
   return text == nullptr ? std::string() : text;
 }

@@ -29,6 +29,9 @@ int livePromptCount(const World& world);
 // The entity a handle names while it exists, dead or alive; null otherwise.
 Entity* existingEntity(World& world, int32_t handle);
 
+// The entity a handle names while it exists and is not dead; null otherwise.
+Entity* livingEntity(World& world, int32_t handle);
+
 // A text argument as a string; empty for a null pointer.
 std::string textOr(const char* text);
 
