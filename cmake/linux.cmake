@@ -18,6 +18,9 @@ find_package(nlohmann_json 3 REQUIRED)
 add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/output_folder.cpp sim/demo/pictures.cpp
                            sim/demo/recorder.cpp sim/demo/runner.cpp sim/demo/script.cpp)
 target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
+# Each compiles as one unit, as the sim does (its files share their headers,
+# the demo's the JSON library's).
+set_target_properties(bm_harness bm_demo PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
 
 add_executable(brindlemoor_demo sim/linux/demo_main.cpp)
