@@ -28,7 +28,12 @@ demo:
 	@cmake --build --preset linux --target brindlemoor_demo -j $(JOBS)
 	@./build/linux/brindlemoor_demo
 
-test: test-linux test-sanitize test-windows fuzz
+# After the two Linux builds the fuzz targets run, each with a core of its
+# own for its time; the Windows build and the Wine tests start beside the
+# last round of them, on the core it leaves free (scripts/fuzz.sh), at the
+# lowest priority. The fuzzers' report follows the Wine tests.
+test: test-linux test-sanitize
+	@$(MAKE) --no-print-directory fuzz FUZZ_BESIDE='$(MAKE) --no-print-directory test-windows'
 	@echo "make test: passed (linux, linux-sanitize, windows with Wine, fuzz)"
 
 test-linux:
@@ -50,23 +55,27 @@ test-windows:
 	ctest --preset windows
 
 # The fuzz targets are built in build/linux-sanitize and run side by side,
-# at most JOBS at once, each for FUZZ_SECONDS (scripts/fuzz.sh): each one's
-# full output goes to build/fuzz/<target>.log and only its final stats are
-# shown (the end of its log when it fails). Crash inputs land in
-# build/fuzz/artifacts/<target>/.
+# at most JOBS at once (one a core), each for FUZZ_SECONDS
+# (scripts/fuzz.sh): each one's full output goes to build/fuzz/<target>.log
+# and only its final stats are shown (the end of its log when it fails).
+# Crash inputs land in build/fuzz/artifacts/<target>/.
 FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz
 FUZZ_SECONDS ?= 30
+# A command to run beside the last round of fuzz targets (make test's
+# Windows stage); none by default.
+FUZZ_BESIDE ?=
 
 fuzz:
 	@bash scripts/install-deps.sh test || echo "fuzz: some packages are missing, going on with what is installed"
 	@if ! command -v clang++ >/dev/null 2>&1; then \
 	  echo "fuzz: SKIPPED, clang++ is not installed (apt-get install clang libclang-rt-14-dev)"; \
-	  exit 0; \
+	  $(or $(FUZZ_BESIDE),true); exit $$?; \
 	fi; \
 	set -e; \
 	cmake --preset linux-sanitize >/dev/null; \
 	cmake --build --preset linux-sanitize --target $(FUZZ_TARGETS) -j $(JOBS); \
-	bash scripts/fuzz.sh build/linux-sanitize $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
+	bash scripts/fuzz.sh build/linux-sanitize $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS) \
+	  $(if $(FUZZ_BESIDE),-- $(FUZZ_BESIDE))
 
 SOAK_TICKS ?= 1000000
 SOAK_SEED ?=

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Runs libFuzzer targets side by side, at most SLOTS at once (one a core),
 # each for SECONDS:
-#   fuzz.sh BIN_DIR SECONDS SLOTS TARGET...
+#   fuzz.sh BIN_DIR SECONDS SLOTS TARGET... [-- COMMAND...]
 # Each target works in build/fuzz/<target>/ (the logs the plug-in writes
 # there are its own), grows build/fuzz/corpus/<target>/ from
 # fuzz/corpus/<target>/, leaves crash inputs in build/fuzz/artifacts/<target>/
 # and its whole output in build/fuzz/<target>.log. Each one's final stats are
 # shown, the end of its log when it fails.
+#
+# COMMAND, when given, starts as soon as no target waits for a slot and one
+# is free (the last round's spare core), at the lowest priority so that the
+# fuzzers still running keep their cores; the fuzzers' report follows its
+# output, and the exit status fails when either fails.
 set -uo pipefail
 
 if [ $# -lt 4 ]; then
-  echo "usage: fuzz.sh BIN_DIR SECONDS SLOTS TARGET..." >&2
+  echo "usage: fuzz.sh BIN_DIR SECONDS SLOTS TARGET... [-- COMMAND...]" >&2
   exit 2
 fi
 bin=$(cd "$1" && pwd)
@@ -18,6 +23,13 @@ seconds=$2
 slots=$3
 shift 3
 [ "$slots" -ge 1 ] 2>/dev/null || slots=1
+targets=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  targets+=("$1")
+  shift
+done
+[ $# -gt 0 ] && shift
+beside=("$@")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 out=$source_dir/build/fuzz
 
@@ -30,18 +42,29 @@ run_target() {
   echo $? >"$out/$target.status"
 }
 
-for target in "$@"; do
+running() { jobs -rp | wc -l; }
+
+for target in "${targets[@]}"; do
   rm -f "$out/$target.status"
-  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
+  while [ "$(running)" -ge "$slots" ]; do
     wait -n
   done
   echo "fuzz: $target for $seconds s"
   run_target "$target" &
 done
+
+beside_status=0
+if [ ${#beside[@]} -gt 0 ]; then
+  while [ "$(running)" -ge "$slots" ]; do
+    wait -n
+  done
+  nice -n 19 "${beside[@]}"
+  beside_status=$?
+fi
 wait
 
 failed=0
-for target in "$@"; do
+for target in "${targets[@]}"; do
   if [ "$(cat "$out/$target.status" 2>/dev/null)" = 0 ]; then
     grep '^stat::' "$out/$target.log" | sed 's/^/  /'
     echo "fuzz: $target passed (log: build/fuzz/$target.log)"
@@ -51,4 +74,8 @@ for target in "$@"; do
     failed=1
   fi
 done
+if [ "$beside_status" -ne 0 ]; then
+  echo "fuzz: ${beside[*]} FAILED beside the fuzzers (exit $beside_status)"
+  failed=1
+fi
 exit $failed
