@@ -18,9 +18,9 @@ find_package(nlohmann_json 3 REQUIRED)
 add_library(bm_demo STATIC sim/demo/facts.cpp sim/demo/output_folder.cpp sim/demo/pictures.cpp
                            sim/demo/recorder.cpp sim/demo/runner.cpp sim/demo/script.cpp)
 target_link_libraries(bm_demo PUBLIC bm_harness nlohmann_json::nlohmann_json PRIVATE bm_warnings)
-# Each compiles as one unit, as the sim does (its files share their headers,
-# the demo's the JSON library's).
-set_target_properties(bm_harness bm_demo PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+if(BM_UNITY)
+  set_target_properties(bm_harness bm_demo PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+endif()
 set(BM_DEMO_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/demo/first_hour.json)
 
 add_executable(brindlemoor_demo sim/linux/demo_main.cpp)
@@ -104,11 +104,8 @@ if(BM_BUILD_TESTS)
     tests/world/vector_math_test.cpp
     tests/world/world_queries_test.cpp)
   target_include_directories(bm_tests PRIVATE tests)
-  # The test files of a folder compile as one unit, so the test headers are
-  # read once per folder: a name in one test file's anonymous namespace is
-  # seen by the others of its folder and must differ from theirs.
-  option(BM_UNITY_TESTS "Compile the test files of each folder as one unit" ON)
-  if(BM_UNITY_TESTS)
+  # One unit per folder of tests (tests/<folder>/*.cpp).
+  if(BM_UNITY)
     set_target_properties(bm_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     get_target_property(bm_test_sources bm_tests SOURCES)
     foreach(source IN LISTS bm_test_sources)

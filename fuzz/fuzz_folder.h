@@ -3,8 +3,8 @@
 //
 // The folder is addressed by absolute path and the working directory is left
 // alone, since libFuzzer reads its corpus by relative path after the first
-// input has run. The log goes to the working directory (make fuzz runs in
-// build/fuzz) and starts empty at every input.
+// input has run. The log goes to the working directory (make fuzz runs each
+// target in build/fuzz/<target>) and starts empty at every input.
 #pragma once
 
 #include <cstddef>
