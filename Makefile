@@ -28,10 +28,10 @@ demo:
 	@cmake --build --preset linux --target brindlemoor_demo -j $(JOBS)
 	@./build/linux/brindlemoor_demo
 
-# After the two Linux builds the fuzz targets run, each with a core of its
-# own for its time; the Windows build and the Wine tests start beside the
-# last round of them, on the core it leaves free (scripts/fuzz.sh), at the
-# lowest priority. The fuzzers' report follows the Wine tests.
+# After the two Linux builds the fuzz targets run side by side; the Windows
+# build and the Wine tests start beside them on the cores they leave free,
+# at the lowest priority, or after them (scripts/fuzz.sh). The fuzzers'
+# report follows the Wine tests.
 test: test-linux test-sanitize
 	@$(MAKE) --no-print-directory fuzz FUZZ_BESIDE='$(MAKE) --no-print-directory test-windows'
 	@echo "make test: passed (linux, linux-sanitize, windows with Wine, fuzz)"
@@ -55,14 +55,16 @@ test-windows:
 	ctest --preset windows
 
 # The fuzz targets are built in build/linux-sanitize and run side by side,
-# at most JOBS at once (one a core), each for FUZZ_SECONDS
-# (scripts/fuzz.sh): each one's full output goes to build/fuzz/<target>.log
-# and only its final stats are shown (the end of its log when it fails).
-# Crash inputs land in build/fuzz/artifacts/<target>/.
+# FUZZ_JOBS at once (all of them unless told; FUZZ_JOBS=2 on 2 cores gives
+# each a core of its own), each for FUZZ_SECONDS (scripts/fuzz.sh): each
+# one's full output goes to build/fuzz/<target>.log and only its final
+# stats are shown (the end of its log when it fails). Crash inputs land in
+# build/fuzz/artifacts/<target>/.
 FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz
 FUZZ_SECONDS ?= 30
-# A command to run beside the last round of fuzz targets (make test's
-# Windows stage); none by default.
+FUZZ_JOBS ?= $(words $(FUZZ_TARGETS))
+# A command to run beside the fuzz targets once they leave a core free (make
+# test's Windows stage); none by default.
 FUZZ_BESIDE ?=
 
 fuzz:
@@ -74,7 +76,7 @@ fuzz:
 	set -e; \
 	cmake --preset linux-sanitize >/dev/null; \
 	cmake --build --preset linux-sanitize --target $(FUZZ_TARGETS) -j $(JOBS); \
-	bash scripts/fuzz.sh build/linux-sanitize $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS) \
+	bash scripts/fuzz.sh build/linux-sanitize $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS) $(FUZZ_TARGETS) \
 	  $(if $(FUZZ_BESIDE),-- $(FUZZ_BESIDE))
 
 SOAK_TICKS ?= 1000000

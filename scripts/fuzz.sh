@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# Runs libFuzzer targets side by side, at most SLOTS at once (one a core),
-# each for SECONDS:
-#   fuzz.sh BIN_DIR SECONDS SLOTS TARGET... [-- COMMAND...]
+# Runs libFuzzer targets side by side, each for SECONDS, at most AT_ONCE of
+# them at a time:
+#   fuzz.sh BIN_DIR SECONDS AT_ONCE CORES TARGET... [-- COMMAND...]
 # Each target works in build/fuzz/<target>/ (the logs the plug-in writes
 # there are its own), grows build/fuzz/corpus/<target>/ from
 # fuzz/corpus/<target>/, leaves crash inputs in build/fuzz/artifacts/<target>/
 # and its whole output in build/fuzz/<target>.log. Each one's final stats are
 # shown, the end of its log when it fails.
 #
-# COMMAND, when given, starts as soon as no target waits for a slot and one
-# is free (the last round's spare core), at the lowest priority so that the
-# fuzzers still running keep their cores; the fuzzers' report follows its
-# output, and the exit status fails when either fails.
+# COMMAND, when given, starts once every target has started and fewer of
+# them run than there are CORES, at the lowest priority so that the fuzzers
+# keep their cores; the fuzzers' report follows its output, and the exit
+# status fails when either fails.
 set -uo pipefail
 
-if [ $# -lt 4 ]; then
-  echo "usage: fuzz.sh BIN_DIR SECONDS SLOTS TARGET... [-- COMMAND...]" >&2
+if [ $# -lt 5 ]; then
+  echo "usage: fuzz.sh BIN_DIR SECONDS AT_ONCE CORES TARGET... [-- COMMAND...]" >&2
   exit 2
 fi
 bin=$(cd "$1" && pwd)
 seconds=$2
-slots=$3
-shift 3
-[ "$slots" -ge 1 ] 2>/dev/null || slots=1
+at_once=$3
+cores=$4
+shift 4
+[ "$at_once" -ge 1 ] 2>/dev/null || at_once=1
+[ "$cores" -ge 1 ] 2>/dev/null || cores=1
 targets=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   targets+=("$1")
@@ -46,7 +48,7 @@ running() { jobs -rp | wc -l; }
 
 for target in "${targets[@]}"; do
   rm -f "$out/$target.status"
-  while [ "$(running)" -ge "$slots" ]; do
+  while [ "$(running)" -ge "$at_once" ]; do
     wait -n
   done
   echo "fuzz: $target for $seconds s"
@@ -55,7 +57,7 @@ done
 
 beside_status=0
 if [ ${#beside[@]} -gt 0 ]; then
-  while [ "$(running)" -ge "$slots" ]; do
+  while [ "$(running)" -ge "$cores" ]; do
     wait -n
   done
   nice -n 19 "${beside[@]}"
