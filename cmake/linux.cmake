@@ -26,6 +26,17 @@ target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                            BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                            BM_DEMO_OUT="${CMAKE_CURRENT_SOURCE_DIR}/build/demo")
 
+# Session recordings: the reader of the format, and the replay that plays a
+# recording against the plug-in with its pictures.
+add_library(bm_replay_reader STATIC sim/replay/replay_reader.cpp)
+target_include_directories(bm_replay_reader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(bm_replay_reader PRIVATE bm_warnings)
+add_library(bm_replay STATIC sim/replay/replay_host.cpp sim/replay/replay_pictures.cpp)
+target_link_libraries(bm_replay PUBLIC bm_replay_reader bm_demo PRIVATE bm_warnings)
+
+add_executable(brindlemoor_replay sim/linux/replay_main.cpp)
+target_link_libraries(brindlemoor_replay PRIVATE bm_replay bm_warnings)
+
 # Starts the sim from an unpacked release archive (the archive tests).
 add_executable(brindlemoor_start_check sim/linux/start_check_main.cpp)
 target_link_libraries(brindlemoor_start_check PRIVATE bm_harness bm_warnings)

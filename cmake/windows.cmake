@@ -29,10 +29,13 @@ target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-s
 
 # The modders' example of a tracking-target sender: never shipped; a Wine
 # test runs it beside the plug-in.
+# The binding it shares with the plug-in hands keyboard calls over and
+# records when asked to: those come along.
 add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp
-                                   src/host/native.cpp)
+                                   src/host/native.cpp src/host/keyboard_calls.cpp
+                                   src/host/recorder.cpp src/host/recording_file.cpp)
 set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
-target_include_directories(tracking_sender PRIVATE src)
+target_include_directories(tracking_sender PRIVATE src ${BM_GENERATED_DIR})
 add_dependencies(tracking_sender bm_host_import_lib)
 target_link_libraries(tracking_sender PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
 target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)

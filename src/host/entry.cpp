@@ -7,6 +7,7 @@
 #include "companion/presence.h"
 #include "host/host_api.h"
 #include "host/messages.h"
+#include "host/session_recording.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/language.h"
@@ -31,16 +32,19 @@ struct RepeatedFailure {
 
 RepeatedFailure lastFailure;
 
-// The host calls the keyboard handler on the game's window thread, not on
-// the script fiber: the key code and the request cross between them, so
-// they are atomic (lock-free; the handler never waits).
+// The host calls the keyboard handler on the game's window thread; the
+// host binding hands each call to it on the script fiber after a wait
+// (host/keyboard_calls.h). The keys and requests stay atomic all the same.
 std::atomic<uint32_t> reloadKey{0};
 std::atomic<bool> reloadRequested{false};
+std::atomic<uint32_t> recordKey{0};
+std::atomic<bool> nextRecordingRequested{false};
 
 // Loads the settings and tells the player once when some could not be read.
 void loadSettingsAndTell() {
   const int problems = loadSettings(editableFilePath(kSettingsFileName), settingDefaults);
   reloadKey.store(keyCodeOf(settingView("ReloadSettingsKey")), std::memory_order_relaxed);
+  recordKey.store(keyCodeOf(settingView(kRecordKeySetting)), std::memory_order_relaxed);
   if (problems > 0) {
     showNotification(settingsProblemText(problems).c_str());
   }
@@ -49,9 +53,12 @@ void loadSettingsAndTell() {
 }  // namespace
 
 void onProcessAttach(void* module) {
+  beginSessionRecording();
   lastFailure = RepeatedFailure{};
   reloadKey.store(0, std::memory_order_relaxed);
   reloadRequested.store(false, std::memory_order_relaxed);
+  recordKey.store(0, std::memory_order_relaxed);
+  nextRecordingRequested.store(false, std::memory_order_relaxed);
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);
 }
@@ -59,6 +66,7 @@ void onProcessAttach(void* module) {
 void onProcessDetach(void* module) {
   host::scriptUnregister(module);
   host::keyboardHandlerUnregister(&keyboardHandler);
+  endSessionRecording();
 }
 
 void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t wasDownBefore,
@@ -66,8 +74,13 @@ void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t 
   // A press, not its repeats or its release. No native: this is not the
   // script fiber.
   const uint32_t wanted = reloadKey.load(std::memory_order_relaxed);
-  if (wanted != 0 && key == wanted && wasDownBefore == 0 && isUpNow == 0) {
+  const bool pressed = wasDownBefore == 0 && isUpNow == 0;
+  if (wanted != 0 && key == wanted && pressed) {
     reloadRequested.store(true, std::memory_order_relaxed);
+  }
+  const uint32_t recording = recordKey.load(std::memory_order_relaxed);
+  if (recording != 0 && key == recording && pressed) {
+    nextRecordingRequested.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -144,6 +157,7 @@ bool startUp() {
 
   // Settings: the built-in defaults overlaid by the settings file.
   loadSettingsAndTell();
+  decideSessionRecording();
 
   // Data files: a required one that fails to load stops start-up here.
   if (!loadDataFiles()) {
@@ -174,6 +188,9 @@ void runTick() {
       writeLog("settings reloaded");
       applyReloadedSettings(*companionManager);
     }
+    if (nextRecordingRequested.exchange(false, std::memory_order_relaxed)) {
+      startNextRecordingFile();
+    }
     drainMessages();
     onTick(*companionManager);
   });
@@ -187,6 +204,7 @@ void ScriptMain() {
   runGuarded([&started] { started = startUp(); });
   if (!started) {
     showNotification(kStartUpFailedText);
+    flushSessionRecording();
     return;
   }
   for (;;) {

@@ -6,9 +6,12 @@
 #include <ctime>
 
 #include "host/calendar_clock.h"
+#include "host/file_events.h"
 #include "host/host_api.h"
+#include "host/keyboard_calls.h"
 #include "host/monotonic_clock.h"
 #include "host/native.h"
+#include "host/recorder.h"
 
 extern "C" {
 void hostScriptRegister(void* module, void (*scriptMain)());
@@ -24,16 +27,30 @@ void hostScriptWait(uint32_t ms);
 namespace bm::host {
 
 void scriptRegister(void* module, ScriptMainFn scriptMain) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::ScriptRegister);
+  }
   hostScriptRegister(module, scriptMain);
 }
 void scriptUnregister(void* module) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::ScriptUnregister);
+  }
   hostScriptUnregister(module);
 }
 void keyboardHandlerRegister(KeyboardHandlerFn handler) {
-  hostKeyboardHandlerRegister(handler);
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::KeyboardHandlerRegister);
+  }
+  setKeyboardConsumer(handler);
+  hostKeyboardHandlerRegister(&queueKeyboardCall);
 }
-void keyboardHandlerUnregister(KeyboardHandlerFn handler) {
-  hostKeyboardHandlerUnregister(handler);
+void keyboardHandlerUnregister(KeyboardHandlerFn) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::KeyboardHandlerUnregister);
+  }
+  hostKeyboardHandlerUnregister(&queueKeyboardCall);
+  setKeyboardConsumer(nullptr);
 }
 void nativeInit(uint64_t hash) {
   hostNativeInit(hash);
@@ -45,17 +62,42 @@ uint64_t* nativeCall() {
   return hostNativeCall();
 }
 void scriptWait(uint32_t ms) {
+  if (recording::on()) {
+    recording::waitStarting(ms);
+  }
   hostScriptWait(ms);
   // The world went on while the script waited.
   forgetAnswers();
+  deliverKeyboardCalls();
+}
+
+// The game has no replay: only a recording listens.
+void fileQueryStarting(FileQuery, const char*) {}
+void fileReadEnded(const char* path, replay::FileOutcome outcome, std::string_view bytes) {
+  if (recording::on()) {
+    recording::fileRead(path, outcome, bytes);
+  }
+}
+void fileExistsAnswered(const char* path, bool exists) {
+  if (recording::on()) {
+    recording::fileExists(path, exists);
+  }
 }
 
 }  // namespace bm::host
 
 std::time_t bm::calendarNow() {
-  return std::time(nullptr);
+  const std::time_t now = std::time(nullptr);
+  if (recording::on()) {
+    recording::clockRead(true, static_cast<int64_t>(now));
+  }
+  return now;
 }
 
 int64_t bm::monotonicMs() {
-  return static_cast<int64_t>(GetTickCount64());
+  const auto now = static_cast<int64_t>(GetTickCount64());
+  if (recording::on()) {
+    recording::clockRead(false, now);
+  }
+  return now;
 }

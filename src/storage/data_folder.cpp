@@ -1,10 +1,10 @@
 #include "storage/data_folder.h"
 
 #include <climits>
-#include <filesystem>
 #include <fstream>
 
 #include "storage/conversions.h"
+#include "storage/file_access.h"
 #include "storage/file_ops.h"
 #include "storage/log.h"
 
@@ -26,13 +26,12 @@ std::string dataPath(std::string_view fileName) {
 
 std::string editableFilePath(std::string_view fileName) {
   std::string path = dataPath(fileName);
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) {
+  if (fileExists(path)) {
     return path;
   }
   const std::string shipped = std::string(kDefaultsFolderName).append("/").append(fileName);
   std::string shippedPath = dataPath(shipped);
-  if (!std::filesystem::exists(shippedPath, error)) {
+  if (!fileExists(shippedPath)) {
     return path;
   }
   const std::string name(fileName);
@@ -45,11 +44,6 @@ std::string editableFilePath(std::string_view fileName) {
 }
 
 namespace {
-
-bool fileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
 
 // Dog.dat: created empty when it is missing (an update no longer ships one),
 // and taken from its backup when it does not load but the backup does.

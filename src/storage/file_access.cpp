@@ -1,5 +1,9 @@
 #include "storage/file_access.h"
 
+#include <filesystem>
+
+#include "host/file_events.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -12,9 +16,36 @@
 
 namespace bm {
 
+namespace {
+FileRead readFromDisk(const std::string& path, std::string& content);
+}  // namespace
+
+// A recording keeps what every read found; a replay lays the file out first.
+FileRead readRegularFile(const std::string& path, std::string& content) {
+  host::fileQueryStarting(host::FileQuery::Read, path.c_str());
+  const FileRead result = readFromDisk(path, content);
+  host::fileReadEnded(path.c_str(), static_cast<replay::FileOutcome>(result), content);
+  return result;
+}
+
+bool fileExists(const std::string& path) {
+  host::fileQueryStarting(host::FileQuery::Exists, path.c_str());
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  host::fileExistsAnswered(path.c_str(), exists);
+  return exists;
+}
+
+static_assert(static_cast<int>(FileRead::Read) == static_cast<int>(replay::FileOutcome::Read) &&
+              static_cast<int>(FileRead::NotOpened) ==
+                  static_cast<int>(replay::FileOutcome::NotOpened) &&
+              static_cast<int>(FileRead::Failed) == static_cast<int>(replay::FileOutcome::Failed));
+
 #ifdef _WIN32
 
-FileRead readRegularFile(const std::string& path, std::string& content) {
+namespace {
+
+FileRead readFromDisk(const std::string& path, std::string& content) {
   content.clear();
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -43,6 +74,8 @@ FileRead readRegularFile(const std::string& path, std::string& content) {
   CloseHandle(file);
   return result;
 }
+
+}  // namespace
 
 FileWrite writeNewFile(const std::string& path, std::string_view content) {
   // DeleteFileA removes a file or a link, never a folder.
@@ -73,7 +106,9 @@ FileWrite writeNewFile(const std::string& path, std::string_view content) {
 
 #else
 
-FileRead readRegularFile(const std::string& path, std::string& content) {
+namespace {
+
+FileRead readFromDisk(const std::string& path, std::string& content) {
   content.clear();
   // Non-blocking, so that opening a FIFO returns at once; it is turned
   // away below like any file that is not regular.
@@ -105,6 +140,8 @@ FileRead readRegularFile(const std::string& path, std::string& content) {
   ::close(file);
   return result;
 }
+
+}  // namespace
 
 FileWrite writeNewFile(const std::string& path, std::string_view content) {
   // unlink removes a file or a link, never a folder.

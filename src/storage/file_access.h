@@ -16,6 +16,10 @@ enum class FileRead { Read, NotOpened, Failed };
 // off.
 FileRead readRegularFile(const std::string& path, std::string& content);
 
+// Whether anything stands at `path` (a file, a folder); false when that
+// cannot be told.
+bool fileExists(const std::string& path);
+
 // Calls line(text) for every line of `content`, cut at each LF with the CRs
 // before it dropped; the text after the last LF is a line too (empty when
 // the content ends with one), so an empty content is one empty line.

@@ -74,6 +74,10 @@ inline constexpr auto settingDefaults = std::to_array<SettingDefault>({
     {"RevivePromptControlName", "INPUT_CONTEXT_X", SettingKind::Text},
     {"RetrievePromptControlName", "INPUT_LOOK_BEHIND", SettingKind::Text},
     {"Language", "auto", SettingKind::Language},
+    // Records the session from start-up on into a .replay file of the game
+    // folder; the key closes that file and goes on in a new one.
+    {"RecordSession", "0", SettingKind::Switch},
+    {"RecordKey", "", SettingKind::Key},
 });
 
 inline constexpr const char* kSettingsFileName = "Brindlemoor.ini";
