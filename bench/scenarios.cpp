@@ -79,6 +79,13 @@ void keepPlayerAhead(sim::PluginSession& session) {
   world.entities.player().position = sim::Position{dog.x, dog.y + 4.0f, dog.z};
 }
 
+// The same, with RecordSession=1: every host call goes into the recording.
+void followingNearRecordedWorld(sim::PluginSession& session) {
+  followingNearWorld(session);
+  const std::string ini = "Brindlemoor/Brindlemoor.ini";
+  session.folder().writeFile(ini, session.folder().readFile(ini) + "\nRecordSession=1\n");
+}
+
 // 150 units away, beyond the whistle's 100, caught on the scenery: the
 // retrieve prompt is offered.
 void followingFarWorld(sim::PluginSession& session) {
@@ -151,6 +158,9 @@ const std::array kScenarios = {
              &keepDeerAhead, 37, 3083},
     Scenario{"idle_near", "idle 2 from the player, the feed search on every tick", &idleNearWorld,
              &idleNearSettle, nullptr, 57, 3417},
+    Scenario{"following_near_recorded", "following_near with the session recorded",
+             &followingNearRecordedWorld, &followingNearSettle, &keepPlayerAhead, 45, 0,
+             "following_near"},
 };
 
 }  // namespace

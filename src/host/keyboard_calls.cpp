@@ -20,11 +20,17 @@ struct KeyboardCall {
 // One producer (the host's thread), one consumer (the fiber).
 constexpr uint32_t kQueued = 64;
 KeyboardCall queue[kQueued];
-std::atomic<uint32_t> written{0};
-std::atomic<uint32_t> taken{0};
 std::atomic<KeyboardHandlerFn> consumer{nullptr};
 
 }  // namespace
+
+namespace keyboard_detail {
+std::atomic<uint32_t> written{0};
+std::atomic<uint32_t> taken{0};
+}  // namespace keyboard_detail
+
+using keyboard_detail::taken;
+using keyboard_detail::written;
 
 void queueKeyboardCall(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isExtended,
                        int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow) {
@@ -43,7 +49,7 @@ void setKeyboardConsumer(KeyboardHandlerFn handler) {
   consumer.store(handler, std::memory_order_relaxed);
 }
 
-void deliverKeyboardCalls() {
+void deliverQueuedKeyboardCalls() {
   uint32_t at = taken.load(std::memory_order_relaxed);
   const uint32_t end = written.load(std::memory_order_acquire);
   if (at == end) {

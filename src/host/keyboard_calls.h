@@ -5,11 +5,20 @@
 // land at a fixed point of the script (and a recording keeps that point).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "host/host_api.h"
 
 namespace bm::host {
+
+namespace keyboard_detail {
+extern std::atomic<uint32_t> written;
+extern std::atomic<uint32_t> taken;
+inline bool queued() {
+  return written.load(std::memory_order_acquire) != taken.load(std::memory_order_relaxed);
+}
+}  // namespace keyboard_detail
 
 // The function registered with the host: any thread, never waits. A call
 // that finds the queue full is dropped.
@@ -22,6 +31,11 @@ void setKeyboardConsumer(KeyboardHandlerFn handler);
 
 // On the fiber, after each wait: hands each queued call to the plug-in's
 // handler in order (recorded while recording).
-void deliverKeyboardCalls();
+void deliverQueuedKeyboardCalls();
+inline void deliverKeyboardCalls() {
+  if (keyboard_detail::queued()) [[unlikely]] {
+    deliverQueuedKeyboardCalls();
+  }
+}
 
 }  // namespace bm::host

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "host/game_memory.h"
 #include "host/host_api.h"
@@ -149,15 +150,65 @@ const GameMemory* memoryOf(const T& value) {
   }
 }
 
+template <class... Args>
+inline constexpr bool kNumbersOnly = ((argKind<Args>() <= 1) && ...);
+
+// The native call from its argument slots.
+template <std::size_t N>
+[[gnu::always_inline]] inline const uint64_t* pushAndCall(NativeHash hash, const uint64_t* slots) {
+  host::nativeInit(hash);
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    (host::nativePush64(slots[K]), ...);
+  }
+  (std::make_index_sequence<N>());
+  return host::nativeCall();
+}
+
+// A recorded call of numbers only: made as usual, then kept inline.
+template <std::size_t N, replay::ResultKind RK>
+[[gnu::always_inline]] inline const uint64_t* recordedNumbers(NativeHash hash,
+                                                              const uint64_t* slots,
+                                                              uint64_t kinds) {
+  const uint64_t* result = pushAndCall<N>(hash, slots);
+  recording::keepNumbers<N, RK>(hash, slots, kinds, result);
+  return result;
+}
+
+// The same for ask, whose calls are numbers only.
+template <std::size_t N, replay::ResultKind RK>
+[[gnu::noinline]] const uint64_t* recordedQuery(NativeHash hash, const uint64_t* slots,
+                                                uint64_t kinds) {
+  return recordedNumbers<N, RK>(hash, slots, kinds);
+}
+
+// A recorded call of numbers and texts.
+template <std::size_t N, replay::ResultKind RK, uint64_t Kinds>
+[[gnu::always_inline]] inline const uint64_t* recordedTexts(NativeHash hash,
+                                                            const uint64_t* slots) {
+  const uint64_t* result = pushAndCall<N>(hash, slots);
+  recording::keepTexts<N, RK, Kinds>(hash, slots, result);
+  return result;
+}
+
+template <class... Args>
+inline constexpr bool kWithoutMemory = ((argKind<Args>() <= 2) && ...);
+
 // The recorded call, out of the way of the usual one.
 template <class R, class... Args>
 [[gnu::noinline]] R recordedInvoke(NativeHash hash, const Args&... args) {
   static_assert(sizeof...(Args) <= 32, "a recording keeps 32 arguments at most");
   constexpr std::size_t kCount = sizeof...(Args);
   const uint64_t slots[kCount == 0 ? 1 : kCount] = {encodeArgument(args)...};
-  const GameMemory* memory[kCount == 0 ? 1 : kCount] = {memoryOf(args)...};
   constexpr recording::CallShape kShape{argKinds<Args...>(), resultKind<R>()};
-  const uint64_t* result = recording::call(hash, slots, kCount, memory, kShape);
+  const uint64_t* result = nullptr;
+  if constexpr (kNumbersOnly<Args...> && kShape.result != replay::ResultKind::Text) {
+    result = recordedNumbers<kCount, kShape.result>(hash, slots, kShape.argKinds);
+  } else if constexpr (kWithoutMemory<Args...> && kShape.result != replay::ResultKind::Text) {
+    result = recordedTexts<kCount, kShape.result, kShape.argKinds>(hash, slots);
+  } else {
+    const GameMemory* memory[kCount == 0 ? 1 : kCount] = {memoryOf(args)...};
+    result = recording::call(hash, slots, kCount, memory, kShape);
+  }
   if constexpr (!std::is_void_v<R>) {
     return decodeResult<R>(result);
   }
@@ -215,10 +266,17 @@ inline bool sameArgs(const uint64_t* kept, const uint64_t* args) {
 }
 
 template <std::size_t N>
-inline const uint64_t* callGame(NativeHash hash, const uint64_t* args, recording::CallShape shape) {
+[[gnu::always_inline]] inline const uint64_t* callGame(NativeHash hash, const uint64_t* args,
+                                                       recording::CallShape shape) {
   if (recording::on()) [[unlikely]] {
-    const GameMemory* none[N == 0 ? 1 : N] = {};
-    return recording::call(hash, args, N, none, shape);
+    // ask takes no pointers: numbers only.
+    return shape.result == replay::ResultKind::Vector
+               ? recordedQuery<N, replay::ResultKind::Vector>(hash, args, shape.argKinds)
+           : shape.result == replay::ResultKind::Float
+               ? recordedQuery<N, replay::ResultKind::Float>(hash, args, shape.argKinds)
+           : shape.result == replay::ResultKind::Word64
+               ? recordedQuery<N, replay::ResultKind::Word64>(hash, args, shape.argKinds)
+               : recordedQuery<N, replay::ResultKind::Word32>(hash, args, shape.argKinds);
   }
   host::nativeInit(hash);
   for (std::size_t i = 0; i < N; ++i) {
@@ -266,8 +324,10 @@ inline void forgetAnswers() {
 // A call that reads no result may change what any query answers: it is an
 // order or a state push; so it forgets the remembered answers. Use
 // invokeOnScreen for what only puts this frame's picture on the screen.
+// Inlined wherever it is called, as it was before the recorder's branch:
+// out of line a call with a dozen arguments costs more than the call.
 template <class R = void, class... Args>
-R invoke(NativeHash hash, Args... args) {
+[[gnu::always_inline]] inline R invoke(NativeHash hash, Args... args) {
   if constexpr (std::is_void_v<R>) {
     forgetAnswers();
   }
@@ -285,7 +345,7 @@ R invoke(NativeHash hash, Args... args) {
 // A native that only draws or shows this frame's HUD: it changes nothing a
 // query answers, so the remembered answers stay.
 template <class... Args>
-void invokeOnScreen(NativeHash hash, Args... args) {
+[[gnu::always_inline]] inline void invokeOnScreen(NativeHash hash, Args... args) {
   if (recording::on()) [[unlikely]] {
     native_detail::recordedInvoke<void>(hash, args...);
     return;
@@ -312,7 +372,7 @@ struct RememberedValue {
 // pointer), asked once until the answers are forgotten:
 // `ask<bool, native::IS_ENTITY_DEAD>(ped)`.
 template <class R, NativeHash Hash, class... Args>
-R ask(Args... args) {
+[[gnu::always_inline]] inline R ask(Args... args) {
   static_assert(!std::is_void_v<R>, "ask is for queries");
   static_assert((!std::is_pointer_v<Args> && ...), "a pointer names no fixed answer");
   constexpr std::size_t kArgs = sizeof...(Args);

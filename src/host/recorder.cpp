@@ -49,10 +49,14 @@ constexpr std::size_t kFilePiece = 64u << 10;
 //   zero-padded to a whole word. A Memory argument's bytes: read length,
 //   text slots, written length (32 bits each), the bytes read (text slots
 //   zeroed), each text as a 32-bit length and its bytes, the bytes written.
-// Two equal calls have equal entries, word for word.
+// Two equal calls have equal entries, word for word. Entries follow one
+// another, so the one after an entry starts where it ends.
 constexpr uint32_t kListWords = 32u << 10;
 constexpr uint32_t kListEntries = 4096;
 constexpr std::size_t kMaxArgs = 32;
+// Zeroed words past a list's end: an entry compared with the last one may
+// read that far.
+constexpr uint32_t kSlackWords = 64;
 
 struct CallList {
   std::unique_ptr<uint64_t[]> words;
@@ -148,8 +152,6 @@ struct Session {
 struct Encoder {
   CallList lists[2];
   int current = 0;
-  uint32_t cursor = 0;  // into the previous tick's list
-  uint32_t run = 0;     // repeats not yet written
   bool listFull = false;
   static constexpr uint32_t kHashSlots = 1024;  // a power of two
   uint64_t hashKeys[kHashSlots] = {};
@@ -163,6 +165,7 @@ struct Encoder {
 
 Session session;
 Encoder encoder;
+using detail::hot;
 
 const std::string kNoName;
 
@@ -207,6 +210,62 @@ void storeU32(uint8_t* at, uint32_t value) {
   std::memcpy(at, &value, 4);
 }
 
+inline uint64_t metaWord(std::size_t count, ResultKind result, uint32_t words) {
+  return count | static_cast<uint64_t>(result) << 8 | static_cast<uint64_t>(words) << 32;
+}
+
+// Bit 2i set for each argument i of kind Text, of kind Memory.
+constexpr uint64_t kLowBits = 0x5555555555555555ull;
+inline uint64_t textArgs(uint64_t kinds) {
+  return (kinds >> 1) & ~kinds & kLowBits;
+}
+inline uint64_t memoryArgs(uint64_t kinds) {
+  return (kinds >> 1) & kinds & kLowBits;
+}
+
+// --- the two lists -----------------------------------------------------
+
+CallList& currentList() {
+  return encoder.lists[encoder.current];
+}
+const CallList& previousList() {
+  return encoder.lists[encoder.current ^ 1];
+}
+
+const uint64_t* previousEntry(uint32_t index) {
+  const CallList& previous = previousList();
+  return index < previous.count ? previous.words.get() + previous.starts[index] : detail::kNoEntry;
+}
+
+// The hot state starts a tick: an empty list, the previous tick's first
+// entry expected.
+void startTick() {
+  CallList& list = currentList();
+  list.used = 0;
+  list.count = 0;
+  hot.base = list.words.get();
+  hot.top = hot.base;
+  hot.end = hot.base + kListWords;
+  hot.startsTop = list.starts.get();
+  hot.startsEnd = hot.startsTop + kListEntries;
+  const CallList& previous = previousList();
+  hot.cursor = 0;
+  hot.expected = previousEntry(0);
+  hot.expectedEnd = previous.words.get() + previous.used;
+  encoder.listFull = false;
+}
+
+// The tick's list as the hot state left it.
+void settleTick() {
+  CallList& list = currentList();
+  list.used = static_cast<uint32_t>(hot.top - hot.base);
+  list.count = static_cast<uint32_t>(hot.startsTop - list.starts.get());
+}
+
+void clearHot() {
+  hot = detail::HotState{};
+}
+
 // --- chunks and files ----------------------------------------------------
 
 void stop() {
@@ -223,6 +282,7 @@ void stop() {
   }
   encoder.scratch.reset();
   encoder.scratchWords = 0;
+  clearHot();
 }
 
 // Appends the buffered records to the file as one chunk.
@@ -246,12 +306,14 @@ void writeChunk() {
 // Makes room for a record of at most `bound` bytes: in a file, a full
 // buffer is written out first; before there is one, or for a record larger
 // than the buffer, it grows.
-bool roomFor(std::size_t bound) {
+bool makeRoom(std::size_t bound);
+inline bool roomFor(std::size_t bound) {
+  return session.chunk.room() >= bound ? session.phase != Phase::Off : makeRoom(bound);
+}
+
+bool makeRoom(std::size_t bound) {
   if (session.phase == Phase::Off) {
     return false;
-  }
-  if (session.chunk.room() >= bound) {
-    return true;
   }
   if (session.phase == Phase::File) {
     writeChunk();
@@ -271,9 +333,9 @@ bool roomFor(std::size_t bound) {
 }
 
 void flushRun() {
-  if (encoder.run > 0) {
-    session.chunk.byte(static_cast<uint8_t>(kRepeatFirst + encoder.run));
-    encoder.run = 0;
+  if (hot.run > 0) {
+    session.chunk.byte(static_cast<uint8_t>(kRepeatFirst + hot.run));
+    hot.run = 0;
   }
 }
 
@@ -283,13 +345,12 @@ void resetEncoder() {
     list.count = 0;
   }
   encoder.current = 0;
-  encoder.cursor = 0;
-  encoder.run = 0;
-  encoder.listFull = false;
   std::memset(encoder.hashIndex, 0, sizeof encoder.hashIndex);
   encoder.hashes = 0;
   encoder.calendar = 0;
   encoder.monotonic = 0;
+  hot.run = 0;
+  startTick();
 }
 
 std::string withSuffix(std::string_view name, int attempt) {
@@ -323,7 +384,6 @@ bool writeHeader(recording_file::Handle file, const std::string& previous) {
   const std::string_view build = BM_BUILD_ID;
   header.reset(kChunkHeaderBytes + 64 + version.size() + build.size() + session.firstName.size() +
                previous.size());
-  header.clear();
   header.text(version);
   header.text(build);
   header.text(session.firstName);
@@ -342,10 +402,10 @@ bool writeHeader(recording_file::Handle file, const std::string& previous) {
          recording_file::append(file, header.data() + kChunkHeaderBytes, payload);
 }
 
-// --- calls ---------------------------------------------------------------
+// --- records of calls ----------------------------------------------------
 
 uint32_t hashIndexOf(uint64_t hash, bool& isNew) {
-  uint32_t slot =
+  const uint32_t slot =
       static_cast<uint32_t>((hash ^ (hash >> 29)) * 0x9E3779B1u) & (Encoder::kHashSlots - 1);
   for (uint32_t probe = 0; probe < Encoder::kHashSlots; ++probe) {
     const uint32_t at = (slot + probe) & (Encoder::kHashSlots - 1);
@@ -365,42 +425,23 @@ uint32_t hashIndexOf(uint64_t hash, bool& isNew) {
   return encoder.hashes++;
 }
 
-// Where an entry of `words` words is built: at the end of this tick's list
-// when it fits, else in the scratch space (and the list is full from here).
-uint64_t* entrySpace(uint32_t words, bool& kept) {
-  CallList& list = encoder.lists[encoder.current];
-  if (!encoder.listFull && list.count < kListEntries && list.used + words <= kListWords) {
-    kept = true;
-    return list.words.get() + list.used;
-  }
-  kept = false;
-  if (encoder.scratchWords < words) {
-    encoder.scratch.reset(new uint64_t[words]);
-    encoder.scratchWords = words;
-  }
-  return encoder.scratch.get();
-}
-
-// The bytes of argument data as they sit in an entry, walked in order.
+// An entry's parts, walked in order.
 struct EntryView {
   const uint64_t* words;
   std::size_t count;
   uint64_t kinds;
   ResultKind result;
   const uint8_t* data;  // the argument bytes
-  uint32_t totalWords;
 
   explicit EntryView(const uint64_t* entry)
       : words(entry),
         count(entry[1] & 0xFF),
         kinds(entry[2]),
         result(static_cast<ResultKind>((entry[1] >> 8) & 0xFF)),
-        data(reinterpret_cast<const uint8_t*>(entry + 3 + count + resultWords(result))),
-        totalWords(static_cast<uint32_t>(entry[1] >> 32)) {}
+        data(reinterpret_cast<const uint8_t*>(entry + 3 + count + resultWords(result))) {}
   uint64_t value(std::size_t i) const { return words[3 + i]; }
   const uint64_t* resultAt() const { return words + 3 + count; }
-  // Bytes of argument i's data (Text, Memory) and where they start, given
-  // where the previous one ended.
+  // Bytes of argument i's data (Text, Memory).
   std::size_t dataLength(std::size_t i) const {
     const ArgKind kind = kindAt(kinds, i);
     return kind == ArgKind::Text || kind == ArgKind::Memory ? static_cast<std::size_t>(value(i))
@@ -563,49 +604,167 @@ void putLike(uint32_t skip, const EntryView& before, const EntryView& now) {
   }
 }
 
-bool sameWords(const uint64_t* a, const uint64_t* b, uint32_t words) {
-  for (uint32_t i = 0; i < words; ++i) {
-    if (a[i] != b[i]) {
-      return false;
+// A call of numbers only like one of the previous tick's: the arguments and
+// answer words that changed, as differences.
+void putNumbersLike(uint32_t skip, const uint64_t* before, const uint64_t* now) {
+  Bytes& out = session.chunk;
+  const std::size_t count = now[1] & 0xFF;
+  const auto result = static_cast<ResultKind>((now[1] >> 8) & 0xFF);
+  const uint32_t rw = resultWords(result);
+  const uint64_t kinds = now[2];
+  uint64_t mask = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    mask |= before[3 + i] != now[3 + i] ? uint64_t{1} << i : 0;
+  }
+  bool resultSame = true;
+  for (uint32_t k = 0; k < rw; ++k) {
+    resultSame = resultSame && before[3 + count + k] == now[3 + count + k];
+  }
+  mask |= resultSame ? 0 : uint64_t{1} << count;
+  out.byte(static_cast<uint8_t>(kLikeFirst + skip));
+  out.varint(mask);
+  for (uint64_t bits = mask & ~(uint64_t{1} << count); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits));
+    out.varint(kindAt(kinds, i) == ArgKind::Float
+                   ? signedDifference32(now[3 + i], before[3 + i])
+                   : zigzag(static_cast<int64_t>(now[3 + i] - before[3 + i])));
+  }
+  if (!resultSame) {
+    for (uint32_t k = 0; k < rw; ++k) {
+      const uint64_t r = now[3 + count + k];
+      const uint64_t p = before[3 + count + k];
+      out.varint(result == ResultKind::Word64 ? zigzag(static_cast<int64_t>(r - p))
+                                              : signedDifference32(r, p));
     }
   }
-  return true;
 }
 
-// Writes the call's record, compared with the previous tick's calls.
-void encodeCall(const uint64_t* entry, uint32_t words) {
-  const CallList& previous = encoder.lists[encoder.current ^ 1];
-  if (encoder.cursor < previous.count) {
-    const uint64_t* expected = previous.words.get() + previous.starts[encoder.cursor];
-    if (expected[1] == entry[1] && sameWords(expected, entry, words)) {
-      ++encoder.cursor;
-      if (++encoder.run == kMaxRepeat) {
-        flushRun();
-      }
-      return;
+// Writes the call's record, compared with the previous tick's calls, and
+// moves the cursor on. The chunk has room for it.
+void encodeCall(const uint64_t* entry, uint32_t words, bool differs = false) {
+  const uint64_t* expected = hot.expected;
+  if (!differs && expected[1] == entry[1] &&
+      std::memcmp(expected, entry, static_cast<std::size_t>(words) * 8) == 0) {
+    ++hot.cursor;
+    hot.expected = previousEntry(hot.cursor);
+    if (++hot.run == kMaxRepeat) {
+      flushRun();
     }
+    return;
   }
   flushRun();
-  const EntryView now(entry);
-  const uint32_t end =
-      encoder.cursor + kLikeWindow < previous.count ? encoder.cursor + kLikeWindow : previous.count;
-  for (uint32_t at = encoder.cursor; at < end; ++at) {
-    const uint64_t* candidate = previous.words.get() + previous.starts[at];
+  const uint32_t count = previousList().count;
+  const uint32_t end = hot.cursor + kLikeWindow < count ? hot.cursor + kLikeWindow : count;
+  const bool numbersOnly = ((textArgs(entry[2]) | memoryArgs(entry[2])) == 0) &&
+                           static_cast<ResultKind>((entry[1] >> 8) & 0xFF) != ResultKind::Text;
+  for (uint32_t at = hot.cursor; at < end; ++at) {
+    const uint64_t* candidate = previousEntry(at);
     if (candidate[0] == entry[0] && (candidate[1] & 0xFFFF) == (entry[1] & 0xFFFF) &&
         candidate[2] == entry[2]) {
-      putLike(at - encoder.cursor, EntryView(candidate), now);
-      encoder.cursor = at + 1;
+      if (numbersOnly) {
+        putNumbersLike(at - hot.cursor, candidate, entry);
+      } else {
+        putLike(at - hot.cursor, EntryView(candidate), EntryView(entry));
+      }
+      hot.cursor = at + 1;
+      hot.expected = previousEntry(hot.cursor);
       return;
     }
   }
-  putFull(now);
+  putFull(EntryView(entry));
 }
 
-}  // namespace
+std::size_t recordBound(const uint64_t* entry) {
+  return 64 + (entry[1] & 0xFF) * 12 + static_cast<std::size_t>(entry[1] >> 32) * 16;
+}
 
-const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
-                     const GameMemory* const* memory, CallShape shape) {
-  // What the arguments point to, measured before the call.
+// Where an entry of `words` words is built: at the end of this tick's list
+// when it fits, else in the scratch space.
+uint64_t* entrySpace(uint32_t words, bool& kept) {
+  if (hot.top + words <= hot.end && hot.startsTop != hot.startsEnd) {
+    kept = true;
+    return hot.top;
+  }
+  kept = false;
+  if (encoder.scratchWords < words) {
+    encoder.scratch.reset(new uint64_t[words]);
+    encoder.scratchWords = words;
+  }
+  return encoder.scratch.get();
+}
+
+// Records an entry built by entrySpace and keeps it when it was built in
+// the list.
+void recordEntry(uint64_t* entry, uint32_t words, bool kept) {
+  if (!roomFor(recordBound(entry))) {
+    return;
+  }
+  if (!kept && !encoder.listFull) {
+    // From here on this tick's calls are not kept: the next tick compares
+    // with the ones before.
+    encoder.listFull = true;
+    hot.end = hot.top;
+    flushRun();
+    session.chunk.byte(static_cast<uint8_t>(Record::ListFull));
+  }
+  encodeCall(entry, words);
+  if (kept) {
+    *hot.startsTop++ = static_cast<uint32_t>(entry - hot.base);
+    hot.top = entry + words;
+  }
+}
+
+// The answer's words as an entry keeps them.
+uint32_t answerWords(ResultKind kind, const uint64_t* result, uint64_t* answer) {
+  switch (kind) {
+    case ResultKind::Word32:
+    case ResultKind::Float:
+      answer[0] = static_cast<uint32_t>(result[0]);
+      return 1;
+    case ResultKind::Word64:
+      answer[0] = result[0];
+      return 1;
+    case ResultKind::Vector:
+      answer[0] = static_cast<uint32_t>(result[0]);
+      answer[1] = static_cast<uint32_t>(result[1]);
+      answer[2] = static_cast<uint32_t>(result[2]);
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// A call made without memory arguments, from its slots, its texts' lengths
+// and its answer: built, recorded, kept.
+void recordMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
+                const std::size_t* textLength, std::size_t dataBytes, ResultKind result,
+                const uint64_t* answer) {
+  const uint32_t rw = resultWords(result);
+  const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
+  const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
+  bool kept = false;
+  uint64_t* entry = entrySpace(words, kept);
+  entry[words - 1] = 0;
+  entry[0] = hash;
+  entry[1] = metaWord(count, result, words);
+  entry[2] = kinds;
+  std::memcpy(entry + 3, slots, count * 8);
+  std::memcpy(entry + 3 + count, answer, static_cast<std::size_t>(rw) * 8);
+  auto* data = reinterpret_cast<uint8_t*>(entry + fixedWords);
+  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    entry[3 + i] = textLength[i];
+    std::memcpy(data, textAt(slots[i]), textLength[i]);
+    data += textLength[i];
+  }
+  recordEntry(entry, words, kept);
+}
+
+// A call with memory among its arguments, or a text for an answer: what the
+// arguments point to is measured and copied before the call, what the game
+// wrote and answered after it.
+const uint64_t* callWithMemory(uint64_t hash, const uint64_t* slots, std::size_t count,
+                               const GameMemory* const* memory, CallShape shape) {
   uint64_t kinds = shape.argKinds;
   std::size_t dataBytes = 0;
   std::size_t textLength[kMaxArgs];
@@ -695,33 +854,18 @@ const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
   }
   ResultKind resultKind = shape.result;
   uint64_t* answer = entry + 3 + count;
-  switch (resultKind) {
-    case ResultKind::Word32:
-    case ResultKind::Float:
-      answer[0] = static_cast<uint32_t>(result[0]);
-      break;
-    case ResultKind::Word64:
-      answer[0] = result[0];
-      break;
-    case ResultKind::Vector:
-      for (int k = 0; k < 3; ++k) {
-        answer[k] = static_cast<uint32_t>(result[k]);
-      }
-      break;
-    case ResultKind::Text: {
-      const char* text = textAt(result[0]);
-      if (text == nullptr) {
-        // No length word: the bytes after it move up one word.
-        resultKind = ResultKind::NullText;
-        std::memmove(answer, answer + 1, static_cast<std::size_t>(words - fixedWords) * 8);
-        --words;
-        break;
-      }
+  if (resultKind == ResultKind::Text) {
+    const char* text = textAt(result[0]);
+    if (text == nullptr) {
+      // No length word: the bytes after it move up one word.
+      resultKind = ResultKind::NullText;
+      std::memmove(answer, answer + 1, static_cast<std::size_t>(words - fixedWords) * 8);
+      --words;
+    } else {
       const std::size_t length = std::strlen(text);
       const uint32_t grown = fixedWords + static_cast<uint32_t>((dataBytes + length + 7) / 8);
       if (grown > words) {
-        const CallList& list = encoder.lists[encoder.current];
-        if (!kept || list.used + grown > kListWords) {
+        if (!kept || hot.top + grown > hot.end) {
           std::unique_ptr<uint64_t[]> larger(new uint64_t[grown]);
           std::memcpy(larger.get(), entry, static_cast<std::size_t>(words) * 8);
           encoder.scratch = std::move(larger);
@@ -735,29 +879,113 @@ const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
       }
       answer[0] = length;
       std::memcpy(reinterpret_cast<uint8_t*>(entry + fixedWords) + dataBytes, text, length);
-      break;
     }
-    case ResultKind::None:
-    case ResultKind::NullText:
-      break;
+  } else {
+    answerWords(resultKind, result, answer);
   }
-  entry[1] = count | static_cast<uint64_t>(resultKind) << 8 | static_cast<uint64_t>(words) << 32;
+  entry[1] = metaWord(count, resultKind, words);
   entry[2] = kinds;
+  recordEntry(entry, words, kept);
+  return result;
+}
 
-  if (!roomFor(64 + count * 12 + static_cast<std::size_t>(words) * 16)) {
-    return result;
+}  // namespace
+
+namespace detail {
+
+HotState hot;
+
+// Its meta word has a result kind no call has.
+const uint64_t kNoEntry[kSlackWords] = {0, ~uint64_t{0}};
+
+void numbersChanged(uint64_t* entry, uint32_t words) {
+  // The entry is kept already; a record is all it lacks. Unless a run
+  // ended here, it differs from the one expected.
+  if (!roomFor(recordBound(entry))) {
+    return;
   }
-  if (!kept && !encoder.listFull) {
-    encoder.listFull = true;
-    flushRun();
-    session.chunk.byte(static_cast<uint8_t>(Record::ListFull));
+  encodeCall(entry, words, hot.run < kRunLimit);
+}
+
+void numbersWithoutRoom(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
+                        ResultKind result, const uint64_t* answer) {
+  recordMade(hash, slots, count, kinds, nullptr, 0, result, answer);
+}
+
+void textsMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
+               ResultKind result, const uint64_t* answer) {
+  std::size_t textLength[kMaxArgs];
+  std::size_t dataBytes = 0;
+  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (slots[i] == 0) {
+      kinds &= ~(uint64_t{3} << (2 * i));  // a null text pointer is the number 0
+      continue;
+    }
+    textLength[i] = std::strlen(textAt(slots[i]));
+    dataBytes += textLength[i];
   }
-  encodeCall(entry, words);
-  if (kept) {
-    CallList& list = encoder.lists[encoder.current];
-    list.starts[list.count++] = list.used;
-    list.used += words;
+  recordMade(hash, slots, count, kinds, textLength, dataBytes, result, answer);
+}
+
+}  // namespace detail
+
+const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
+                     const GameMemory* const* memory, CallShape shape) {
+  uint64_t kinds = shape.argKinds;
+  if (memoryArgs(kinds) != 0 || shape.result == ResultKind::Text) {
+    return callWithMemory(hash, slots, count, memory, shape);
   }
+  host::nativeInit(hash);
+  for (std::size_t i = 0; i < count; ++i) {
+    host::nativePush64(slots[i]);
+  }
+  const uint64_t* result = host::nativeCall();
+  uint64_t answer[3];
+  const uint32_t rw = answerWords(shape.result, result, answer);
+
+  // Texts, read after the call (the game does not change them); a null
+  // pointer is the number 0.
+  std::size_t textLength[kMaxArgs];
+  std::size_t dataBytes = 0;
+  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (slots[i] == 0) {
+      kinds &= ~(uint64_t{3} << (2 * i));
+      continue;
+    }
+    textLength[i] = std::strlen(textAt(slots[i]));
+    dataBytes += textLength[i];
+  }
+  const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
+  const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
+  const uint64_t* x = hot.expected;
+  // Mostly the previous tick's call again: kept as it is.
+  if (x[1] == metaWord(count, shape.result, words) && x[0] == hash && x[2] == kinds &&
+      hot.run < detail::kRunLimit && hot.top + words <= hot.end && hot.startsTop != hot.startsEnd) {
+    const uint64_t texts = textArgs(kinds);
+    bool same = std::memcmp(x + 3 + count, answer, static_cast<std::size_t>(rw) * 8) == 0;
+    for (std::size_t k = 0; same && k < count; ++k) {
+      same = x[3 + k] == ((texts >> (2 * k) & 1) != 0 ? textLength[k] : slots[k]);
+    }
+    const auto* data = reinterpret_cast<const char*>(x + fixedWords);
+    for (uint64_t bits = texts; same && bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+      same = std::memcmp(data, textAt(slots[i]), textLength[i]) == 0;
+      data += textLength[i];
+    }
+    if (same) {
+      std::memcpy(hot.top, x, static_cast<std::size_t>(words) * 8);
+      *hot.startsTop++ = static_cast<uint32_t>(hot.top - hot.base);
+      hot.top += words;
+      ++hot.run;
+      ++hot.cursor;
+      const uint64_t* next = x + words;
+      hot.expected = next < hot.expectedEnd ? next : detail::kNoEntry;
+      return result;
+    }
+  }
+  recordMade(hash, slots, count, kinds, textLength, dataBytes, shape.result, answer);
   return result;
 }
 
@@ -772,12 +1000,9 @@ void waitStarting(uint32_t ms) {
     session.chunk.byte(static_cast<uint8_t>(Record::Wait));
     session.chunk.varint(ms);
   }
+  settleTick();
   encoder.current ^= 1;
-  CallList& list = encoder.lists[encoder.current];
-  list.used = 0;
-  list.count = 0;
-  encoder.cursor = 0;
-  encoder.listFull = false;
+  startTick();
   if (session.phase != Phase::File) {
     return;
   }
@@ -889,7 +1114,8 @@ void beginSession() {
   session = Session{};
   session.chunk.reset(kChunkCapacity);
   for (CallList& list : encoder.lists) {
-    list.words.reset(new uint64_t[kListWords]);
+    // Zeroed, so that the words past the last entry read as no call.
+    list.words.reset(new uint64_t[kListWords + kSlackWords]());
     list.starts.reset(new uint32_t[kListEntries]);
   }
   resetEncoder();

@@ -89,25 +89,39 @@ inline constexpr int64_t unzigzag(uint64_t value) {
 }
 
 namespace detail {
-constexpr std::array<uint32_t, 256> crcTable() {
-  std::array<uint32_t, 256> table{};
+// Eight tables, so that the checksum takes eight bytes a step.
+constexpr std::array<std::array<uint32_t, 256>, 8> crcTables() {
+  std::array<std::array<uint32_t, 256>, 8> tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) {
       c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     }
-    table[i] = c;
+    tables[0][i] = c;
   }
-  return table;
+  for (uint32_t i = 0; i < 256; ++i) {
+    for (std::size_t t = 1; t < 8; ++t) {
+      tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFFu];
+    }
+  }
+  return tables;
 }
-inline constexpr std::array<uint32_t, 256> kCrcTable = crcTable();
+inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = crcTables();
 }  // namespace detail
 
 // CRC-32 as zlib and PNG compute it (reflected, polynomial 0xEDB88320).
 inline uint32_t crc32(const uint8_t* data, std::size_t size) {
+  const auto& t = detail::kCrcTables;
   uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    c = detail::kCrcTable[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
+  for (; size >= 8; size -= 8, data += 8) {
+    const uint32_t low =
+        c ^ (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+             static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24);
+    c = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+        t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+  }
+  for (; size > 0; --size, ++data) {
+    c = t[0][(c ^ *data) & 0xFFu] ^ (c >> 8);
   }
   return c ^ 0xFFFFFFFFu;
 }
