@@ -279,6 +279,32 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}"
     PASS_REGULAR_EXPRESSION "FAIL +the log holds, in order, \\[\"never logged\"\\].*FAIL +the notifications are \\[\"never shown\"\\].*FAIL: 2 check")
+
+  # The shipped DLL records its sessions under Wine (RecordSession=1; the
+  # bond-restore scenario loads it three times, a recording each), and the
+  # Linux build replays every one identical: the runner keeps the files, the
+  # replay that make test-linux built plays them (built here when missing).
+  set(BM_RECORDING_DATA ${CMAKE_CURRENT_BINARY_DIR}/recording-data/Brindlemoor)
+  file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/recording-data)
+  file(COPY ${BM_DATA_DIR}/ DESTINATION ${BM_RECORDING_DATA})
+  file(APPEND ${BM_RECORDING_DATA}/Brindlemoor.ini "\nRecordSession=1\n")
+  set(BM_WINE_RECORDINGS ${CMAKE_CURRENT_BINARY_DIR}/wine-recordings)
+  add_test(NAME wine_records_sessions
+           COMMAND ${CMAKE_COMMAND} -DWINE=${BM_WINE} -DRUNNER=$<TARGET_FILE:brindlemoor_runner>
+                   -DDATA=Z:${BM_RECORDING_DATA} -DOUT=${BM_WINE_RECORDINGS}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine_recording.cmake)
+  set_tests_properties(wine_records_sessions PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    FIXTURES_SETUP bm_wine_recordings
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+  add_test(NAME wine_recordings_replay_on_linux
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DDIR=${BM_WINE_RECORDINGS}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/replay_recordings.cmake)
+  set_tests_properties(wine_recordings_replay_on_linux PROPERTIES
+    TIMEOUT 900
+    FIXTURES_REQUIRED bm_wine_recordings)
 else()
   add_test(NAME wine_end_to_end
            COMMAND ${CMAKE_COMMAND} -E echo "wine64 not found: install the wine64 package")

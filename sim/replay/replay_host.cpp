@@ -304,10 +304,14 @@ const Event* ReplayHost::peek() {
   while (!haveLookahead_ && !atEnd_) {
     Reader& reader = readers_[reader_];
     if (reader.next(lookahead_)) {
-      if (lookahead_.kind == EventKind::End && lookahead_.reason != bm::replay::EndReason::Unload &&
-          reader_ + 1 < readers_.size()) {
-        ++reader_;  // the session goes on in the next file
-        continue;
+      if (lookahead_.kind == EventKind::End && lookahead_.reason != bm::replay::EndReason::Unload) {
+        if (reader_ + 1 < readers_.size()) {
+          ++reader_;  // the session goes on in the next file
+          continue;
+        }
+        // It goes on in a file not replayed: the recording ends here.
+        atEnd_ = true;
+        break;
       }
       haveLookahead_ = true;
       break;
@@ -741,7 +745,13 @@ ReplayResult ReplayHost::run() {
     fiber_->resume();
   }
   setHostOverride(nullptr);
-  // A script stopped inside a host call is dropped with its stack.
+  if (fiber_ != nullptr && !fiber_->finished()) {
+    // A script stopped inside a host call is never resumed; its stack is
+    // kept to the process's end (never destroyed), so that what lives on it
+    // stays reachable, not leaked.
+    static auto* const stopped = new std::vector<std::unique_ptr<ScriptFiber>>();
+    stopped->push_back(std::move(fiber_));
+  }
   fiber_.reset();
   return result_;
 }

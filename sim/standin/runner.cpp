@@ -10,7 +10,7 @@
 //                          [--scenario bond-restore|track-target|steady-companion|
 //                                      carcass-meal|thread-after-load]
 //                          [--plugin PATH] [--game-language ID]
-//                          [--max-natives-per-tick N]
+//                          [--max-natives-per-tick N] [--keep-recordings DIR]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -30,6 +30,9 @@
 // inside its tick for the set-down and the dog's walk. The
 // thread-after-load scenario starts a thread once the plug-in runs, as the
 // game does, and expects the script registered once all the same.
+// --keep-recordings copies the session recordings the plug-in wrote into
+// the game folder (RecordSession=1) into DIR once it is unloaded, and
+// expects at least one.
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +67,7 @@ struct Options {
   std::string scenario;
   int gameLanguage = 0;
   double maxNativesPerTick = 0.0;
+  fs::path keepRecordings;
 };
 
 struct StandIn {
@@ -207,6 +211,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.gameLanguage = std::atoi(value);
     } else if (flag == "--expect-log") {
       options.logMessages.emplace_back(value);
+    } else if (flag == "--keep-recordings") {
+      options.keepRecordings = value;
     } else {
       std::fprintf(stderr, "runner: unknown option %s\n", flag.c_str());
       return false;
@@ -725,6 +731,20 @@ int run(const Options& options) {
                   "the script main is unregistered after FreeLibrary");
     checks.expect(host.keyboardHandlerRegistered() == 0,
                   "the keyboard handler is unregistered after FreeLibrary");
+    if (!options.keepRecordings.empty()) {
+      int kept = 0;
+      std::error_code error;
+      fs::create_directories(options.keepRecordings, error);
+      for (const auto& entry : fs::directory_iterator(folder.root())) {
+        if (entry.path().extension() == ".replay") {
+          fs::copy_file(entry.path(), options.keepRecordings / entry.path().filename(),
+                        fs::copy_options::overwrite_existing, error);
+          kept += error ? 0 : 1;
+          std::printf("recording kept: %s\n", entry.path().filename().string().c_str());
+        }
+      }
+      checks.expect(kept > 0, "the plug-in recorded the session");
+    }
     host.destroyGame();
   }
   FreeLibrary(host.module);
