@@ -410,7 +410,14 @@ int main(int argc, char** argv) {
   }
   if (mode == Mode::Table && only == nullptr) {
     ok = measureEvents() && ok;
-    measureStartUp(bm::bench::scenarios().back());
+    // The last scenario that records nothing: a recorded start-up keeps what
+    // it records until it knows whether to write it.
+    for (auto it = bm::bench::scenarios().rbegin(); it != bm::bench::scenarios().rend(); ++it) {
+      if (it->recordingOf == nullptr) {
+        measureStartUp(*it);
+        break;
+      }
+    }
   }
   if (mode == Mode::Check) {
     std::printf("tick cost %s\n", ok && any ? "within budget" : "FAILED");

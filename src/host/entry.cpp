@@ -71,8 +71,8 @@ void onProcessDetach(void* module) {
 
 void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t wasDownBefore,
                      int32_t isUpNow) {
-  // A press, not its repeats or its release. No native: this is not the
-  // script fiber.
+  // A press, not its repeats or its release. No native: it runs inside the
+  // wait it follows; the tick acts on what it noted.
   const uint32_t wanted = reloadKey.load(std::memory_order_relaxed);
   const bool pressed = wasDownBefore == 0 && isUpNow == 0;
   if (wanted != 0 && key == wanted && pressed) {

@@ -53,6 +53,11 @@ constexpr std::size_t kFilePiece = 64u << 10;
 // another, so the one after an entry starts where it ends.
 constexpr uint32_t kListWords = 32u << 10;
 constexpr uint32_t kListEntries = 4096;
+// Until start-up knows whether to record, smaller buffers do: a session
+// that records nothing never makes the large ones.
+constexpr uint32_t kStartUpListWords = 2048;
+constexpr uint32_t kStartUpListEntries = 256;
+constexpr std::size_t kStartUpChunk = 64u << 10;
 constexpr std::size_t kMaxArgs = 32;
 // Zeroed words past a list's end: an entry compared with the last one may
 // read that far.
@@ -63,6 +68,16 @@ struct CallList {
   std::unique_ptr<uint32_t[]> starts;
   uint32_t used = 0;
   uint32_t count = 0;
+  uint32_t capacityWords = 0;
+  uint32_t capacityEntries = 0;
+
+  // Zeroed words, so that those past the last entry read as no call.
+  void make(uint32_t wordCapacity, uint32_t entryCapacity) {
+    words.reset(new uint64_t[wordCapacity + kSlackWords]());
+    starts.reset(new uint32_t[entryCapacity]);
+    capacityWords = wordCapacity;
+    capacityEntries = entryCapacity;
+  }
 };
 
 class Bytes {
@@ -169,15 +184,8 @@ using detail::hot;
 
 const std::string kNoName;
 
-// A text pointer read out of a slot of the plug-in's memory. The empty asm
-// hides where it came from: gcc takes an integer read from an array and cast
-// to a pointer for a pointer into that array, and bounds strlen by it.
 const char* textAt(uint64_t slot) {
-  auto text = reinterpret_cast<const char*>(static_cast<uintptr_t>(slot));
-#if defined(__GNUC__)
-  asm("" : "+r"(text));
-#endif
-  return text;
+  return detail::textOf(slot);
 }
 
 uint32_t resultWords(ResultKind kind) {
@@ -245,9 +253,9 @@ void startTick() {
   list.count = 0;
   hot.base = list.words.get();
   hot.top = hot.base;
-  hot.end = hot.base + kListWords;
+  hot.end = hot.base + list.capacityWords;
   hot.startsTop = list.starts.get();
-  hot.startsEnd = hot.startsTop + kListEntries;
+  hot.startsEnd = hot.startsTop + list.capacityEntries;
   const CallList& previous = previousList();
   hot.cursor = 0;
   hot.expected = previousEntry(0);
@@ -400,6 +408,35 @@ bool writeHeader(recording_file::Handle file, const std::string& previous) {
   storeU32(start + 16, crc32(header.data() + kChunkHeaderBytes, payload));
   return recording_file::append(file, start, sizeof start) &&
          recording_file::append(file, header.data() + kChunkHeaderBytes, payload);
+}
+
+// The buffers of a recorded session, made once it is known to be recorded:
+// the lists move into larger ones, where the hot state goes on.
+void makeSessionBuffers() {
+  settleTick();
+  const uint32_t cursor = hot.cursor;
+  const uint32_t run = hot.run;
+  for (CallList& list : encoder.lists) {
+    CallList larger;
+    larger.make(kListWords, kListEntries);
+    std::memcpy(larger.words.get(), list.words.get(), static_cast<std::size_t>(list.used) * 8);
+    std::memcpy(larger.starts.get(), list.starts.get(), static_cast<std::size_t>(list.count) * 4);
+    larger.used = list.used;
+    larger.count = list.count;
+    list = std::move(larger);
+  }
+  CallList& list = currentList();
+  const CallList& previous = previousList();
+  hot.base = list.words.get();
+  hot.top = hot.base + list.used;
+  hot.end = encoder.listFull ? hot.top : hot.base + list.capacityWords;
+  hot.startsTop = list.starts.get() + list.count;
+  hot.startsEnd = list.starts.get() + list.capacityEntries;
+  hot.cursor = cursor;
+  hot.run = run;
+  hot.expected = previousEntry(cursor);
+  hot.expectedEnd = previous.words.get() + previous.used;
+  session.chunk.reset(kChunkCapacity);
 }
 
 // --- records of calls ----------------------------------------------------
@@ -1112,11 +1149,9 @@ void fileExists(const char* path, bool exists) {
 void beginSession() {
   stop();
   session = Session{};
-  session.chunk.reset(kChunkCapacity);
+  session.chunk.reset(kStartUpChunk);
   for (CallList& list : encoder.lists) {
-    // Zeroed, so that the words past the last entry read as no call.
-    list.words.reset(new uint64_t[kListWords + kSlackWords]());
-    list.starts.reset(new uint32_t[kListEntries]);
+    list.make(kStartUpListWords, kStartUpListEntries);
   }
   resetEncoder();
   session.phase = Phase::Collecting;
@@ -1152,6 +1187,7 @@ bool openFile(std::string_view name) {
   if (session.phase != Phase::File) {
     return false;
   }
+  makeSessionBuffers();
   recording_file::removeAllButLast("Brindlemoor-", ".replay", kRecordingsKept, session.name);
   return true;
 }
