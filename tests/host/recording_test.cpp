@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "demo/svg_reader.h"
 #include "host/native_catalogue.h"
 #include "host/replay_format.h"
+#include "sim/demo/pictures.h"
 #include "sim/demo/runner.h"
 #include "sim/demo/script.h"
 #include "sim/joaat.h"
 #include "sim/linux/game_folder.h"
 #include "sim/linux/saved_companion.h"
 #include "sim/replay/replay_host.h"
+#include "sim/replay/replay_pictures.h"
 #include "sim/replay/replay_writer.h"
 #include "storage/settings.h"
 #include "support/case_name.h"
@@ -197,6 +200,31 @@ TEST_F(RecordingTest, OffTheSameNativeCallsAreMadeAsWhileRecording) {
             << "call " << call << ", argument " << a;
       }
     }
+  }
+}
+
+// What --out draws comes from the calls alone: the companion the plug-in
+// marked, the help texts it posted, the HUD as it drew it, the paths of the
+// positions it asked for.
+TEST_F(RecordingTest, TheReplaysPicturesShowWhatThePluginDidFromItsCalls) {
+  sim::replay::SessionPictures pictures;
+  const sim::replay::ReplayResult result = sim::replay::replaySession(
+      asFiles({{recorded->recordings.begin()->first, onlyRecording()}}), pictures.observer());
+  ASSERT_TRUE(result.identical()) << describe(result);
+  const std::string timeline = pictures.timeline();
+  EXPECT_THAT(timeline, HasSubstr("is the companion"));
+  EXPECT_THAT(timeline, HasSubstr("the plug-in reads Brindlemoor/Dog.dat"));
+  EXPECT_THAT(timeline, HasSubstr("TASK_"));
+  EXPECT_FALSE(pictures.record().huds.empty())
+      << "the meter was drawn: the player looks at the dog";
+  EXPECT_GT(pictures.record().playerPath.size(), 10u);
+  ASSERT_EQ(pictures.record().dogPaths.size(), 1u);
+  EXPECT_GT(pictures.record().dogPaths[0].size(), 10u);
+  sim::demo::SessionScript script;
+  for (const std::string& svg :
+       {sim::demo::mapSvg(script, pictures.record()), sim::demo::hudSvg(pictures.record())}) {
+    const testing::SvgPicture picture = testing::readSvg(svg);
+    EXPECT_TRUE(picture.wellFormed) << picture.error;
   }
 }
 
