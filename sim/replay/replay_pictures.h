@@ -45,7 +45,6 @@ class SessionPictures {
   std::map<std::string, bool> dictionaryLoaded_;
   uint64_t nextSampleMs_ = 0;
   int32_t core_ = -1;
-  uint64_t spritesTick_ = UINT64_MAX;
   std::vector<DrawnSprite> sprites_;
   std::string lastHudLook_;
   uint64_t lastHudMs_ = 0;
