@@ -425,6 +425,29 @@ TEST(RecordKeyTest, ClosesTheFileAndGoesOnInANewOneThatNeedsTheFirst) {
   EXPECT_THAT(problem, HasSubstr(first));
 }
 
+// A start-up that fails (no Lang.dat) is recorded to its end: the failure
+// notification, the script main's return, the unload; it replays so.
+TEST(FailedStartUpRecordingTest, IsRecordedToTheUnloadAndReplaysIdentical) {
+  sim::PluginSession session;
+  testing::failOnSimFault(session.game());
+  session.folder().installDataFolder(BM_DATA_DIR);
+  session.folder().remove("Brindlemoor/Lang.dat");
+  const std::string ini = "Brindlemoor/Brindlemoor.ini";
+  session.folder().writeFile(ini, session.folder().readFile(ini) + "\nRecordSession=1\n");
+  session.start();
+  ASSERT_TRUE(session.game().scriptEnded());
+  session.game().runFrames(5);
+  session.detach();
+  const std::map<std::string, std::string> recordings = recordingsIn(session.folder());
+  ASSERT_EQ(recordings.size(), 1u);
+  const std::vector<Event> events = sim::replay::readEvents(recordings.begin()->second);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, EventKind::End);
+  const sim::replay::ReplayResult result =
+      replay(recordings.begin()->first, recordings.begin()->second);
+  EXPECT_TRUE(result.identical()) << describe(result);
+}
+
 // Recordings of earlier sessions beyond the last five are removed when a
 // new one begins; other files are left alone.
 TEST(RecordingFilesTest, OnlyTheLastFiveAreKept) {
