@@ -103,16 +103,17 @@ package:
 
 # Google Benchmark's timings, then the cost table (scripts/tick-cost.sh):
 # per-tick figures of each steady scenario, instructions under callgrind
-# against the replay of the same calls, start-up CPU, the size of the DLL.
+# against the replay of the same calls, start-up CPU, the size of the DLL,
+# start-up with 100,000 unknown settings (in the sim and under Wine).
 bench:
 	@bash scripts/install-deps.sh bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1; then \
-	  cmake --preset windows >/dev/null && cmake --build --preset windows --target Brindlemoor -j $(JOBS); \
+	  cmake --preset windows >/dev/null && cmake --build --preset windows --target Brindlemoor brindlemoor_runner -j $(JOBS); \
 	fi
 	./build/bench/bm_bench
-	bash scripts/tick-cost.sh build/bench/bm_tick_cost build/windows/Brindlemoor.asi
+	bash scripts/tick-cost.sh build/bench/bm_tick_cost build/windows/Brindlemoor.asi build/windows/brindlemoor_runner.exe
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -3,10 +3,14 @@
 #include <array>
 #include <string>
 
+#include "brindlemoor_api.h"
+#include "companion/companion_manager.h"
 #include "counting_allocations.h"
+#include "host/entry.h"
 #include "scenarios.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
+#include "storage/data_folder.h"
 
 namespace bm::bench {
 namespace {
@@ -56,13 +60,21 @@ void crossScriptEvent(sim::PluginSession& session, int32_t, int32_t deer) {
   sim::World& world = session.world();
   world.entities.get(deer).position = sim::Position{0.0f, 60.0f, 0.0f};
   world.events.post(sim::kScriptEventQueue, world.frame + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), deer));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), deer));
 }
 
-// The health core's drain step (on timer B), which saves Dog.dat.
+// The health core's drain step, which saves Dog.dat: the game runs on until
+// the step is due in the next tick.
 void save(sim::PluginSession& session, int32_t, int32_t) {
-  session.world().timers.b.setTo = 100000000;
+  const CompanionManager& manager = *companionManager;
+  const uint64_t intervalMs =
+      static_cast<uint64_t>(metaData->getInt(metakey::kCoreDrainRate)) * 1000u;
+  const uint64_t frameMs = session.game().frameMs();
+  while (session.game().fault().empty() &&
+         manager.clock.nowMs + frameMs - manager.drainFromMs <= intervalMs) {
+    session.game().runFrames(1);
+  }
 }
 
 const std::array kEvents = {

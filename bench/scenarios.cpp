@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
 #include "sim/world.h"
@@ -14,6 +17,8 @@ namespace {
 struct Cast {
   int32_t dog = 0;
   int32_t deer = 0;
+  std::vector<int32_t> crowd;
+  sim::Position crowdCentre;
 };
 Cast cast;
 
@@ -31,7 +36,7 @@ void companionAt(sim::PluginSession& session, float x, float y) {
 }
 
 bool adopted(sim::PluginSession& session) {
-  return session.world().entities.get(cast.dog).values["KT_CMP_companion"] == 1 &&
+  return session.world().entities.get(cast.dog).values[BRINDLEMOOR_COMPANION_VALUE] == 1 &&
          session.world().companion.setups.count(cast.dog) != 0;
 }
 
@@ -79,11 +84,69 @@ void keepPlayerAhead(sim::PluginSession& session) {
   world.entities.player().position = sim::Position{dog.x, dog.y + 4.0f, dog.z};
 }
 
+// As following_near, with JoinGunfights on and nobody fighting: the quick
+// combat query every tick, the peds around searched once a second.
+void setSetting(sim::PluginSession& session, const std::string& line) {
+  const std::string path = "Brindlemoor/Brindlemoor.ini";
+  std::string ini = session.folder().readFile(path);
+  const std::string key = line.substr(0, line.find('=') + 1);
+  const std::size_t at = ini.find("\n" + key);
+  if (at == std::string::npos) {
+    ini += "\n" + line + "\n";
+  } else {
+    ini.replace(at + 1, ini.find('\n', at + 1) - at - 1, line);
+  }
+  session.folder().writeFile(path, ini);
+}
 // The same, with RecordSession=1: every host call goes into the recording.
 void followingNearRecordedWorld(sim::PluginSession& session) {
   followingNearWorld(session);
-  const std::string ini = "Brindlemoor/Brindlemoor.ini";
-  session.folder().writeFile(ini, session.folder().readFile(ini) + "\nRecordSession=1\n");
+  setSetting(session, "RecordSession=1");
+}
+void joinsGunfightsWorld(sim::PluginSession& session) {
+  followingNearWorld(session);
+  setSetting(session, "JoinGunfights=1");
+}
+
+// As following_near, with JoinGunfights on, the player in a gunfight with
+// 200 men who shoot at it from beyond the 40 units the dog goes out to:
+// nobody to go for, and the target search at most twice a second. The crowd
+// keeps its place around the player as the player walks.
+void gunfightCrowdWorld(sim::PluginSession& session) {
+  joinsGunfightsWorld(session);
+  sim::World& world = session.world();
+  constexpr int kCrowd = 200;
+  for (int i = 0; i < kCrowd; ++i) {
+    const float angle = 6.2831853f * static_cast<float>(i) / kCrowd;
+    const float distance = 45.0f + static_cast<float>(i % 5) * 5.0f;
+    cast.crowd.push_back(
+        world.entities.addPed(sim::Ped()
+                                  .model(sim::kManModel)
+                                  .at(distance * std::cos(angle), distance * std::sin(angle))
+                                  .fighting(world.player.ped)));
+  }
+  cast.crowdCentre = world.entities.player().position;
+}
+void keepCrowdAround(sim::PluginSession& session) {
+  sim::World& world = session.world();
+  const sim::Position player = world.entities.player().position;
+  const float dx = player.x - cast.crowdCentre.x;
+  const float dy = player.y - cast.crowdCentre.y;
+  for (int32_t ped : cast.crowd) {
+    sim::Position& at = world.entities.get(ped).position;
+    at.x += dx;
+    at.y += dy;
+  }
+  cast.crowdCentre = player;
+}
+std::string gunfightCrowdSettle(sim::PluginSession& session) {
+  std::string failure = followingNearSettle(session);
+  keepCrowdAround(session);
+  return failure;
+}
+void keepPlayerAheadInTheCrowd(sim::PluginSession& session) {
+  keepPlayerAhead(session);
+  keepCrowdAround(session);
 }
 
 // 150 units away, beyond the whistle's 100, caught on the scenery: the
@@ -152,6 +215,13 @@ const std::array kScenarios = {
              nullptr, 4, 225},
     Scenario{"following_near", "following 4 behind, prompts shown, HUD meter drawn",
              &followingNearWorld, &followingNearSettle, &keepPlayerAhead, 45, 2500},
+    // One call a tick more than following_near; the crowd 1.2 times its
+    // budget, its instructions about 1.1 times what the search twice a
+    // second costs (every tick, it cost 174 calls).
+    Scenario{"joins_gunfights", "following_near with JoinGunfights on, no fight",
+             &joinsGunfightsWorld, &followingNearSettle, &keepPlayerAhead, 46, 2600},
+    Scenario{"gunfight_crowd", "following_near in a gunfight, 200 hostiles beyond the radius",
+             &gunfightCrowdWorld, &gunfightCrowdSettle, &keepPlayerAheadInTheCrowd, 54, 4800},
     Scenario{"following_far", "150 away, out of whistle range, retrieve offered",
              &followingFarWorld, &followingFarSettle, nullptr, 32, 2339},
     Scenario{"tracking", "tracking a deer that keeps 30 ahead", &trackingWorld, &trackingSettle,

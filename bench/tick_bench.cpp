@@ -7,7 +7,9 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "companion/companion_manager.h"
 #include "counting_allocations.h"
+#include "host/entry.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
 #include "sim/game.h"
@@ -192,14 +194,17 @@ void BM_FollowingCompanionTick(benchmark::State& state) {
 
   const TickWindow window = openWindow(session);
   const int drawsBefore = world.hud.drawCount;
-  const int drainsBefore = world.timers.b.resets;
+  const bm::CompanionManager& manager = *bm::companionManager;
+  uint64_t lastDrain = manager.drainFromMs;
+  int drains = 0;
   for (auto _ : state) {
     session.game().runFrames(1);
+    drains += manager.drainFromMs != lastDrain ? 1 : 0;
+    lastDrain = manager.drainFromMs;
   }
   const double ticks = closeWindow(state, session, window);
   // Dog.dat is written at each drain step of the health core, and only there.
-  state.counters["drain_steps"] =
-      benchmark::Counter(static_cast<double>(world.timers.b.resets - drainsBefore));
+  state.counters["drain_steps"] = benchmark::Counter(static_cast<double>(drains));
   state.counters["sprites_per_tick"] =
       benchmark::Counter(static_cast<double>(world.hud.drawCount - drawsBefore) / ticks);
 }
@@ -222,16 +227,21 @@ void BM_NearIdleCompanionTick(benchmark::State& state) {
 
   const TickWindow window = openWindow(session);
   const int queriesBefore = world.inventories.countQueries;
-  const int drainsBefore = world.timers.b.resets;
-  const int scansBefore = world.timers.a.resets;
+  const bm::CompanionManager& manager = *bm::companionManager;
+  uint64_t lastDrain = manager.drainFromMs;
+  uint64_t lastScan = manager.dangerScanFromMs;
+  int drains = 0;
+  int scans = 0;
   for (auto _ : state) {
     session.game().runFrames(1);
+    drains += manager.drainFromMs != lastDrain ? 1 : 0;
+    scans += manager.dangerScanFromMs != lastScan ? 1 : 0;
+    lastDrain = manager.drainFromMs;
+    lastScan = manager.dangerScanFromMs;
   }
   const double ticks = closeWindow(state, session, window);
-  state.counters["drain_steps"] =
-      benchmark::Counter(static_cast<double>(world.timers.b.resets - drainsBefore));
-  state.counters["danger_scans"] =
-      benchmark::Counter(static_cast<double>(world.timers.a.resets - scansBefore));
+  state.counters["drain_steps"] = benchmark::Counter(static_cast<double>(drains));
+  state.counters["danger_scans"] = benchmark::Counter(static_cast<double>(scans));
   state.counters["item_queries_per_tick"] = benchmark::Counter(
       static_cast<double>(world.inventories.countQueries - queriesBefore) / ticks);
 }

@@ -274,6 +274,30 @@ void measureStartUp(const Scenario& scenario) {
   std::printf("startup scenario %s cpu_ms %.3f\n", scenario.name, runs[runs.size() / 2]);
 }
 
+// Start-up with a settings file of 100,000 unknown names (a tool gone
+// wrong): its CPU time and the lines it leaves in the log.
+void measureStartUpWithUnknownSettings(const Scenario& scenario) {
+  constexpr int kUnknownNames = 100000;
+  std::vector<double> runs;
+  std::size_t logLines = 0;
+  for (int i = 0; i < 5; ++i) {
+    sim::PluginSession session(quietGame());
+    scenario.prepare(session);
+    std::string ini = session.folder().readFile("Brindlemoor/Brindlemoor.ini");
+    for (int name = 0; name < kUnknownNames; ++name) {
+      ini += "UnknownSetting" + std::to_string(name) + "=1\n";
+    }
+    session.folder().writeFile("Brindlemoor/Brindlemoor.ini", ini);
+    const double before = processCpuMs();
+    session.start();
+    runs.push_back(processCpuMs() - before);
+    logLines = session.logMessages().size();
+  }
+  std::sort(runs.begin(), runs.end());
+  std::printf("startup_unknown_settings names %d cpu_ms %.3f log_lines %zu\n", kUnknownNames,
+              runs[runs.size() / 2], logLines);
+}
+
 // Each native's calls per tick, and how many repeated a call of the same
 // tick with the same arguments.
 struct CallBreakdown {
@@ -415,6 +439,7 @@ int main(int argc, char** argv) {
     for (auto it = bm::bench::scenarios().rbegin(); it != bm::bench::scenarios().rend(); ++it) {
       if (it->recordingOf == nullptr) {
         measureStartUp(*it);
+        measureStartUpWithUnknownSettings(*it);
         break;
       }
     }

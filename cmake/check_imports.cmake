@@ -1,6 +1,10 @@
 # Checks the import table of the shipped plug-in: exactly the host's eight
 # functions, by their MSVC-decorated names, from ScriptHookRDR2.dll, and
-# otherwise only DLLs that every Windows has (no MinGW runtime DLLs).
+# otherwise only DLLs that every Windows has (no MinGW runtime DLLs). Its
+# clocks are read through the two imports that the stand-in host points at
+# the game clock (sim/standin/import_redirect.h, kClockImports: keep both
+# lists in step) and through no other clock function, which the Wine tests
+# would leave running in real time.
 #   cmake -DOBJDUMP=<objdump> -DBINARY=<Brindlemoor.asi> -P check_imports.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT OBJDUMP OR NOT BINARY)
@@ -16,6 +20,18 @@ set(expected_host_imports
   "?nativePush64@@YAX_K@Z"
   "?nativeCall@@YAPEA_KXZ"
   "?scriptWait@@YAXK@Z")
+# DLL!function, the DLL name as the import table spells it.
+set(expected_clock_imports "KERNEL32.dll!GetTickCount64" "msvcrt.dll!_time64")
+# Every other function of Windows' DLLs and of the C library that reads a
+# clock, compared in lower case.
+set(other_clock_functions
+  gettickcount querytickcount queryperformancecounter queryinterrupttime
+  queryinterrupttimeprecise queryunbiasedinterrupttime queryunbiasedinterrupttimeprecise
+  getsystemtime getlocaltime getsystemtimeasfiletime getsystemtimepreciseasfiletime
+  ntquerysystemtime ntqueryperformancecounter rtlquerysystemtime timegettime
+  time _time32 _time64 _ftime _ftime32 _ftime64 _ftime_s _ftime32_s _ftime64_s
+  clock _getsystime _strtime _strtime_s _strdate _strdate_s _wstrtime _wstrtime_s
+  _wstrdate _wstrdate_s timespec_get _timespec32_get _timespec64_get)
 # Windows' own DLLs, compared in lower case.
 set(system_dll_regex "^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\\.dll$")
 
@@ -29,6 +45,7 @@ string(REPLACE ";" "," dump "${dump}")
 string(REPLACE "\n" ";" lines "${dump}")
 set(dlls "")
 set(host_imports "")
+set(system_imports "")
 set(current "")
 foreach(line IN LISTS lines)
   if(line MATCHES "DLL Name: (.+)$")
@@ -36,8 +53,12 @@ foreach(line IN LISTS lines)
     list(APPEND dlls "${current}")
   elseif(line MATCHES "^The ")
     set(current "")
-  elseif(current STREQUAL "ScriptHookRDR2.dll" AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([^ ]+)$")
-    list(APPEND host_imports "${CMAKE_MATCH_1}")
+  elseif(current AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([^ ]+)$")
+    if(current STREQUAL "ScriptHookRDR2.dll")
+      list(APPEND host_imports "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND system_imports "${current}!${CMAKE_MATCH_1}")
+    endif()
   endif()
 endforeach()
 
@@ -62,7 +83,21 @@ foreach(dll IN LISTS dlls)
   endif()
 endforeach()
 
+foreach(name IN LISTS expected_clock_imports)
+  if(NOT name IN_LIST system_imports)
+    list(APPEND failures "clock import missing: ${name} (the stand-in host points it at the game clock)")
+  endif()
+endforeach()
+foreach(import IN LISTS system_imports)
+  string(REGEX REPLACE "^.*!" "" function "${import}")
+  string(TOLOWER "${function}" lower)
+  if(lower IN_LIST other_clock_functions AND NOT import IN_LIST expected_clock_imports)
+    list(APPEND failures "reads a clock the stand-in host does not point at the game: ${import}")
+  endif()
+endforeach()
+
 message(STATUS "imported DLLs: ${dlls}")
+message(STATUS "clocks: ${expected_clock_imports}")
 message(STATUS "from ScriptHookRDR2.dll: ${host_imports}")
 if(failures)
   list(JOIN failures "\n  " text)

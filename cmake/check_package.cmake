@@ -1,5 +1,6 @@
 # Unpacks the release archive into a fresh game folder and checks its
-# layout: exactly the files a player installs, text files with CR LF line
+# layout: exactly the files a player installs (and the sdk/ folder for other
+# scripts' authors), text files with CR LF line
 # ends, no file the player edits or the plug-in writes (Dog.dat, the settings
 # and tuning files ship only as defaults), the player's edits kept when the
 # archive is unpacked over an install, and the player's README and change log
@@ -28,9 +29,12 @@ set(translations
     Brindlemoor/Lang/pl.dat Brindlemoor/Lang/pt.dat Brindlemoor/Lang/ru.dat
     Brindlemoor/Lang/zh-hans.dat Brindlemoor/Lang/zh-hant.dat)
 set(defaults Brindlemoor/defaults/Brindlemoor.ini Brindlemoor/defaults/DogMeta.dat)
+# For other scripts' authors: the interface header, the examples, the guide.
+set(sdk sdk/include/brindlemoor_api.h sdk/examples/tracking_sender.cpp
+        sdk/examples/companion_info.cpp sdk/modding.md)
 set(expected
     Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor.asi Brindlemoor/Lang.dat
-    ${defaults} ${translations})
+    ${defaults} ${translations} ${sdk})
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${GAME}" "${GAME}/*")
 list(SORT found)
 list(SORT expected)
@@ -46,7 +50,7 @@ if(NOT found STREQUAL expected)
 endif()
 
 foreach(name Brindlemoor-CHANGELOG.txt Brindlemoor-README.txt Brindlemoor/Lang.dat ${defaults}
-             ${translations})
+             ${translations} ${sdk})
   if(NOT EXISTS "${GAME}/${name}")
     continue()
   endif()

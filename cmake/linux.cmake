@@ -51,6 +51,7 @@ if(BM_BUILD_TESTS)
   # The Wine checks (tests/wine) and the soak are programs of their own.
   add_executable(bm_tests
     tests/main.cpp
+    tests/api/api_test.cpp
     tests/behavior/async_tasks_test.cpp
     tests/behavior/companion_behavior_test.cpp
     tests/behavior/danger_awareness_test.cpp
@@ -59,6 +60,7 @@ if(BM_BUILD_TESTS)
     tests/companion/bond_progress_test.cpp
     tests/companion/bonding_test.cpp
     tests/companion/core_hud_test.cpp
+    tests/companion/game_clock_test.cpp
     tests/companion/health_core_test.cpp
     tests/companion/hostile_values_test.cpp
     tests/companion/manager_test.cpp
@@ -85,11 +87,15 @@ if(BM_BUILD_TESTS)
     tests/sim/record_text_test.cpp
     tests/sim/strict_game_test.cpp
     tests/storage/data_file_test.cpp
+    tests/storage/documented_lists_test.cpp
     tests/storage/editable_files_test.cpp
+    tests/storage/edited_files_test.cpp
     tests/storage/fault_matrix_test.cpp
     tests/storage/interrupted_save_test.cpp
     tests/storage/language_test.cpp
+    tests/storage/log_test.cpp
     tests/storage/lookup_allocation_test.cpp
+    tests/storage/name_check_test.cpp
     tests/storage/parsed_value_test.cpp
     tests/storage/player_files_test.cpp
     tests/storage/prompt_keys_test.cpp

@@ -44,6 +44,14 @@ foreach(translation IN LISTS translations)
   get_filename_component(name "${translation}" NAME)
   copy_with_crlf("${translation}" "${STAGE}/Brindlemoor/Lang/${name}")
 endforeach()
+# For other scripts' authors, beside the game files (players can ignore
+# it): the interface header, the examples' sources and the modders' guide.
+file(MAKE_DIRECTORY "${STAGE}/sdk/include" "${STAGE}/sdk/examples")
+copy_with_crlf("${SOURCE}/include/brindlemoor_api.h" "${STAGE}/sdk/include/brindlemoor_api.h")
+foreach(example tracking_sender.cpp companion_info.cpp)
+  copy_with_crlf("${SOURCE}/examples/${example}" "${STAGE}/sdk/examples/${example}")
+endforeach()
+copy_with_crlf("${SOURCE}/docs/modding.md" "${STAGE}/sdk/modding.md")
 copy_with_crlf("${SOURCE}/docs/Brindlemoor-README.txt" "${STAGE}/Brindlemoor-README.txt")
 copy_with_crlf("${SOURCE}/docs/Brindlemoor-CHANGELOG.txt" "${STAGE}/Brindlemoor-CHANGELOG.txt")
 
@@ -52,7 +60,7 @@ file(MAKE_DIRECTORY "${zip_folder}")
 file(REMOVE "${ZIP}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E tar cf "${ZIP}" --format=zip --mtime=2026-12-18
-          Brindlemoor.asi Brindlemoor Brindlemoor-README.txt Brindlemoor-CHANGELOG.txt
+          Brindlemoor.asi Brindlemoor Brindlemoor-README.txt Brindlemoor-CHANGELOG.txt sdk
   WORKING_DIRECTORY "${STAGE}"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

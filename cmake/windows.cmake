@@ -22,42 +22,73 @@ add_library(Brindlemoor SHARED src/host/dllmain.cpp src/host/host_binding_window
 set_target_properties(Brindlemoor PROPERTIES PREFIX "" SUFFIX ".asi")
 add_dependencies(Brindlemoor bm_host_import_lib)
 target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB} bm_warnings)
-# The host needs no export from the plug-in; without this ld would export
-# every symbol.
+# The only exports are the functions of brindlemoor_api.h, marked where they
+# are defined; without this ld would export every symbol.
 target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols
                     $<$<CONFIG:Release>:-s>)
 
-# The modders' example of a tracking-target sender: never shipped; a Wine
-# test runs it beside the plug-in.
-# The binding it shares with the plug-in hands keyboard calls over and
-# records when asked to: those come along.
-add_library(tracking_sender SHARED examples/tracking_sender.cpp src/host/host_binding_windows.cpp
-                                   src/host/native.cpp src/host/keyboard_calls.cpp
-                                   src/host/recorder.cpp src/host/recording_file.cpp)
-set_target_properties(tracking_sender PROPERTIES PREFIX "" SUFFIX ".asi")
-target_include_directories(tracking_sender PRIVATE src ${BM_GENERATED_DIR})
-add_dependencies(tracking_sender bm_host_import_lib)
-target_link_libraries(tracking_sender PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
-target_link_options(tracking_sender PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+# The modders' examples: the tracking-target sender and the companion's
+# info shown as a notification, each built from the interface header and
+# the host's functions alone. Shipped as sources (sdk/ in the archive);
+# Wine tests run them beside the plug-in. The binding they share with the
+# plug-in hands keyboard calls over and records when asked to: those come
+# along.
+foreach(example tracking_sender companion_info)
+  add_library(${example} SHARED examples/${example}.cpp src/host/host_binding_windows.cpp
+                                src/host/native.cpp src/host/keyboard_calls.cpp
+                                src/host/recorder.cpp src/host/recording_file.cpp)
+  set_target_properties(${example} PROPERTIES PREFIX "" SUFFIX ".asi")
+  target_include_directories(${example} PRIVATE src ${BM_API_INCLUDE_DIR} ${BM_GENERATED_DIR})
+  add_dependencies(${example} bm_host_import_lib)
+  target_link_libraries(${example} PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
+  target_link_options(${example} PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+endforeach()
+
+# For the examples' fall-back: an older Brindlemoor.asi, whose interface
+# version is below theirs, in a folder of its own; and the real plug-in
+# under another file name, so that the older one is what a script finds
+# by the name.
+add_library(older_brindlemoor SHARED tests/wine/older_brindlemoor.cpp)
+set_target_properties(older_brindlemoor PROPERTIES
+  OUTPUT_NAME Brindlemoor PREFIX "" SUFFIX ".asi"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/older
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/older)
+target_include_directories(older_brindlemoor PRIVATE ${BM_API_INCLUDE_DIR})
+target_link_libraries(older_brindlemoor PRIVATE bm_warnings)
+target_link_options(older_brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
+set(BM_RENAMED_ASI ${CMAKE_CURRENT_BINARY_DIR}/renamed/BrindlemoorCurrent.asi)
+add_custom_command(TARGET Brindlemoor POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/renamed
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Brindlemoor> ${BM_RENAMED_ASI}
+  VERBATIM)
 
 # The stand-in ScriptHookRDR2.dll: the sim behind the host's decorated
 # exports, plus the control functions the runner drives it with.
 # It also holds the soak of the shipped plug-in, which drives the game from
 # inside (tests/soak/soak.h).
-add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/soak_host.cpp
-                                  tests/soak/soak.cpp sim/linux/game_folder.cpp
-                                  sim/standin/ScriptHookRDR2.def)
+add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/import_redirect.cpp
+                                  sim/standin/soak_host.cpp tests/soak/soak.cpp
+                                  sim/linux/game_folder.cpp sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
 target_include_directories(ScriptHookRDR2 PRIVATE src tests)
 target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings psapi)
 target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
 
+# A test module, not shipped: a script without the clock imports, built
+# without any runtime so that it imports nothing.
+add_library(clockless_script SHARED tests/wine/clockless_script.cpp)
+set_target_properties(clockless_script PROPERTIES PREFIX "" SUFFIX ".asi")
+target_link_libraries(clockless_script PRIVATE bm_warnings)
+target_link_options(clockless_script PRIVATE -nostdlib -Wl,--entry=DllMain)
+
 add_executable(brindlemoor_runner sim/standin/runner.cpp)
-target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${BM_GENERATED_DIR})
+target_include_directories(brindlemoor_runner PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${BM_GENERATED_DIR}
+                                                      ${BM_API_INCLUDE_DIR})
 target_link_libraries(brindlemoor_runner PRIVATE bm_warnings)
 target_link_options(brindlemoor_runner PRIVATE ${BM_STATIC_RUNTIME})
 # The runner loads both DLLs itself, from its own folder.
-add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender)
+add_dependencies(brindlemoor_runner Brindlemoor ScriptHookRDR2 tracking_sender companion_info
+                 older_brindlemoor clockless_script)
 
 # A test program, not shipped: the plug-in's own code linked with the sim,
 # so a data value can be read by the real getter under the MinGW runtime.
@@ -79,6 +110,12 @@ enable_testing()
 add_test(NAME asi_imports
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:Brindlemoor>
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_imports.cmake)
+
+# Exactly the interface's functions are exported, under their C names.
+add_test(NAME asi_exports
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:Brindlemoor>
+                 -DHEADER=${BM_API_INCLUDE_DIR}/brindlemoor_api.h
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_exports.cmake)
 
 # The shipped DLL stays under 1.5 MiB.
 add_test(NAME asi_size
@@ -125,29 +162,33 @@ if(BM_WINE)
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
   # Data folders with Windows line ends: settings comments are passed over,
-  # a bad settings line, an unknown name and a bad value are logged and told
-  # in one notification over 60 ticks; the missing Dog.dat is created; a bad
-  # Dog.dat line stops start-up.
+  # a setting given twice, a bad settings line, an unknown name and a bad
+  # value are logged (in the order of the file's lines, the values after)
+  # and told in one notification over 60 ticks; the missing Dog.dat is
+  # created; a Dog.dat with a bad line is kept aside as Dog.dat.damaged,
+  # said so once, and the plug-in runs on without a companion.
   set(BM_WINE_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   add_test(NAME wine_settings_comments_and_bad_line
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
                    --data Z:${BM_WINE_DATA}/wine_settings_comments --ticks 60
                    --expect-log "loading settings file: Brindlemoor/Brindlemoor.ini"
+                   --expect-log "Brindlemoor.ini: 'ShowCores' is given on line 5 and again on line 6; line 6 is used"
                    --expect-log "cannot parse line: no equals sign here, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
+                   --expect-log "unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"
                    --expect-log "settings file loaded"
                    --expect-log "Brindlemoor.ini: 'InvincibleDog' is 'maybe', not a number, the default 0 is used"
-                   --expect-log "unknown setting 'ShowCore' ignored"
                    --expect-log "Dog.dat was missing: an empty one was created"
                    --expect-log "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"
                    --expect-log "data file 'Brindlemoor/Lang.dat' loaded, lines red: 2"
-                   --expect-notification "Brindlemoor: 3 settings could not be read, see Brindlemoor.log")
+                   --expect-notification "Brindlemoor: 4 lines in Brindlemoor.ini could not be used, see Brindlemoor.log")
   add_test(NAME wine_malformed_dog_file
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
                    --data Z:${BM_WINE_DATA}/wine_malformed_dog --ticks 5
                    --expect-log "data file found: Brindlemoor/Dog.dat"
                    --expect-log "cannot parse line: broken line, please make sure it is assembled of the correct format (<setting_name>=<settings_value>)."
-                   --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"
-                   --expect-notification "Failed to load Brindlemoor, please check the logs for more info.")
+                   --expect-log "data file 'Brindlemoor/Dog.dat' is corruped at line: 2"
+                   --expect-log "Dog.dat cannot be used (line 2 cannot be read): kept as Dog.dat.damaged; no companion until a new bond"
+                   --expect-notification "Brindlemoor: the saved dog could not be read (kept as Dog.dat.damaged, see Brindlemoor.log); you can bond with a new dog")
   # A Ctrl-Z inside a value ends nothing: every line of the record is read.
   add_test(NAME wine_ctrl_z_in_a_value
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner>
@@ -228,12 +269,29 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
 
-  # The modders' example runs beside the plug-in: it names the buck the
-  # player aims at and the dog offers Track.
+  # The modders' examples run beside the plug-in. The tracking sender names
+  # the buck the player aims at through the plug-in's function, and the dog
+  # offers Track; beside an older Brindlemoor.asi (the real one loaded under
+  # another name) it sends the script event instead, with the same effect.
+  # The companion info example tells of the new companion and of its stay.
+  # The plug-in's functions are called before its start-up, from another
+  # thread while it runs, and after FreeLibrary the sender finds no
+  # Brindlemoor.asi and falls back to the event.
   add_test(NAME wine_tracking_sender
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
                    --plugin Z:$<TARGET_FILE:tracking_sender> --scenario track-target)
-  set_tests_properties(wine_tracking_sender PROPERTIES
+  add_test(NAME wine_tracking_sender_older_plugin
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --module Z:$<TARGET_FILE:older_brindlemoor> --asi Z:${BM_RENAMED_ASI}
+                   --plugin Z:$<TARGET_FILE:tracking_sender> --scenario track-target-event)
+  add_test(NAME wine_companion_info
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --plugin Z:$<TARGET_FILE:companion_info> --scenario companion-info)
+  add_test(NAME wine_api_lifetime
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --plugin Z:$<TARGET_FILE:tracking_sender> --scenario api-lifetime)
+  set_tests_properties(wine_tracking_sender wine_tracking_sender_older_plugin wine_companion_info
+                       wine_api_lifetime PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
@@ -248,7 +306,13 @@ if(BM_WINE)
   add_test(NAME wine_thread_after_load
            COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
                    --scenario thread-after-load)
-  set_tests_properties(wine_carcass_meal wine_thread_after_load PROPERTIES
+  # The plug-in's clocks follow the game's frames, however fast they are
+  # played: log lines carry the game's calendar time of their frame, and
+  # regeneration steps on the frames that turn a game second.
+  add_test(NAME wine_game_clock
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --data Z:${BM_DATA_DIR} --ticks 5
+                   --scenario game-clock)
+  set_tests_properties(wine_carcass_meal wine_thread_after_load wine_game_clock PROPERTIES
     TIMEOUT 300
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
@@ -266,6 +330,18 @@ if(BM_WINE)
     DEPENDS wine_end_to_end
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+
+  # A script whose clocks the stand-in cannot point at the game is not
+  # played: the run stops at once and names the missing import.
+  add_test(NAME wine_clockless_script_refused
+           COMMAND ${BM_WINE} $<TARGET_FILE:brindlemoor_runner> --asi Z:$<TARGET_FILE:clockless_script>
+                   --ticks 2)
+  set_tests_properties(wine_clockless_script_refused PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}"
+    PASS_REGULAR_EXPRESSION "imports no KERNEL32.dll!GetTickCount64: its clock cannot follow the game")
 
   # The runner's checks must be able to fail: a notification and a log line
   # that never come are reported as exactly those two failures.
@@ -287,7 +363,9 @@ if(BM_WINE)
   set(BM_RECORDING_DATA ${CMAKE_CURRENT_BINARY_DIR}/recording-data/Brindlemoor)
   file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/recording-data)
   file(COPY ${BM_DATA_DIR}/ DESTINATION ${BM_RECORDING_DATA})
-  file(APPEND ${BM_RECORDING_DATA}/Brindlemoor.ini "\nRecordSession=1\n")
+  file(READ ${BM_RECORDING_DATA}/Brindlemoor.ini BM_RECORDING_INI)
+  string(REPLACE "\nRecordSession=0" "\nRecordSession=1" BM_RECORDING_INI "${BM_RECORDING_INI}")
+  file(WRITE ${BM_RECORDING_DATA}/Brindlemoor.ini "${BM_RECORDING_INI}")
   set(BM_WINE_RECORDINGS ${CMAKE_CURRENT_BINARY_DIR}/wine-recordings)
   add_test(NAME wine_records_sessions
            COMMAND ${CMAKE_COMMAND} -DWINE=${BM_WINE} -DRUNNER=$<TARGET_FILE:brindlemoor_runner>

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "fuzz_world.h"
 #include "sim/joaat.h"
 
@@ -73,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } else {
       // The cross-script event: the name's hash and the target packed into
       // the first slot, the rest as given.
-      const uint32_t name = kind == 6 ? sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET")
+      const uint32_t name = kind == 6 ? sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME)
                                       : static_cast<uint32_t>(slots.empty() ? 0 : slots[0]);
-      sim::SimEvent event = sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"), name,
+      sim::SimEvent event = sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME), name,
                                              slots.size() > 1 ? slots[1] : w.deer);
       if (selector & 0x80) {
         event.slots.resize(count);  // the wrong size

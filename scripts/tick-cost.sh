@@ -3,12 +3,15 @@
 # per tick and, under callgrind, the plug-in's own instructions per tick,
 # each beside its budget; heap allocations, files written and wall time per
 # tick; the allocations of each kind of event tick; then start-up CPU time
-# and the size of Brindlemoor.asi. Fails when a figure passes its budget.
-#   scripts/tick-cost.sh <bm_tick_cost> [Brindlemoor.asi]
+# and the size of Brindlemoor.asi; start-up with a settings file of 100,000
+# unknown names, in the sim and, with the runner and Wine, of the shipped
+# DLL. Fails when a figure passes its budget.
+#   scripts/tick-cost.sh <bm_tick_cost> [Brindlemoor.asi] [brindlemoor_runner.exe]
 set -euo pipefail
 
 binary=$1
 asi=${2:-}
+runner=${3:-}
 out=$(dirname "$binary")/callgrind
 mkdir -p "$out"
 rm -f "$out"/cost.out*
@@ -107,6 +110,28 @@ fi
 
 echo
 echo "$native" | awk '$1 == "startup" { printf "start-up (attach, 500 ms wait, start-up, first tick), CPU: %s ms (%s)\n", $5, $3 }'
+echo "$native" | awk '$1 == "startup_unknown_settings" { printf "start-up with %s unknown settings, CPU: %s ms, %s log lines\n", $3, $5, $7 }'
+# The shipped DLL under Wine, the frame that runs start-up with the same
+# file: at most a second (a stall the player would see).
+wine_bin=$(command -v wine64 || command -v wine || true)
+if [ -n "$runner" ] && [ -f "$runner" ] && [ -n "$wine_bin" ]; then
+  build=$(cd "$(dirname "$runner")" && pwd)
+  data=$(cd "$(dirname "$0")/../data/Brindlemoor" && pwd)
+  flood=$(WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
+    "$wine_bin" "$runner" --data "Z:$data" --unknown-settings 100000 --ticks 1 \
+    --expect-notification "Brindlemoor: 100000 lines in Brindlemoor.ini could not be used, see Brindlemoor.log" \
+    2>&1) || { echo "$flood" | tail -n 20 >&2; echo "tick-cost: the Wine start-up run failed" >&2; status=1; }
+  wine_ms=$(echo "$flood" | awk '$1 == "start-up:" { print $2 }')
+  if [ -n "$wine_ms" ]; then
+    echo "start-up with 100000 unknown settings under Wine (the shipped DLL): $wine_ms ms of the frame (budget 1000)"
+    if awk -v ms="$wine_ms" 'BEGIN { exit !(ms > 1000) }'; then
+      echo "tick-cost: start-up under Wine took more than a second" >&2
+      status=1
+    fi
+  fi
+else
+  echo "start-up under Wine: not measured (needs the runner and wine)"
+fi
 if [ -n "$asi" ] && [ -f "$asi" ]; then
   size=$(stat -c %s "$asi")
   awk -v s="$size" 'BEGIN { printf "Brindlemoor.asi: %d bytes (%.2f MiB)\n", s, s / 1048576 }'

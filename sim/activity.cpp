@@ -267,10 +267,11 @@ uint32_t low(uint64_t slot) {
 }
 
 // The game speaks a line only from a well-formed block whose speaker slot
-// names the speaking ped.
-bool acceptedBlock(const std::array<uint64_t, 7>& block, int32_t speaker) {
+// names the speaking ped and whose last slot is 0.
+bool acceptedBlock(const std::array<uint64_t, 8>& block, int32_t speaker) {
   return block[0] != 0 && low(block[2]) == 1 && low(block[3]) == kSpeechBlockMarker &&
-         static_cast<int32_t>(low(block[4])) == speaker && low(block[5]) == 1 && low(block[6]) == 1;
+         static_cast<int32_t>(low(block[4])) == speaker && low(block[5]) == 1 &&
+         low(block[6]) == 1 && block[7] == 0;
 }
 
 void registerOrders(NativeTable& natives, World& world) {

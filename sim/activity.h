@@ -88,7 +88,8 @@ struct SpokenLine {
   int32_t speaker = 0;
   std::string line;
   uint64_t slot1 = 0;
-  std::array<uint64_t, 7> block{};
+  // The game reads all eight slots of the block it is given.
+  std::array<uint64_t, 8> block{};
   uint64_t frame = 0;
 };
 

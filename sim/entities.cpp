@@ -374,7 +374,9 @@ void registerPedState(NativeTable& natives, World& world) {
   // With a target: whether the ped fights that one; with 0, whether it is
   // in combat at all, which being shot at counts as.
   natives.add(native::IS_PED_IN_COMBAT, [&world](const NativeArgs& args, NativeResult& result) {
-    result.setBool(inCombatAgainst(world, args.i32(0), args.i32(1)));
+    const bool unanswered =
+        world.player.neverInCombat && args.i32(0) == world.player.ped && args.i32(1) == 0;
+    result.setBool(!unanswered && inCombatAgainst(world, args.i32(0), args.i32(1)));
   });
   natives.add(native::IS_PED_HUMAN, [&world](const NativeArgs& args, NativeResult& result) {
     const Entity* entity = orderedPed(world, args.i32(0));

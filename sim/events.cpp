@@ -4,13 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "brindlemoor_api.h"
 #include "sim/joaat.h"
 #include "sim/natives.h"
 
 namespace sim {
 namespace {
 
-constexpr uint32_t kNetworkScriptEventType = joaat("EVENT_NETWORK_SCRIPT_EVENT");
+constexpr uint32_t kNetworkScriptEventType = joaat(BRINDLEMOOR_EVENT_TYPE_NAME);
 // More than any script sends; the game's own limit is not known.
 constexpr int32_t kMaxScriptEventSlots = 64;
 
@@ -37,9 +38,10 @@ SimEvent gameEvent(uint32_t type, const std::vector<int32_t>& values) {
 SimEvent scriptEvent(uint32_t type, uint32_t nameHash, int32_t target) {
   SimEvent event;
   event.type = type;
-  event.slots.assign(50, 0);
-  const uint32_t packed[2] = {nameHash, static_cast<uint32_t>(target)};
-  std::memcpy(event.slots.data(), packed, sizeof packed);
+  event.slots.assign(BRINDLEMOOR_EVENT_SLOTS, 0);
+  brindlemoorPackTrackingEvent(event.slots.data(), target);
+  char* data = reinterpret_cast<char*>(event.slots.data());
+  std::memcpy(data + BRINDLEMOOR_EVENT_NAME_OFFSET, &nameHash, sizeof nameHash);
   return event;
 }
 

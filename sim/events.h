@@ -20,8 +20,8 @@ inline constexpr int32_t kScriptEventQueue = 1;
 
 // An event whose data slots each hold one 32-bit value in the low half.
 SimEvent gameEvent(uint32_t type, const std::vector<int32_t>& values);
-// The cross-script event other scripts send: 50 slots read as packed 32-bit
-// fields, the name's hash in bytes 0 to 3 and the target in bytes 4 to 7.
+// The cross-script event other scripts send, laid out as brindlemoor_api.h
+// gives it, with any name's hash.
 SimEvent scriptEvent(uint32_t type, uint32_t nameHash, int32_t target);
 
 struct EventQueues {

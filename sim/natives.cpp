@@ -37,7 +37,6 @@ void registerWorldNatives(NativeTable& natives, World& world) {
   registerEventNatives(natives, world);
   registerPlayerNatives(natives, world);
   registerCompanionNatives(natives, world);
-  registerTimerNatives(natives, world);
   registerGroupNatives(natives, world);
   registerHudNatives(natives, world);
   registerCommandNatives(natives, world);

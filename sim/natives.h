@@ -18,7 +18,6 @@ void registerInteractionNatives(NativeTable& natives, World& world);
 void registerEventNatives(NativeTable& natives, World& world);
 void registerPlayerNatives(NativeTable& natives, World& world);
 void registerCompanionNatives(NativeTable& natives, World& world);
-void registerTimerNatives(NativeTable& natives, World& world);
 void registerGroupNatives(NativeTable& natives, World& world);
 void registerHudNatives(NativeTable& natives, World& world);
 void registerCommandNatives(NativeTable& natives, World& world);

@@ -22,6 +22,10 @@ struct PlayerState {
   bool bondingBlocked = false;
   // The entity the player focuses on, which shows the companion's meter.
   int32_t focusEntity = 0;
+  // The player's ped runs no combat task of its own, so the game may never
+  // say it is in combat: with this set, the combat query about the player
+  // against anyone answers 0, whoever shoots at it.
+  bool neverInCombat = false;
 };
 
 struct ControlState {

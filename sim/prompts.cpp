@@ -149,12 +149,14 @@ void registerPromptNatives(NativeTable& natives, World& world) {
   natives.add(native::_UI_PROMPT_SET_ENABLED, [&world](const NativeArgs& args, NativeResult&) {
     onRegistered(world, args.i32(0), [&](SimPrompt& p) {
       p.enabled = args.flag(1);
+      p.everUsable = p.everUsable || (p.enabled && p.visible);
       ++p.statePushes;
     });
   });
   natives.add(native::_UI_PROMPT_SET_VISIBLE, [&world](const NativeArgs& args, NativeResult&) {
     onRegistered(world, args.i32(0), [&](SimPrompt& p) {
       p.visible = args.flag(1);
+      p.everUsable = p.everUsable || (p.enabled && p.visible);
       ++p.statePushes;
     });
   });
@@ -172,21 +174,23 @@ void registerPromptNatives(NativeTable& natives, World& world) {
       throw NativeFault("the second argument must be 0, got " + std::to_string(args.i32(1)));
     }
     onRegistered(world, args.i32(0), [&](SimPrompt& p) {
-      result.setBool(p.registration == PromptRegistration::Standard &&
+      result.setBool(p.everUsable && p.registration == PromptRegistration::Standard &&
                      (p.pressed || p.pressWindow.contains(world.frame)));
     });
   });
   natives.add(native::_UI_PROMPT_HAS_HOLD_MODE_COMPLETED,
               [&world](const NativeArgs& args, NativeResult& result) {
                 onRegistered(world, args.i32(0), [&](SimPrompt& p) {
-                  result.setBool(p.registration == PromptRegistration::Hold &&
+                  result.setBool(p.everUsable && p.registration == PromptRegistration::Hold &&
                                  p.holdCompletedAt(world.frame, world.frameMs));
                 });
               });
-  natives.add(native::_UI_PROMPT_HAS_MASH_MODE_COMPLETED, [&world](const NativeArgs& args,
-                                                                   NativeResult& result) {
-    onRegistered(world, args.i32(0), [&](SimPrompt& p) { result.setBool(p.modeThreeCompleted); });
-  });
+  natives.add(native::_UI_PROMPT_HAS_MASH_MODE_COMPLETED,
+              [&world](const NativeArgs& args, NativeResult& result) {
+                onRegistered(world, args.i32(0), [&](SimPrompt& p) {
+                  result.setBool(p.everUsable && p.modeThreeCompleted);
+                });
+              });
 }
 
 int livePromptCount(const World& world) {

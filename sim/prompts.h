@@ -30,15 +30,19 @@ struct SimPrompt {
   int32_t holdTimeMs = 0;
   std::map<int32_t, int32_t> attributes;
   bool registrationEnded = false;
-  // As the game last received them; a registered prompt starts enabled and
-  // visible in the game.
-  bool enabled = true;
-  bool visible = true;
+  // As the game last received them. Nobody knows what the game holds for a
+  // prompt the script never pushed a state to, so the sim takes the least
+  // convenient answer: neither enabled nor visible, and it cannot be
+  // completed until it has been both at once.
+  bool enabled = false;
+  bool visible = false;
+  bool everUsable = false;
   int statePushes = 0;
 
-  // The player's input, set by a test. The game keeps answering completed
-  // for as long as the input lasts, whether or not the prompt is shown: the
-  // plug-in's own rule keeps hidden prompts from firing. A hold completes
+  // The player's input, set by a test. Once the prompt has been shown and
+  // enabled, the game keeps answering completed for as long as the input
+  // lasts, whether or not the prompt is shown now: the plug-in's own rule
+  // keeps hidden prompts from firing. A hold completes
   // only once the control has been down for the registered hold time, so a
   // tap (one frame) never completes a hold prompt.
   bool pressed = false;

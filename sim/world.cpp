@@ -46,9 +46,11 @@ void registerCoreNatives(NativeTable& natives, World& world) {
     result.setUnsigned(joaat(name));
   });
 
-  // Milliseconds of game time; it wraps as the game's 32-bit timer does.
+  // Milliseconds of game time, shifted as a test says; it wraps as the
+  // game's 32-bit timer does.
   natives.add(native::GET_GAME_TIMER, [&world](const NativeArgs&, NativeResult& result) {
-    result.setUnsigned(static_cast<uint32_t>(world.gameTimeMs));
+    result.setUnsigned(static_cast<uint32_t>(static_cast<int64_t>(world.gameTimeMs) +
+                                             world.timers.gameTimerShiftMs));
   });
 
   natives.add(native::GET_RANDOM_INT_IN_RANGE,

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <set>
 
+#include "brindlemoor_api.h"
 #include "sim/joaat.h"
 #include "sim/world.h"
 
 namespace sim::demo {
 namespace {
 
-constexpr const char* kCompanionValue = "KT_CMP_companion";
-constexpr const char* kHealthCoreValue = "KT_CMP_health_core";
+constexpr const char* kCompanionValue = BRINDLEMOOR_COMPANION_VALUE;
+constexpr const char* kHealthCoreValue = BRINDLEMOOR_HEALTH_CORE_VALUE;
 constexpr uint64_t kPathSampleMs = 1000;
 // The dog counts as at a marked animal when it barks this close to it.
 constexpr float kAtAnimal = 3.0f;

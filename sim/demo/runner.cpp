@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "brindlemoor_api.h"
 #include "sim/demo/recorder.h"
 #include "sim/joaat.h"
 #include "sim/prompts.h"
@@ -318,7 +319,7 @@ class Runner {
   void apply(const ScriptEventStep& step) {
     const int32_t target = handle(step.target);
     world().events.post(kScriptEventQueue, world().frame + 1,
-                        scriptEvent(joaat("EVENT_NETWORK_SCRIPT_EVENT"), joaat(step.name), target));
+                        scriptEvent(joaat(BRINDLEMOOR_EVENT_TYPE_NAME), joaat(step.name), target));
     recorder_.trackingTarget(target);
   }
 
@@ -484,6 +485,10 @@ class Runner {
     }
     world().entities.player().inventory = kPlayerInventory;
     world().entities.player().position = playerAt_;
+    // Nobody knows whether the game ever says the player's ped is in combat:
+    // the session plays as if it never did, so a fight is seen only from
+    // those who fight the player.
+    world().player.neverInCombat = true;
     recorder_.begin(*session_, offsetMs_);
     session_->attach();
     recorder_.line(LineKind::World, files == nullptr ? "game started with the data folder " +

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "brindlemoor_api.h"
 #include "sim/demo/facts.h"
 #include "sim/joaat.h"
 
@@ -260,7 +261,7 @@ const std::map<std::string, Parse>& parsers() {
        }},
       {"scriptEvent",
        [](Fields& f, Known& known) -> StepAction {
-         ScriptEventStep step{f.text("name"), f.text("target")};
+         ScriptEventStep step{f.text("name", BRINDLEMOOR_TRACKING_EVENT_NAME), f.text("target")};
          known.entity(step.target, false, false);
          return step;
        }},

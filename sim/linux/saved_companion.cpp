@@ -1,5 +1,7 @@
 #include "sim/linux/saved_companion.h"
 
+#include "brindlemoor_api.h"
+
 namespace sim {
 
 std::map<std::string, std::string> savedHuskyFields() {
@@ -42,7 +44,7 @@ void defineCougar(World& world) {
 
 int32_t addAdoptableHusky(World& world, float x, float y) {
   const int32_t dog = world.entities.addPed(Ped().model(kHuskyModel).animal(kHuskyType).at(x, y));
-  world.entities.get(dog).values["KT_CMP_companion"] = 1;
+  world.entities.get(dog).values[BRINDLEMOOR_COMPANION_VALUE] = 1;
   world.prompts.entityGroups[dog] = kCompanionPromptGroup;
   return dog;
 }

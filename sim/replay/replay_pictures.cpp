@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "brindlemoor_api.h"
 #include "sim/demo/output_folder.h"
 #include "sim/demo/pictures.h"
 #include "src/host/native_catalogue.h"
@@ -159,14 +160,14 @@ void SessionPictures::seeCall(const Call& call) {
       if (const Argument* name = argument(call, 1, ArgKind::Text);
           name != nullptr && call.args.size() == 3) {
         const int32_t value = intOf(call.args[2].value);
-        if (name->text == "KT_CMP_companion" && value == 1 && first != companion_) {
+        if (name->text == BRINDLEMOOR_COMPANION_VALUE && value == 1 && first != companion_) {
           companion_ = first;
           record_.dogPaths.emplace_back();
           line(demo::LineKind::Dog, "ped " + std::to_string(first) + " is the companion");
-        } else if (name->text == "KT_CMP_companion" && value == 0 && first == companion_) {
+        } else if (name->text == BRINDLEMOOR_COMPANION_VALUE && value == 0 && first == companion_) {
           line(demo::LineKind::Dog, "ped " + std::to_string(first) + " is no longer the companion");
           companion_ = 0;
-        } else if (name->text == "KT_CMP_health_core" && first == companion_) {
+        } else if (name->text == BRINDLEMOOR_HEALTH_CORE_VALUE && first == companion_) {
           core_ = value;
         }
       }

@@ -4,6 +4,7 @@
 
 #include "sim/game.h"
 #include "sim/joaat.h"
+#include "sim/standin/import_redirect.h"
 #include "sim/standin/standin_api.h"
 
 namespace {
@@ -42,6 +43,17 @@ void standinRunFrames(int32_t count) {
 
 uint32_t standinFrameMs() {
   return game == nullptr ? 0 : game->frameMs();
+}
+
+int64_t standinMonotonicMs() {
+  return game == nullptr ? 0 : game->monotonicMs();
+}
+int64_t standinCalendarNow() {
+  return game == nullptr ? 0 : static_cast<int64_t>(game->calendarNow());
+}
+
+const char* standinPointClocksAtGame(void* module) {
+  return sim::pointClocksAtGame(static_cast<HMODULE>(module));
 }
 
 int32_t standinScriptRegistered() {
@@ -165,6 +177,17 @@ int32_t standinCarryCarcass(uint32_t model, uint32_t animalType) {
   return carcass;
 }
 
+int32_t standinScriptEventsSent() {
+  if (game == nullptr) {
+    return 0;
+  }
+  std::size_t sent = 0;
+  for (const auto& [frame, events] : game->world().events.frames[sim::kScriptEventQueue]) {
+    sent += events.size();
+  }
+  return static_cast<int32_t>(sent);
+}
+
 int32_t standinOtherScriptCount() {
   return game == nullptr ? 0 : static_cast<int32_t>(game->otherScripts());
 }
@@ -191,6 +214,18 @@ int32_t standinSpawnedPed(int32_t index) {
   }
   const auto peds = game->world().entities.spawnedPeds();
   return inRange(index, peds.size()) ? peds[static_cast<std::size_t>(index)] : 0;
+}
+
+int32_t standinEntityHealth(int32_t entity) {
+  const sim::Entity* record = game == nullptr ? nullptr : game->world().entities.find(entity);
+  return record == nullptr ? 0 : record->health;
+}
+
+void standinSetEntityHealth(int32_t entity, int32_t health) {
+  sim::Entity* record = game == nullptr ? nullptr : game->world().entities.find(entity);
+  if (record != nullptr) {
+    record->health = health;
+  }
 }
 
 uint32_t standinScenarioOf(int32_t ped) {

@@ -7,10 +7,12 @@
 //
 //   brindlemoor_runner.exe [--data DIR] [--ticks N] [--asi PATH]
 //                          [--expect-notification TEXT]... [--expect-log TEXT]...
-//                          [--scenario bond-restore|track-target|steady-companion|
-//                                      carcass-meal|thread-after-load]
-//                          [--plugin PATH] [--game-language ID]
-//                          [--max-natives-per-tick N] [--keep-recordings DIR]
+//                          [--scenario bond-restore|track-target|track-target-event|
+//                                      steady-companion|carcass-meal|thread-after-load|
+//                                      game-clock|companion-info|api-lifetime]
+//                          [--plugin PATH] [--module PATH] [--game-language ID]
+//                          [--max-natives-per-tick N] [--unknown-settings N]
+//                          [--keep-recordings DIR]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -22,27 +24,51 @@
 // another script beside the plug-in (examples/tracking_sender.asi); the
 // track-target scenario bonds with a husky, has the player aim at a buck 40
 // units away and expects the dog's Track prompt once that script has named
-// the buck. The steady-companion scenario bonds with a husky 2 units ahead
+// the buck through the plug-in's exported function (track-target-event:
+// through the script event). --module loads a library before the plug-in
+// and leaves it loaded (an older Brindlemoor.asi). The companion-info
+// scenario bonds with a husky and tells it to stay, and expects the
+// notifications of examples/companion_info.asi. The api-lifetime scenario
+// calls the plug-in's exported functions before its start-up (all refused),
+// from a thread of its own while the frames run, and after FreeLibrary
+// expects no Brindlemoor.asi to be found, so that the tracking sender falls
+// back to the script event. The steady-companion scenario bonds with a husky 2 units ahead
 // that the player keeps looking at (prompts shown, HUD meter drawn) and
 // counts the plug-in's native calls per frame once it has settled, which
 // must stay within --max-natives-per-tick. The carcass-meal scenario bonds
 // with a husky and feeds it the deer the player carries: the meal waits
 // inside its tick for the set-down and the dog's walk. The
 // thread-after-load scenario starts a thread once the plug-in runs, as the
-// game does, and expects the script registered once all the same.
+// game does, and expects the script registered once all the same. The
+// game-clock scenario bonds with a husky and hurts it: each log line must
+// bear the game's calendar time of the frame that wrote it, and the dog's
+// health must step up on exactly the frames that turn a game second.
+// --unknown-settings adds N lines of
+// unknown names to the copied settings file (a file a tool wrote wrong). The
+// wall time of the frames that run start-up is printed.
 // --keep-recordings copies the session recordings the plug-in wrote into
 // the game folder (RecordSession=1) into DIR once it is unloaded, and
 // expects at least one.
+//
+// Every script loaded (the plug-in, --plugin) has its tick count and its
+// calendar clock pointed at the game's before its first frame, so its waits
+// and time stamps follow the frames, not the time the run takes; a script
+// without those imports fails the run.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#define BRINDLEMOOR_API_LOADER
+#include "brindlemoor_api.h"
 #include "brindlemoor_version.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
@@ -53,20 +79,22 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBanner = "Brindlemoor " BM_VERSION " starting";
 constexpr const char* kLogFileName = "Brindlemoor.log";
-constexpr const char* kValueNames[] = {"KT_CMP_companion", "KT_CMP_health_core"};
-constexpr int32_t kValueNameType = 3;
+constexpr const char* kValueNames[] = {BRINDLEMOOR_COMPANION_VALUE, BRINDLEMOOR_HEALTH_CORE_VALUE};
+constexpr int32_t kValueNameType = BRINDLEMOOR_VALUE_TYPE;
 constexpr uint32_t kStartUpWaitMs = 500;
 
 struct Options {
   fs::path dataFolder;
   fs::path asi;
   fs::path plugin;
+  fs::path module;
   int ticks = 30;
   std::vector<std::string> notifications;
   std::vector<std::string> logMessages;
   std::string scenario;
   int gameLanguage = 0;
   double maxNativesPerTick = 0.0;
+  int unknownSettings = 0;
   fs::path keepRecordings;
 };
 
@@ -76,6 +104,9 @@ struct StandIn {
   decltype(&standinDestroyGame) destroyGame = nullptr;
   decltype(&standinRunFrames) runFrames = nullptr;
   decltype(&standinFrameMs) frameMs = nullptr;
+  decltype(&standinMonotonicMs) monotonicMs = nullptr;
+  decltype(&standinCalendarNow) calendarNow = nullptr;
+  decltype(&standinPointClocksAtGame) pointClocksAtGame = nullptr;
   decltype(&standinScriptRegistered) scriptRegistered = nullptr;
   decltype(&standinKeyboardHandlerRegistered) keyboardHandlerRegistered = nullptr;
   decltype(&standinScriptEnded) scriptEnded = nullptr;
@@ -94,6 +125,8 @@ struct StandIn {
   decltype(&standinCarryCarcass) carryCarcass = nullptr;
   decltype(&standinOtherScriptCount) otherScriptCount = nullptr;
   decltype(&standinEntityValue) entityValue = nullptr;
+  decltype(&standinEntityHealth) entityHealth = nullptr;
+  decltype(&standinSetEntityHealth) setEntityHealth = nullptr;
   decltype(&standinSpawnedPedCount) spawnedPedCount = nullptr;
   decltype(&standinSpawnedPed) spawnedPed = nullptr;
   decltype(&standinScenarioOf) scenarioOf = nullptr;
@@ -105,6 +138,7 @@ struct StandIn {
   decltype(&standinNativeCalls) nativeCalls = nullptr;
   decltype(&standinScriptResumes) scriptResumes = nullptr;
   decltype(&standinScriptRegistrations) scriptRegistrations = nullptr;
+  decltype(&standinScriptEventsSent) scriptEventsSent = nullptr;
 };
 
 template <class Fn>
@@ -129,6 +163,9 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinDestroyGame", s.destroyGame) &&
          bind(s.module, "standinRunFrames", s.runFrames) &&
          bind(s.module, "standinFrameMs", s.frameMs) &&
+         bind(s.module, "standinMonotonicMs", s.monotonicMs) &&
+         bind(s.module, "standinCalendarNow", s.calendarNow) &&
+         bind(s.module, "standinPointClocksAtGame", s.pointClocksAtGame) &&
          bind(s.module, "standinScriptRegistered", s.scriptRegistered) &&
          bind(s.module, "standinKeyboardHandlerRegistered", s.keyboardHandlerRegistered) &&
          bind(s.module, "standinScriptEnded", s.scriptEnded) &&
@@ -146,6 +183,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinCarryCarcass", s.carryCarcass) &&
          bind(s.module, "standinOtherScriptCount", s.otherScriptCount) &&
          bind(s.module, "standinEntityValue", s.entityValue) &&
+         bind(s.module, "standinEntityHealth", s.entityHealth) &&
+         bind(s.module, "standinSetEntityHealth", s.setEntityHealth) &&
          bind(s.module, "standinSpawnedPedCount", s.spawnedPedCount) &&
          bind(s.module, "standinSpawnedPed", s.spawnedPed) &&
          bind(s.module, "standinScenarioOf", s.scenarioOf) &&
@@ -156,7 +195,8 @@ bool loadStandIn(const fs::path& path, StandIn& s) {
          bind(s.module, "standinSetGameLanguage", s.setGameLanguage) &&
          bind(s.module, "standinNativeCalls", s.nativeCalls) &&
          bind(s.module, "standinScriptResumes", s.scriptResumes) &&
-         bind(s.module, "standinScriptRegistrations", s.scriptRegistrations);
+         bind(s.module, "standinScriptRegistrations", s.scriptRegistrations) &&
+         bind(s.module, "standinScriptEventsSent", s.scriptEventsSent);
 }
 
 fs::path ownDirectory() {
@@ -185,6 +225,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.asi = value;
     } else if (flag == "--plugin") {
       options.plugin = value;
+    } else if (flag == "--module") {
+      options.module = value;
     } else if (flag == "--ticks") {
       options.ticks = std::atoi(value);
       if (options.ticks < 0) {
@@ -196,8 +238,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
     } else if (flag == "--scenario") {
       options.scenario = value;
       if (options.scenario != "bond-restore" && options.scenario != "track-target" &&
-          options.scenario != "steady-companion" && options.scenario != "carcass-meal" &&
-          options.scenario != "thread-after-load") {
+          options.scenario != "track-target-event" && options.scenario != "steady-companion" &&
+          options.scenario != "carcass-meal" && options.scenario != "thread-after-load" &&
+          options.scenario != "game-clock" && options.scenario != "companion-info" &&
+          options.scenario != "api-lifetime") {
         std::fprintf(stderr, "runner: unknown scenario %s\n", value);
         return false;
       }
@@ -205,6 +249,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.maxNativesPerTick = std::atof(value);
       if (!(options.maxNativesPerTick > 0.0)) {
         std::fprintf(stderr, "runner: --max-natives-per-tick must be a positive number\n");
+        return false;
+      }
+    } else if (flag == "--unknown-settings") {
+      options.unknownSettings = std::atoi(value);
+      if (options.unknownSettings < 0) {
+        std::fprintf(stderr, "runner: --unknown-settings must not be negative\n");
         return false;
       }
     } else if (flag == "--game-language") {
@@ -392,15 +442,32 @@ bool hasLine(const std::string& text, const std::string& line) {
 // How long the plug-in's hold prompts must be held.
 constexpr uint32_t kHoldTimeMs = 1000;
 
+// Loads a script and points its clocks at the game's before its first
+// frame; null, once the reason is printed, when it cannot be loaded or
+// reads a clock that the game cannot answer.
+HMODULE loadScript(const StandIn& host, const fs::path& path) {
+  HMODULE module = LoadLibraryW(path.wstring().c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", path.string().c_str(),
+                 GetLastError());
+    return nullptr;
+  }
+  if (const char* missing = host.pointClocksAtGame(module); missing != nullptr) {
+    std::fprintf(stderr, "runner: %s imports no %s: its clock cannot follow the game\n",
+                 path.string().c_str(), missing);
+    FreeLibrary(module);
+    return nullptr;
+  }
+  return module;
+}
+
 // Unloads and loads the plug-in again and lets it start up; false when it
 // could not be loaded.
 bool reload(const StandIn& host, HMODULE& plugin, const fs::path& asi, int frames, Checks& checks) {
   FreeLibrary(plugin);
   checks.expect(host.scriptRegistered() == 0, "the script main is unregistered before a reload");
-  plugin = LoadLibraryW(asi.wstring().c_str());
+  plugin = loadScript(host, asi);
   if (plugin == nullptr) {
-    std::fprintf(stderr, "runner: cannot load %s again (error %lu)\n", asi.string().c_str(),
-                 GetLastError());
     return false;
   }
   host.runFrames(frames);
@@ -458,7 +525,7 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   checks.expect(hasLine(record, savedModel) && hasLine(record, "health_core=100") &&
                     hasLine(record, "name=Dog"),
                 "Dog.dat holds the bonded dog's record");
-  checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the dog is marked");
+  checks.expect(host.entityValue(dog, BRINDLEMOOR_COMPANION_VALUE) == 1, "the dog is marked");
   runCommands(host, dog, root, checks);
 
   if (!reload(host, plugin, asi, startUpFrames + 5, checks)) {
@@ -470,16 +537,17 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   checks.expect(!log.messages.empty() && log.messages.front() == kBanner,
                 "the restarted plug-in logs its banner");
   checks.expect(host.spawnedPedCount() == 0, "the restart adopts the marked dog: none spawned");
-  checks.expect(host.entityValue(dog, "KT_CMP_companion") == 1, "the adopted dog stays marked");
+  checks.expect(host.entityValue(dog, BRINDLEMOOR_COMPANION_VALUE) == 1,
+                "the adopted dog stays marked");
 
   host.removeEntity(dog);
   if (!reload(host, plugin, asi, startUpFrames + 20, checks)) {
     return false;
   }
   checks.expect(host.spawnedPedCount() == 1, "the restart spawns the vanished dog once");
-  checks.expect(
-      host.spawnedPedCount() == 1 && host.entityValue(host.spawnedPed(0), "KT_CMP_companion") == 1,
-      "the spawned dog is marked");
+  checks.expect(host.spawnedPedCount() == 1 &&
+                    host.entityValue(host.spawnedPed(0), BRINDLEMOOR_COMPANION_VALUE) == 1,
+                "the spawned dog is marked");
   checks.expect(hasLine(readText(dogFile), savedModel), "Dog.dat still holds the record");
   log = readLog(logFile);
   checks.expect(!contains(log.messages, "companion could not be spawned, trying again later"),
@@ -491,22 +559,167 @@ bool runBondRestore(const StandIn& host, HMODULE& plugin, const fs::path& asi, c
   return true;
 }
 
-// Another script names the buck the player aims at; the bonded dog then
-// offers Track.
-void runTrackTarget(const StandIn& host, const fs::path& root, Checks& checks) {
+constexpr const char* kEventReceived = "received event: " BRINDLEMOOR_TRACKING_EVENT_NAME;
+constexpr const char* kTrackRequestCarriedOut =
+    "another script's request carried out: track target";
+
+// The player pats a husky 2 units ahead and accepts it; its handle.
+int32_t bondWithHusky(const StandIn& host, Checks& checks) {
   const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
   host.patDog(dog);
   host.runFrames(2);
   checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
   host.runFrames(3);
+  return dog;
+}
+
+// Another script names the buck the player aims at, through the plug-in's
+// function or through the script event; the bonded dog then offers Track.
+void runTrackTarget(const StandIn& host, const fs::path& root, bool throughEvent, Checks& checks) {
+  bondWithHusky(host, checks);
   checks.expect(host.promptVisible("Track") == 0, "no Track before a target is named");
+  const int32_t eventsBefore = host.scriptEventsSent();
   const int32_t buck = host.addDog(sim::kDeerModel, sim::kDeerType, 0.0f, 40.0f);
   host.setPlayerTarget(buck);
   host.runFrames(5);
   const LogFile log = readLog(root / kLogFileName);
-  checks.expect(contains(log.messages, "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"),
-                "the other script's event reaches the plug-in");
+  if (throughEvent) {
+    checks.expect(host.scriptEventsSent() == eventsBefore + 1, "the other script sends the event");
+    checks.expect(contains(log.messages, kEventReceived),
+                  "the other script's event reaches the plug-in");
+    checks.expect(!contains(log.messages, kTrackRequestCarriedOut),
+                  "the other script did not call the plug-in");
+  } else {
+    checks.expect(contains(log.messages, kTrackRequestCarriedOut),
+                  "the other script's call reaches the plug-in");
+    checks.expect(
+        host.scriptEventsSent() == eventsBefore && !contains(log.messages, kEventReceived),
+        "the other script sends no event");
+  }
   checks.expect(host.promptVisible("Track") != 0, "the dog offers Track for the named buck");
+}
+
+bool hasNotification(const StandIn& host, const std::string& text) {
+  for (int32_t i = 0; i < host.notificationCount(); ++i) {
+    if (text == host.notification(i)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// examples/companion_info.asi beside the plug-in tells of the bonded dog
+// and of its stay.
+void runCompanionInfo(const StandIn& host, Checks& checks) {
+  bondWithHusky(host, checks);
+  host.runFrames(30);
+  checks.expect(hasNotification(host, "Dog: bond level 1 (0 points), health core 100, following"),
+                "the other script tells of the new companion");
+  checks.expect(host.completePrompt("Stay") != 0, "the stay prompt exists");
+  host.runFrames(30);
+  checks.expect(hasNotification(host, "Dog: bond level 1 (0 points), health core 100, staying"),
+                "the other script tells that the dog stays");
+}
+
+// Before start-up the plug-in is loaded and its functions found, but every
+// call is refused and no companion is told.
+void checkApiBeforeStartUp(Checks& checks) {
+  BrindlemoorApi api;
+  if (!brindlemoorLoadApi(&api)) {
+    checks.expect(false, "the loaded plug-in's functions are found by its module's name");
+    return;
+  }
+  checks.expect(api.apiVersion() == BRINDLEMOOR_API_VERSION, "the plug-in answers its version");
+  checks.expect(api.getCompanion() == 0, "no companion before start-up");
+  BrindlemoorCompanionInfo info;
+  std::memset(&info, 0xAB, sizeof info);
+  checks.expect(api.getCompanionInfo(&info, sizeof info) == BRINDLEMOOR_REFUSED_NOT_RUNNING &&
+                    info.size == sizeof info && info.ped == 0 && info.name[0] == '\0',
+                "the info before start-up: not running, no companion");
+  checks.expect(api.order(BRINDLEMOOR_ORDER_STAY) == BRINDLEMOOR_REFUSED_NOT_RUNNING &&
+                    api.setTrackableTarget(42) == BRINDLEMOOR_REFUSED_NOT_RUNNING,
+                "requests before start-up are refused");
+  checks.expect(api.order(0) == BRINDLEMOOR_REFUSED_BAD_ARGUMENT &&
+                    api.getCompanionInfo(nullptr, sizeof info) == BRINDLEMOOR_REFUSED_BAD_ARGUMENT,
+                "bad arguments are refused");
+}
+
+// What another script's thread saw calling every function in a loop.
+struct CallerRecord {
+  BrindlemoorApi api{};
+  int32_t dog = 0;
+  int32_t buck = 0;
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> wrong{0};
+};
+
+DWORD WINAPI callInALoop(LPVOID context) {
+  CallerRecord& record = *static_cast<CallerRecord*>(context);
+  while (!record.stop.load()) {
+    BrindlemoorCompanionInfo info;
+    const int32_t result = record.api.getCompanionInfo(&info, sizeof info);
+    if (result == BRINDLEMOOR_ACCEPTED) {
+      ++record.reads;
+      record.wrong += info.ped == record.dog && std::strcmp(info.name, "Dog") == 0 ? 0 : 1;
+    } else if (result != BRINDLEMOOR_REFUSED_BUSY) {
+      ++record.wrong;
+    }
+    for (const int32_t answer :
+         {record.api.order(BRINDLEMOOR_ORDER_STAY), record.api.order(BRINDLEMOOR_ORDER_FOLLOW),
+          record.api.setTrackableTarget(record.buck), record.api.order(-7),
+          record.api.getCompanionInfo(&info, 3)}) {
+      record.wrong += answer == BRINDLEMOOR_ACCEPTED || answer == BRINDLEMOOR_REFUSED_QUEUE_FULL ||
+                              answer == BRINDLEMOOR_REFUSED_BUSY ||
+                              answer == BRINDLEMOOR_REFUSED_BAD_ARGUMENT
+                          ? 0
+                          : 1;
+    }
+    record.wrong += record.api.getCompanion() == record.dog ? 0 : 1;
+  }
+  return 0;
+}
+
+// A thread of another script calls every function while the frames run;
+// then the plug-in is unloaded, and the tracking sender beside it finds no
+// Brindlemoor.asi and sends the script event instead.
+void runApiLifetime(const StandIn& host, HMODULE& plugin, Checks& checks) {
+  CallerRecord record;
+  record.dog = bondWithHusky(host, checks);
+  record.buck = host.addDog(sim::kDeerModel, sim::kDeerType, 0.0f, 40.0f);
+  checks.expect(brindlemoorLoadApi(&record.api) != 0, "the running plug-in's functions are found");
+  HANDLE thread = CreateThread(nullptr, 0, callInALoop, &record, 0, nullptr);
+  checks.expect(thread != nullptr, "another script's thread starts");
+  // Frames run until the thread has called often enough beside them (it
+  // may start late); a bounded count of frames, not a time.
+  constexpr int kLeastReads = 200;
+  constexpr int kMostFrames = 200000;
+  int frames = 0;
+  while (frames < 120 || (record.reads.load() < kLeastReads && frames < kMostFrames)) {
+    host.runFrames(10);
+    frames += 10;
+  }
+  record.stop = true;
+  if (thread != nullptr) {
+    checks.expect(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the thread ends");
+    CloseHandle(thread);
+  }
+  std::printf("-- another thread: %d whole info reads over %d frames, %d wrong answers\n",
+              record.reads.load(), frames, record.wrong.load());
+  checks.expect(record.reads.load() >= kLeastReads && record.wrong.load() == 0,
+                "the thread's calls all answered as the interface says");
+
+  FreeLibrary(plugin);
+  plugin = nullptr;
+  BrindlemoorApi gone;
+  checks.expect(GetModuleHandleA(BRINDLEMOOR_MODULE_NAME) == nullptr && !brindlemoorLoadApi(&gone),
+                "after FreeLibrary no Brindlemoor.asi is found");
+  const int32_t eventsBefore = host.scriptEventsSent();
+  const int32_t doe = host.addDog(sim::kDeerModel, sim::kDeerType, 10.0f, 40.0f);
+  host.setPlayerTarget(doe);
+  host.runFrames(3);
+  checks.expect(host.scriptEventsSent() == eventsBefore + 1,
+                "the tracking sender falls back to the script event");
 }
 
 // A bonded dog beside the player, who looks at it: once it has settled, the
@@ -570,13 +783,102 @@ void runThreadAfterLoad(const StandIn& host, Checks& checks) {
   HANDLE thread = CreateThread(nullptr, 0, endAtOnce, nullptr, 0, nullptr);
   checks.expect(thread != nullptr, "a thread starts after the load");
   if (thread != nullptr) {
-    checks.expect(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the thread ends");
+    // It ends at once, however long the machine takes to run it; a hang
+    // is the test's time limit's to catch.
+    checks.expect(WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0, "the thread ends");
     CloseHandle(thread);
   }
   host.runFrames(30);
   checks.expect(host.scriptRegistrations() == 1, "the thread registered the script main no more");
   checks.expect(host.scriptRegistered() != 0 && host.keyboardHandlerRegistered() != 0,
                 "the script main and the keyboard handler stay registered after the thread");
+}
+
+// The time stamp the plug-in's log gives a line written at `time`, in the
+// same local time: "[d/m/yyyy h:m:s] ".
+std::string stampOf(std::time_t time) {
+  const std::tm* local = std::localtime(&time);
+  if (local == nullptr) {
+    return "[0/0/0 0:0:0] ";
+  }
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "[%d/%d/%d %d:%d:%d] ", local->tm_mday, local->tm_mon + 1,
+                local->tm_year + 1900, local->tm_hour, local->tm_min, local->tm_sec);
+  return stamp;
+}
+
+std::string listed(const std::vector<int>& frames) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(frames[i]);
+  }
+  return text + "]";
+}
+
+// The plug-in's clocks are the game's. Frames are played as fast as the
+// machine goes, so clocks left to Windows would stamp today's date and step
+// once per real second. With the game's, each log line bears the game's
+// calendar time of the frame that wrote it, and the dog's regeneration,
+// timed by a stopwatch of whole seconds, steps on exactly the frames that
+// turn a second of the game's tick count.
+void runGameClock(const StandIn& host, const fs::path& root, Checks& checks) {
+  const fs::path logFile = root / kLogFileName;
+  std::size_t linesSeen = readLog(logFile).lines.size();
+  int linesWritten = 0;
+  std::vector<std::string> misstamped;
+  const auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      host.runFrames(1);
+      const LogFile log = readLog(logFile);
+      const std::string stamp = stampOf(static_cast<std::time_t>(host.calendarNow()));
+      for (; linesSeen < log.lines.size(); ++linesSeen, ++linesWritten) {
+        if (log.lines[linesSeen].rfind(stamp, 0) != 0) {
+          misstamped.push_back(log.lines[linesSeen] + " (in a frame of " + stamp + ")");
+        }
+      }
+    }
+  };
+
+  const int32_t dog = host.addDog(sim::kHuskyModel, sim::kHuskyType, 0.0f, 2.0f);
+  host.patDog(dog);
+  play(2);
+  checks.expect(host.completePrompt("Bring Along") != 0, "the bond prompt is offered");
+  play(30);
+
+  const int32_t hurt = host.entityHealth(dog) / 2;
+  host.setEntityHealth(dog, hurt);
+  const int frames = static_cast<int>(10000 / host.frameMs());
+  std::vector<int> steps;
+  std::vector<int> turns;
+  int32_t health = hurt;
+  int64_t second = host.monotonicMs() / 1000;
+  for (int frame = 1; frame <= frames; ++frame) {
+    play(1);
+    if (host.monotonicMs() / 1000 != second) {
+      second = host.monotonicMs() / 1000;
+      turns.push_back(frame);
+    }
+    if (host.entityHealth(dog) > health) {
+      steps.push_back(frame);
+    }
+    health = host.entityHealth(dog);
+  }
+  std::printf("-- game clock: health stepped on frames %s, the game second turned on %s\n",
+              listed(steps).c_str(), listed(turns).c_str());
+  checks.expect(turns.size() >= 9 && steps == turns,
+                "the dog's health steps up on each frame that turns a game second");
+
+  // Seconds of game time after the bond, a praise saves the bond points:
+  // its lines bear the later time.
+  const int linesBefore = linesWritten;
+  checks.expect(host.completePrompt("Praise") != 0, "the praise prompt exists");
+  play(static_cast<int>(kHoldTimeMs / host.frameMs()) + 5);
+  std::printf("-- game clock: %d log lines written, %d of them after the praise\n", linesWritten,
+              linesWritten - linesBefore);
+  checks.expect(linesBefore > 0 && linesWritten > linesBefore && misstamped.empty(),
+                "each log line, at the bond and after the praise, bears the game's calendar "
+                "time of its frame" +
+                    (misstamped.empty() ? "" : ": " + quoted(misstamped)));
 }
 
 int run(const Options& options) {
@@ -603,25 +905,41 @@ int run(const Options& options) {
         return 2;
       }
       std::printf("data folder: %s\n", dataFolder.string().c_str());
+      if (options.unknownSettings > 0) {
+        std::ofstream ini(folder.root() / "Brindlemoor" / "Brindlemoor.ini",
+                          std::ios::binary | std::ios::app);
+        for (int i = 0; i < options.unknownSettings; ++i) {
+          ini << "UnknownSetting" << i << "=1\r\n";
+        }
+        std::printf("settings file: %d unknown names added\n", options.unknownSettings);
+      }
     } else {
       std::printf("data folder: none\n");
     }
 
     host.createGame();
     host.setGameLanguage(options.gameLanguage);
-    HMODULE plugin = LoadLibraryW(asi.wstring().c_str());
+    HMODULE module = nullptr;
+    if (!options.module.empty()) {
+      module = LoadLibraryW(fs::absolute(options.module).wstring().c_str());
+      if (module == nullptr) {
+        std::fprintf(stderr, "runner: cannot load %s (error %lu)\n",
+                     options.module.string().c_str(), GetLastError());
+        return 2;
+      }
+    }
+    HMODULE plugin = loadScript(host, asi);
     if (plugin == nullptr) {
-      std::fprintf(stderr, "runner: cannot load %s (error %lu)\n", asi.string().c_str(),
-                   GetLastError());
       return 2;
     }
     checks.expect(host.scriptRegistered() != 0, "the script main is registered after LoadLibrary");
+    if (options.scenario == "api-lifetime") {
+      checkApiBeforeStartUp(checks);
+    }
     HMODULE other = nullptr;
     if (!options.plugin.empty()) {
-      other = LoadLibraryW(fs::absolute(options.plugin).wstring().c_str());
+      other = loadScript(host, fs::absolute(options.plugin));
       if (other == nullptr) {
-        std::fprintf(stderr, "runner: cannot load %s (error %lu)\n",
-                     options.plugin.string().c_str(), GetLastError());
         return 2;
       }
       checks.expect(host.otherScriptCount() == 1, "the other script registers beside the plug-in");
@@ -632,7 +950,17 @@ int run(const Options& options) {
     // The start-up wait, the frame that runs start-up, then the ticks.
     const uint32_t frameMs = host.frameMs();
     const int startUpFrames = static_cast<int>(kStartUpWaitMs / frameMs) + 2;
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER before{};
+    LARGE_INTEGER after{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
     host.runFrames(startUpFrames);
+    QueryPerformanceCounter(&after);
+    std::printf("start-up: %.1f ms of wall time in its %d frames\n",
+                1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) /
+                    static_cast<double>(frequency.QuadPart),
+                startUpFrames);
     checks.expect(host.pressKey('A') != 0, "the host can call the keyboard handler");
     host.runFrames(options.ticks);
     const bool scriptEnded = host.scriptEnded() != 0;
@@ -689,8 +1017,12 @@ int run(const Options& options) {
     checks.expect(notifications == options.notifications,
                   "the notifications are " + quoted(options.notifications));
 
-    if (options.scenario == "track-target") {
-      runTrackTarget(host, folder.root(), checks);
+    if (module != nullptr) {
+      checks.expect(GetModuleHandleA(BRINDLEMOOR_MODULE_NAME) == module,
+                    "the module found by Brindlemoor's name is the one --module loaded");
+    }
+    if (options.scenario == "track-target" || options.scenario == "track-target-event") {
+      runTrackTarget(host, folder.root(), options.scenario == "track-target-event", checks);
       const std::string laterFault = host.fault();
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
@@ -713,6 +1045,22 @@ int run(const Options& options) {
       checks.expect(laterFault.empty(),
                     "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
     }
+    if (options.scenario == "game-clock") {
+      runGameClock(host, folder.root(), checks);
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
+    if (options.scenario == "companion-info" || options.scenario == "api-lifetime") {
+      if (options.scenario == "companion-info") {
+        runCompanionInfo(host, checks);
+      } else {
+        runApiLifetime(host, plugin, checks);
+      }
+      const std::string laterFault = host.fault();
+      checks.expect(laterFault.empty(),
+                    "no sim fault in the scenario" + (laterFault.empty() ? "" : ": " + laterFault));
+    }
     if (options.scenario == "bond-restore") {
       if (!runBondRestore(host, plugin, asi, folder.root(), startUpFrames, checks)) {
         return 2;
@@ -726,7 +1074,9 @@ int run(const Options& options) {
       FreeLibrary(other);
       checks.expect(host.otherScriptCount() == 0, "the other script unregisters on FreeLibrary");
     }
-    FreeLibrary(plugin);
+    if (plugin != nullptr) {
+      FreeLibrary(plugin);
+    }
     checks.expect(host.scriptRegistered() == 0,
                   "the script main is unregistered after FreeLibrary");
     checks.expect(host.keyboardHandlerRegistered() == 0,
@@ -744,6 +1094,9 @@ int run(const Options& options) {
         }
       }
       checks.expect(kept > 0, "the plug-in recorded the session");
+    }
+    if (module != nullptr) {
+      FreeLibrary(module);
     }
     host.destroyGame();
   }

@@ -14,6 +14,14 @@ void standinDestroyGame();
 
 void standinRunFrames(int32_t count);
 uint32_t standinFrameMs();
+// The game's clocks as a script reads them: the tick count in milliseconds
+// and the calendar in seconds since the epoch.
+int64_t standinMonotonicMs();
+int64_t standinCalendarNow();
+// Points a loaded script's clock imports at the game's clocks; call after
+// each LoadLibrary of it, before its first frame. Null when done, otherwise
+// the import it lacks ("KERNEL32.dll!GetTickCount64"), nothing redirected.
+const char* standinPointClocksAtGame(void* module);
 
 int32_t standinScriptRegistered();
 int32_t standinKeyboardHandlerRegistered();
@@ -46,6 +54,10 @@ int32_t standinCarryCarcass(uint32_t model, uint32_t animalType);
 int32_t standinOtherScriptCount();
 // A per-entity integer value, 0 when unset.
 int32_t standinEntityValue(int32_t entity, const char* name);
+// An entity's health, 0 when there is no such entity; setting it below the
+// maximum hurts it as a fall or a bite would.
+int32_t standinEntityHealth(int32_t entity);
+void standinSetEntityHealth(int32_t entity, int32_t health);
 // Peds the plug-in created, in order.
 int32_t standinSpawnedPedCount();
 int32_t standinSpawnedPed(int32_t index);
@@ -71,4 +83,6 @@ int64_t standinNativeCalls();
 int32_t standinScriptResumes();
 // How often the plug-in's script main was registered with the host.
 int32_t standinScriptRegistrations();
+// Script events sent so far (TRIGGER_SCRIPT_EVENT), by any script.
+int32_t standinScriptEventsSent();
 }

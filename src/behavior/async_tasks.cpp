@@ -24,9 +24,6 @@ constexpr float kLegRate = 1.5f;
 constexpr int32_t kLegTimeLimitMs = 12000;
 constexpr int32_t kTurnToTargetMs = 2000;
 
-constexpr uint32_t kSniffingGround = nameHash("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
-constexpr uint32_t kSitting = nameHash("WORLD_ANIMAL_DOG_SITTING");
-
 constexpr int32_t kWarnTurnMs = 1000;
 // A warning ends once the dog is farther than this from the player.
 constexpr float kWarnPlayerRange = 10.0f;
@@ -47,7 +44,7 @@ void TrackEntityAsyncTask::planLeg() {
     const Vector3 direction = normalize(subtract(targetPosition, ownPosition));
     const float step = std::min(distance - kTrackStopShort, kTrackLegMax);
     const Vector3 waypoint = add(ownPosition, scale(direction, step));
-    playScenario(0, kSniffingGround, kSniffMs);
+    playScenario(0, scenario::kSniffingGround, kSniffMs);
     turnToPoint(0, waypoint, kTurnToWaypointMs);
     goStraightTo(0, waypoint, kLegRate, kLegTimeLimitMs);
   } else {
@@ -78,7 +75,7 @@ bool TrackEntityAsyncTask::hasFailed() {
 
 WaitOutsideInteriorAsyncTask::WaitOutsideInteriorAsyncTask(int32_t companion, int32_t awaitedPed)
     : AsyncCompanionTask(companion), awaitedPed_(awaitedPed) {
-  playScenario(companion, kSitting, -1);
+  playScenario(companion, scenario::kSitting, -1);
 }
 
 bool WaitOutsideInteriorAsyncTask::isDone() {

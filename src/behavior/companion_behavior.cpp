@@ -7,6 +7,7 @@
 #include "behavior/speech.h"
 #include "host/host_api.h"
 #include "host/player_ped.h"
+#include "storage/utf8.h"
 #include "world/game_names.h"
 #include "world/inventory.h"
 #include "world/stopwatch.h"
@@ -16,22 +17,11 @@
 namespace bm {
 namespace {
 
-constexpr uint32_t kSitting = nameHash("WORLD_ANIMAL_DOG_SITTING");
-constexpr uint32_t kBegging = nameHash("WORLD_ANIMAL_DOG_BEGGING");
-constexpr uint32_t kSniffing = nameHash("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
-constexpr uint32_t kBarkingUp = nameHash("WORLD_ANIMAL_DOG_BARKING_UP");
-constexpr uint32_t kGrowl = nameHash("WORLD_ANIMAL_DOG_BARK_GROWL");
-constexpr uint32_t kBarkingGround = nameHash("WORLD_ANIMAL_DOG_BARKING_GROUND");
-constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
-
 constexpr uint32_t kFeedWaitMs = 3000;
 constexpr int32_t kMarkLookMs = 12000;
 constexpr float kMarkRate = 3.0f;
 constexpr int32_t kMarkSniffMs = 1500;
 constexpr int32_t kMarkBarkMs = 10000;
-// The dog's numeric setting that the follow order goes with.
-constexpr int32_t kFollowSetting = 165;
-constexpr float kFollowSettingValue = 5.0f;
 constexpr float kFollowRate = 3.0f;
 constexpr int32_t kFollowTimeMs = 100000;
 constexpr float kFollowStoppingRange = 5.0f;
@@ -50,7 +40,7 @@ constexpr double kAtCarcass = 0.8;
 constexpr int32_t kEatingMs = 15000;
 
 // The scenario task whose status isBusyWithTask asks about.
-constexpr uint32_t kScenarioTask = 993674639;  // 0x3B3A458F
+constexpr uint32_t kScenarioTask = nameHash("SCRIPT_TASK_START_SCENARIO_IN_PLACE");
 constexpr int32_t kTaskRunning = 1;
 constexpr float kTrackLeash = 50.0f;
 
@@ -81,7 +71,7 @@ void CompanionBehavior::beg(int32_t durationMs, int32_t lookEntity) {
     lookAtEntity(ped_, lookEntity, durationMs);
   }
   endTasks(ped_);
-  performTaskSequence(ped_, [&] { playScenario(0, kBegging, durationMs); });
+  performTaskSequence(ped_, [&] { playScenario(0, scenario::kBegging, durationMs); });
 }
 
 void CompanionBehavior::attack(int32_t target) {
@@ -101,7 +91,7 @@ void CompanionBehavior::whine() {
 }
 
 bool CompanionBehavior::feedItem(uint32_t item, uint32_t icon) {
-  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, ped_, kPatting, 0, 1);
+  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, ped_, kDogPatting, 0, 1);
   host::scriptWait(kFeedWaitMs);
   // A boolean: only the low half of the slot is the game's answer.
   if (!invoke<bool>(native::_IS_ANIMAL_INTERACTION_RUNNING, playerPed)) {
@@ -117,14 +107,14 @@ void CompanionBehavior::markAnimal(int32_t animal, int32_t goToTimeMs) {
   const Vector3 position = entityPosition(animal);
   performTaskSequence(ped_, [&] {
     goStraightTo(0, position, kMarkRate, goToTimeMs);
-    playScenario(0, kSniffing, kMarkSniffMs);
-    playScenario(0, kBarkingUp, kMarkBarkMs);
+    playScenario(0, scenario::kSniffingGround, kMarkSniffMs);
+    playScenario(0, scenario::kBarkingUp, kMarkBarkMs);
   });
 }
 
 void CompanionBehavior::followPlayer() {
   trackTarget_ = 0;
-  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped_, kFollowSetting, kFollowSettingValue);
+  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped_, kFollowTuningSetting, kFollowTuningValue);
   clearLookAt(ped_);
   const int32_t group = ask<int32_t, native::GET_PED_GROUP_INDEX>(playerPed);
   if (ask<bool, native::IS_PED_GROUP_MEMBER>(ped_, group, 0)) {
@@ -144,14 +134,14 @@ void CompanionBehavior::praise(int32_t speaker) {
     line = lineAt(femaleComplimentLines, randomInRange(0, 4));
   }
   playSpeechLine(speaker, line, 0);
-  if (isUsingScenario(ped_, kSitting)) {
+  if (isUsingScenario(ped_, scenario::kSitting)) {
     vocalize(ped_, "BARK_HAPPY");
     return;
   }
   endTasks(ped_);
   performTaskSequence(ped_, [&] {
     lookAtEntity(0, playerPed, kPraiseLookMs);
-    playScenario(0, kBarkingUp, kPraiseBarkMs);
+    playScenario(0, scenario::kBarkingUp, kPraiseBarkMs);
   });
 }
 
@@ -195,24 +185,24 @@ bool CompanionBehavior::eatCarcass(int32_t player) {
   playAnimation(ped_, "idle_a", "amb_creature_mammal@world_dog_eating_ground@idle_a", kEatingMs,
                 2.0f, -2.0f, 1);
   invoke(native::_SET_PED_QUALITY, carcass, 0);
-  const int32_t maxHealth = ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped_, 0);
-  invoke(native::SET_ENTITY_HEALTH, ped_, maxHealth, 0);
+  healToFull(ped_);
   return true;
 }
 
 void CompanionBehavior::stay() {
   trackTarget_ = 0;
-  playScenario(ped_, kSitting, -1);
+  playScenario(ped_, scenario::kSitting, -1);
 }
 
 void CompanionBehavior::setName(const char* name) {
-  invoke(native::_SET_PED_PROMPT_NAME, ped_, name);
+  invoke(native::_SET_PED_PROMPT_NAME, ped_, CutText<kNameMaxBytes>(name).c_str());
 }
 
 bool CompanionBehavior::isAlerted() {
   if (!alerted_.holds()) {
     alerted_.remember(ask<bool, native::IS_PED_IN_WRITHE>(ped_) || isInCombat() ||
-                      isUsingScenario(ped_, kGrowl) || isUsingScenario(ped_, kBarkingGround));
+                      isUsingScenario(ped_, scenario::kBarkGrowl) ||
+                      isUsingScenario(ped_, scenario::kBarkingGround));
   }
   return alerted_.value;
 }
@@ -221,7 +211,7 @@ bool CompanionBehavior::isBegging() {
   if (sequenceProgress(ped_) > -1) {
     return true;
   }
-  return isUsingScenario(ped_, kBegging);
+  return isUsingScenario(ped_, scenario::kBegging);
 }
 
 bool CompanionBehavior::isInCombat() {
@@ -233,7 +223,7 @@ bool CompanionBehavior::isBusyWithTask() {
 }
 
 bool CompanionBehavior::isSitting() {
-  return isUsingScenario(ped_, kSitting);
+  return isUsingScenario(ped_, scenario::kSitting);
 }
 
 std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startTracking(int32_t target) {
@@ -252,29 +242,17 @@ std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startWaitingOutside() {
 std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startGrowlWarning(int32_t danger,
                                                                          int32_t durationMs) {
   trackTarget_ = 0;
-  return std::make_unique<WarnAsyncTask>(ped_, danger, durationMs, kGrowl);
+  return std::make_unique<WarnAsyncTask>(ped_, danger, durationMs, scenario::kBarkGrowl);
 }
 
 std::unique_ptr<AsyncCompanionTask> CompanionBehavior::startBarkWarning(int32_t danger,
                                                                         int32_t durationMs) {
   trackTarget_ = 0;
-  return std::make_unique<WarnAsyncTask>(ped_, danger, durationMs, kBarkingGround);
+  return std::make_unique<WarnAsyncTask>(ped_, danger, durationMs, scenario::kBarkingGround);
 }
 
 float healthFraction(const CompanionBehavior& behavior) {
-  // Asked by the health core and the HUD every tick; it holds as long as the
-  // answers it is made of.
-  static RememberedValue<float> kept;
-  static int32_t keptPed = 0;
-  const int32_t ped = behavior.ped();
-  if (kept.holds() && keptPed == ped) {
-    return kept.value;
-  }
-  const int32_t health = ask<int32_t, native::GET_ENTITY_HEALTH>(ped);
-  const int32_t maxHealth = ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped, 1);
-  keptPed = ped;
-  kept.remember(static_cast<float>(health) / static_cast<float>(maxHealth));
-  return kept.value;
+  return healthFraction(behavior.ped());
 }
 
 bool isEdibleCarcass(int32_t candidate) {

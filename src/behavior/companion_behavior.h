@@ -1,6 +1,12 @@
-// The one place where the plug-in gives orders to the companion's ped and
-// asks what it is doing. Every command, reaction and per-tick query goes
-// through here; the dog's state lives in the game and is read back.
+// The behaviour controller: the orders that make the companion act (beg,
+// attack, follow, stay, praise, mark, feed, eat) and the queries of what it
+// is doing, for every command and reaction. The ped's other orders stay
+// with what they serve: its set-up, release and health (companion/presence,
+// companion/health_core, companion/bond_progress), its group and the call
+// back (companion/whistle, behavior/danger_awareness), the dismissal and the
+// revive (interactions/), and the long tasks' steps (behavior/async_tasks),
+// built from behavior/ped_orders.h and behavior/speech.h. The dog's state
+// lives in the game and is read back.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +67,7 @@ class CompanionBehavior {
   RememberedValue<bool> alerted_;
 };
 
-// Current health over maximum health, in single precision.
+// The companion's healthFraction.
 float healthFraction(const CompanionBehavior& behavior);
 bool isEdibleCarcass(int32_t candidate);
 

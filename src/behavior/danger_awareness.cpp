@@ -46,8 +46,7 @@ bool fightsThePlayer(int32_t ped) {
 }
 
 bool stillAGunfightTarget(int32_t ped, float radius) {
-  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) &&
-         !invoke<bool>(native::IS_ENTITY_DEAD, ped) && fightsThePlayer(ped) &&
+  return invoke<bool>(native::DOES_ENTITY_EXIST, ped) && !isDead(ped) && fightsThePlayer(ped) &&
          distanceBetween(ped, playerPed) <= radius;
 }
 
@@ -56,13 +55,24 @@ bool stillAGunfightTarget(int32_t ped, float radius) {
 // member of the player's group, and not kept out of fights.
 int32_t chooseGunfightTarget(const CompanionManager& manager, float radius) {
   const NearbyPeds around = livingPedsAround(playerPed, radius);
-  const int32_t horse = playerLinkedEntity();
-  const int32_t group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+  // The player's horse and group are asked for only once someone fights the
+  // player: a look that finds nobody costs the list alone.
+  bool playerAsked = false;
+  int32_t horse = 0;
+  int32_t group = 0;
   int32_t nearest = 0;
   float nearestDistance = 0.0f;
   for (int32_t i = 0; i < around.count; ++i) {
     const int32_t ped = around.handles[static_cast<std::size_t>(i)];
-    if (ped == manager.companionPed || ped == playerPed || ped == horse || !fightsThePlayer(ped)) {
+    if (ped == manager.companionPed || ped == playerPed || !fightsThePlayer(ped)) {
+      continue;
+    }
+    if (!playerAsked) {
+      horse = playerLinkedEntity();
+      group = invoke<int32_t>(native::GET_PED_GROUP_INDEX, playerPed);
+      playerAsked = true;
+    }
+    if (ped == horse) {
       continue;
     }
     if (!invoke<bool>(native::IS_PED_HUMAN, ped) && !invoke<bool>(native::GET_IS_ANIMAL, ped)) {
@@ -81,10 +91,12 @@ int32_t chooseGunfightTarget(const CompanionManager& manager, float radius) {
 }
 
 // The fight is over for the dog: its combat ends and it follows the player
-// again from within the player's group.
+// again from within the player's group. The pause between searches goes on.
 void leaveGunfight(CompanionManager& manager) {
-  const bool joined = manager.gunfight.joined;
-  manager.gunfight = GunfightState{};
+  GunfightState& fight = manager.gunfight;
+  const bool joined = fight.joined;
+  fight.target = 0;
+  fight.joined = false;
   if (!joined) {
     return;
   }
@@ -95,18 +107,30 @@ void leaveGunfight(CompanionManager& manager) {
   manager.behavior->followPlayer();
 }
 
+// A gunfight is seen from the fighters: the player's own ped runs no combat
+// task and may never be said to be in combat, so besides that quicker
+// trigger the peds around are asked whether they fight the player.
 void joinGunfight(CompanionManager& manager) {
-  if (!invoke<bool>(native::IS_PED_IN_COMBAT, playerPed, 0)) {
-    leaveGunfight(manager);
+  GunfightState& fight = manager.gunfight;
+  const uint64_t now = manager.clock.nowMs;
+  const bool inAFight = invoke<bool>(native::IS_PED_IN_COMBAT, playerPed, 0) || fight.joined;
+  if (!inAFight && !fight.quiet.due(now, kQuietGunfightSearchPauseMs)) {
     return;
   }
   if (sitsOutFights(manager)) {
     return;
   }
-  GunfightState& fight = manager.gunfight;
   const float radius = metaDistance(metakey::kGunfightJoinRadius);
   // A target is kept while it fights on, so two bandits do not take turns.
-  if (fight.target == 0 || !stillAGunfightTarget(fight.target, radius)) {
+  if (fight.target != 0 && !stillAGunfightTarget(fight.target, radius)) {
+    fight.target = 0;
+  }
+  if (fight.target == 0) {
+    SearchPace& pace = inAFight ? fight.inFight : fight.quiet;
+    if (!pace.due(now, inAFight ? kGunfightSearchPauseMs : kQuietGunfightSearchPauseMs)) {
+      return;
+    }
+    pace.mark(now);
     fight.target = chooseGunfightTarget(manager, radius);
   }
   if (fight.target == 0) {
@@ -161,15 +185,16 @@ void reactToPredator(CompanionManager& manager, int32_t predator, float toPlayer
 }
 
 void scanForDanger(CompanionManager& manager) {
-  if (invoke<int32_t>(native::TIMERA) <= scanSurroundingInterval.of(*metaData)) {
+  const int64_t interval = scanSurroundingInterval.of(*metaData);
+  if (manager.clock.nowMs - manager.dangerScanFromMs <= static_cast<uint64_t>(interval)) {
     return;
   }
-  // The timer keeps running, so the scan comes as soon as the dog is back
-  // in range or out of its fight.
+  // The count goes on, so the scan comes as soon as the dog is back in
+  // range or out of its fight.
   if (!manager.inWhistleRange || manager.behavior->isInCombat()) {
     return;
   }
-  invoke(native::SETTIMERA, 0);
+  manager.dangerScanFromMs = manager.clock.nowMs;
   if (manager.calmStopwatch.isStarted() &&
       manager.calmStopwatch.elapsedSeconds() < calmTimeout.of(*metaData)) {
     return;

@@ -13,6 +13,11 @@ namespace bm {
 
 inline constexpr uint32_t kAnimationLoadStepMs = 25;
 
+// The animal tuning setting a companion's following goes with, and its
+// value: given at the set-up and again with every follow order.
+inline constexpr int32_t kFollowTuningSetting = 165;
+inline constexpr float kFollowTuningValue = 5.0f;
+
 // Straight to the point at the movement rate, for at most timeMs.
 void goStraightTo(int32_t ped, Vector3 point, float rate, int32_t timeMs);
 void turnToPoint(int32_t ped, Vector3 point, int32_t timeMs);

@@ -44,9 +44,11 @@ void performAndReleaseTaskSequence(int32_t ped, int32_t sequence) {
 }
 
 void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value) {
+  // The game reads eight slots of 8 bytes: speech name, voice name,
+  // variation, parameter hash, listener, sync over network and two more.
   // Integer values go in the low halves; zero-filling keeps the high halves
-  // defined.
-  uint64_t block[7] = {};
+  // and the eighth slot defined.
+  uint64_t block[kSpeechBlockSlots] = {};
   block[0] = reinterpret_cast<uintptr_t>(line);
   block[1] = slot1Value;
   block[2] = 1;
@@ -54,7 +56,8 @@ void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value) {
   block[4] = static_cast<uint32_t>(speaker);
   block[5] = 1;
   block[6] = 1;
-  invoke(native::PLAY_PED_AMBIENT_SPEECH_NATIVE, speaker, gameReadsSlots(block, 7, textSlot(0)));
+  invoke(native::PLAY_PED_AMBIENT_SPEECH_NATIVE, speaker,
+         gameReadsSlots(block, kSpeechBlockSlots, textSlot(0)));
 }
 
 }  // namespace bm

@@ -12,6 +12,7 @@ namespace bm {
 
 // The fixed value in slot 3 of every speech parameter block.
 inline constexpr uint32_t kSpeechBlockMarker = 0x67F3AB43;
+inline constexpr int kSpeechBlockSlots = 8;
 
 // Starts the scenario where the ped stands; ped 0 adds it to the sequence
 // being built. durationMs -1 keeps it until another order. Every caller

@@ -7,9 +7,11 @@
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "host/messages.h"
+#include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/world_queries.h"
 
 namespace bm {
 
@@ -53,10 +55,6 @@ bool progressionOn() {
   return settingOn(SettingSwitch::BondingProgression);
 }
 
-uint32_t gameTimer() {
-  return invoke<uint32_t>(native::GET_GAME_TIMER);
-}
-
 // A saved whole number read without throwing; false when the key is absent
 // or its text is no number.
 bool savedNumber(const char* key, long long& value) {
@@ -96,7 +94,7 @@ void reachLevel(CompanionManager& manager, int32_t level) {
   companionData->setInt(dogkey::kWhistlingRange, metaData->getInt(values.whistlingRange));
 
   const int32_t ped = manager.companionPed;
-  const int32_t oldMaxHealth = invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0);
+  const int32_t oldMaxHealth = maximumHealth(ped);
   const int32_t health = invoke<int32_t>(native::GET_ENTITY_HEALTH, ped);
   invoke(native::SET_ENTITY_MAX_HEALTH, ped, maxHealth);
   // Raised by as much as the maximum; a lower maximum (a modder's table)
@@ -167,21 +165,54 @@ void checkBondRecord() {
   if (companionData->getText(dogkey::kModel).empty()) {
     return;
   }
+  const std::string file(baseName(companionData->fileName()));
   bool corrected = false;
-  long long value = 0;
-  if (!companionData->getText(dogkey::kBondingLevel).empty() &&
-      (!savedNumber(dogkey::kBondingLevel, value) || value < kFirstBondLevel ||
-       value > kTopBondLevel)) {
-    companionData->setInt(dogkey::kBondingLevel, savedLevel());
-    corrected = true;
+  // The points as written ("+500" is 500); what is no number counts none.
+  int32_t points = 0;
+  const std::string pointsText = companionData->getText(dogkey::kBondingPoints);
+  if (!pointsText.empty()) {
+    double value = 0.0;
+    const NumberFault fault = checkNumber(pointsText, false, 0, kMostBondPoints, false, value);
+    if (fault == NumberFault::None) {
+      points = static_cast<int32_t>(value);
+    } else if (fault == NumberFault::OutOfRange) {
+      points = value > 0 ? kMostBondPoints : 0;
+    }
+    if (std::to_string(points) != pointsText) {
+      if (fault != NumberFault::None) {
+        writeLog(
+            file + ": " +
+            describeNumberFault(dogkey::kBondingPoints, pointsText, fault, 0, kMostBondPoints) +
+            ", set to " + std::to_string(points));
+      }
+      companionData->setInt(dogkey::kBondingPoints, points);
+      corrected = true;
+    }
   }
-  if (!companionData->getText(dogkey::kBondingPoints).empty() &&
-      (!savedNumber(dogkey::kBondingPoints, value) || value < 0 || value > kMostBondPoints)) {
-    companionData->setInt(dogkey::kBondingPoints, savedPoints());
+  // The level is what the points reach; a level written by hand that says
+  // otherwise is mended, with the health and range of the level reached.
+  const int32_t level = bondLevelFor(points);
+  const std::string levelText = companionData->getText(dogkey::kBondingLevel);
+  double levelRead = 0.0;
+  const bool agrees = (levelText.empty() && level == kFirstBondLevel) ||
+                      (checkNumber(levelText, false, kFirstBondLevel, kTopBondLevel, false,
+                                   levelRead) == NumberFault::None &&
+                       static_cast<int32_t>(levelRead) == level);
+  if (agrees && !levelText.empty() && levelText != std::to_string(level)) {
+    companionData->setInt(dogkey::kBondingLevel, level);  // "+2", " 02"
+    corrected = true;
+  } else if (!agrees) {
+    writeLog(file + ": 'bonding_level' is '" + levelText + "', but " + std::to_string(points) +
+             " bond points give level " + std::to_string(level) +
+             ": the level, its max_health and whistling_range are set");
+    const BondLevel& values = kBondLevels[static_cast<std::size_t>(level - 1)];
+    companionData->setInt(dogkey::kBondingLevel, level);
+    companionData->setInt(dogkey::kMaxHealth, metaData->getInt(values.maxHealth));
+    companionData->setInt(dogkey::kWhistlingRange, metaData->getInt(values.whistlingRange));
     corrected = true;
   }
   if (corrected) {
-    writeLog("bonding values out of range in Dog.dat, corrected");
+    companionData->save(false);
   }
 }
 
@@ -190,7 +221,7 @@ void awardBondPoints(CompanionManager& manager, BondReason reason) {
     return;
   }
   if (reason == BondReason::Praise) {
-    const uint32_t now = gameTimer();
+    const uint64_t now = manager.clock.nowMs;
     if (manager.bond.praised && now - manager.bond.lastPraiseMs < kPraisePointsPauseMs) {
       return;
     }
@@ -201,16 +232,11 @@ void awardBondPoints(CompanionManager& manager, BondReason reason) {
 }
 
 void updateBondTime(CompanionManager& manager) {
-  if (!progressionOn()) {
+  if (!progressionOn() || !manager.inWhistleRange) {
     return;
   }
   BondClock& clock = manager.bond;
-  const uint32_t now = gameTimer();
-  if (clock.sampled && manager.inWhistleRange) {
-    clock.inRangeMs += now - clock.lastSampleMs;
-  }
-  clock.sampled = true;
-  clock.lastSampleMs = now;
+  clock.inRangeMs += manager.clock.stepMs;
   if (clock.inRangeMs < kBondTimeStepMs) {
     return;
   }

@@ -19,29 +19,27 @@ enum class BondReason { Praise, Feed, Mark, Track, Revive, Time };
 
 inline constexpr int32_t kFirstBondLevel = 1;
 inline constexpr int32_t kTopBondLevel = 4;
-// Praise earns points at most once in this much of the game timer.
+// Praise earns points at most once in this much of the game's time.
 inline constexpr uint32_t kPraisePointsPauseMs = 60000;
-// Time in whistling range earns its points per this much of the game timer.
+// Time in whistling range earns its points per this much of the game's time.
 inline constexpr uint32_t kBondTimeStepMs = 300000;
 inline constexpr int32_t kLevelUpTextMs = 8000;
-// The saved sum stops here instead of overflowing.
-inline constexpr int32_t kMostBondPoints = 1000000000;
 
 // What the gains need to remember between ticks. Times are readings of the
-// game timer, compared by unsigned difference so its wrap does no harm.
+// manager's game clock, which never goes back.
 struct BondClock {
   bool praised = false;
-  uint32_t lastPraiseMs = 0;
-  bool sampled = false;
-  uint32_t lastSampleMs = 0;
+  uint64_t lastPraiseMs = 0;
   uint64_t inRangeMs = 0;
   // A level reached whose help text waits for a free help-text slot.
   int32_t levelToAnnounce = 0;
 };
 
-// Start-up, after the data files are loaded: a saved level outside 1 to 4
-// or negative points are clamped in memory and logged once; the next save
-// writes them.
+// Start-up, after the data files are loaded: the saved points are read as
+// written ("+500"), what is no number or negative counts 0, more than the
+// greatest sum counts that sum; the level is the one the points reach, and
+// a saved level that differs is logged and set, with that level's maximum
+// health and whistling range. A mended record is saved.
 void checkBondRecord();
 
 // Adds the points of the act to the saved sum and saves Dog.dat; on
@@ -49,8 +47,9 @@ void checkBondRecord();
 // with BondingProgression off, and praise within its pause earns nothing.
 void awardBondPoints(CompanionManager& manager, BondReason reason);
 
-// Each tick with a living companion, after the whistle range is measured:
-// counts the game time the dog spends in whistling range.
+// Each tick with a living companion, after the whistle range is measured
+// and the game clock read: counts the game time the dog spends in whistling
+// range. With BondingProgression off the count does not run.
 void updateBondTime(CompanionManager& manager);
 
 // At the end of a tick: shows a pending level-up text when no other help

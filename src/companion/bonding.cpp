@@ -15,8 +15,6 @@
 namespace bm {
 namespace {
 
-constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
-
 KeptNumber<bool> firstBondHintSeen{tutorial::kBond1};
 
 }  // namespace
@@ -33,7 +31,7 @@ void onAnimalInteraction(CompanionManager& manager, int32_t index) {
   const int32_t actor = static_cast<int32_t>(slots[0]);
   const int32_t animal = static_cast<int32_t>(slots[1]);
   const uint32_t interaction = static_cast<uint32_t>(slots[2]);
-  if (actor != playerPed || interaction != kPatting || !isDog(animal)) {
+  if (actor != playerPed || interaction != kDogPatting || !isDog(animal)) {
     return;
   }
   manager.bondingDog = animal;
@@ -73,7 +71,7 @@ void completeBonding(CompanionManager& manager) {
   manager.bond = BondClock{};
 
   DictDataFile& record = *companionData;
-  record.setInt(dogkey::kPresetIndex, 1);
+  record.setInt(dogkey::kPresetIndex, kBondingPresetIndex);
   record.setInt(dogkey::kBondingLevel, kFirstBondLevel);
   record.setInt(dogkey::kBondingPoints, 0);
   record.setInt(dogkey::kMaxHealth, bonded.maxHealth);

@@ -15,6 +15,7 @@
 #include "companion/bond_progress.h"
 #include "companion/companion_prompts.h"
 #include "companion/core_hud.h"
+#include "world/game_clock.h"
 #include "world/stopwatch.h"
 
 namespace bm {
@@ -47,6 +48,11 @@ struct CompanionManager {
   // The low-health hint was shown and the health fraction has not been back
   // at or above the threshold since.
   bool lowHealthHintShown = false;
+  // Read once a tick with a companion and at each set-up; the scan and the
+  // drain count their intervals on it from these readings.
+  GameClock clock;
+  uint64_t dangerScanFromMs = 0;
+  uint64_t drainFromMs = 0;
   BondClock bond;
   GunfightState gunfight;
   // Set-up made the companion invincible; clearing takes it off again.

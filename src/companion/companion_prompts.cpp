@@ -1,10 +1,12 @@
 #include "companion/companion_prompts.h"
 
+#include <bit>
 #include <string>
 #include <string_view>
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "storage/utf8.h"
 #include "world/game_names.h"
 
 namespace bm {
@@ -13,7 +15,7 @@ namespace {
 struct PromptRow {
   PromptId id;
   const char* labelKey;
-  const char* controlSetting;
+  std::string_view controlSetting;
   int32_t mode;
   bool shownAtFirst;
   // The label goes on with a blank and the companion's name.
@@ -24,20 +26,29 @@ struct PromptRow {
 };
 
 constexpr std::array<PromptRow, kPromptCount> kRows = {{
-    {PromptId::Bond, langkey::kAccompanyPrompt, "AccompanyPromptControlName", 0, true, false,
-     false},
-    {PromptId::Stay, langkey::kStayPrompt, "StayPromptControlName", 0, true, false, true},
-    {PromptId::Praise, langkey::kPraisePrompt, "PraisePromptControlName", 0, true, false, true},
-    {PromptId::Feed, langkey::kFeedPrompt, "FeedPromptControlName", 0, false, false, true},
-    {PromptId::Dismiss, langkey::kDismissPrompt, "DismissPromptControlName", 2, false, false, true},
-    {PromptId::Follow, langkey::kFollowPrompt, "FollowPromptControlName", 0, false, false, true},
-    {PromptId::Rename, langkey::kRenamePrompt, "RenamePromptControlName", 2, false, false, true},
-    {PromptId::Track, langkey::kTrackPrompt, "TrackPromptControlName", 2, false, false, true},
-    {PromptId::Revive, langkey::kRevivePrompt, "RevivePromptControlName", 2, false, false, true},
-    // Offered on the player's horse, so made in no group.
-    {PromptId::Retrieve, langkey::kRetrieveDogPrompt, "RetrievePromptControlName", 2, false, true,
+    {PromptId::Bond, langkey::kAccompanyPrompt, settingname::kAccompanyPromptControlName, 0, true,
+     false, false},
+    {PromptId::Stay, langkey::kStayPrompt, settingname::kStayPromptControlName, 0, true, false,
      true},
-    {PromptId::Attack, langkey::kAttackPrompt, "AttackPromptControlName", 2, true, true, false},
+    {PromptId::Praise, langkey::kPraisePrompt, settingname::kPraisePromptControlName, 0, true,
+     false, true},
+    {PromptId::Feed, langkey::kFeedPrompt, settingname::kFeedPromptControlName, 0, false, false,
+     true},
+    {PromptId::Dismiss, langkey::kDismissPrompt, settingname::kDismissPromptControlName, 2, false,
+     false, true},
+    {PromptId::Follow, langkey::kFollowPrompt, settingname::kFollowPromptControlName, 0, false,
+     false, true},
+    {PromptId::Rename, langkey::kRenamePrompt, settingname::kRenamePromptControlName, 2, false,
+     false, true},
+    {PromptId::Track, langkey::kTrackPrompt, settingname::kTrackPromptControlName, 2, false, false,
+     true},
+    {PromptId::Revive, langkey::kRevivePrompt, settingname::kRevivePromptControlName, 2, false,
+     false, true},
+    // Offered on the player's horse, so made in no group.
+    {PromptId::Retrieve, langkey::kRetrieveDogPrompt, settingname::kRetrievePromptControlName, 2,
+     false, true, true},
+    {PromptId::Attack, langkey::kAttackPrompt, settingname::kAttackPromptControlName, 2, true, true,
+     false},
 }};
 
 constexpr bool rowsInEnumOrder() {
@@ -54,6 +65,31 @@ constexpr int32_t kNoGroup = 0;
 
 constexpr std::string_view kFullWidthColon = "\xEF\xBC\x9A";  // U+FF1A
 
+// Of two prompts on one control in one group, the earlier here is shown.
+constexpr std::array<PromptId, kPromptCount> kSharedControlOrder = {
+    PromptId::Revive, PromptId::Bond,   PromptId::Attack,  PromptId::Retrieve,
+    PromptId::Stay,   PromptId::Follow, PromptId::Feed,    PromptId::Praise,
+    PromptId::Track,  PromptId::Rename, PromptId::Dismiss,
+};
+
+constexpr bool everyPromptOrderedOnce() {
+  for (std::size_t id = 0; id < kPromptCount; ++id) {
+    int seen = 0;
+    for (PromptId ordered : kSharedControlOrder) {
+      seen += static_cast<std::size_t>(ordered) == id ? 1 : 0;
+    }
+    if (seen != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(everyPromptOrderedOnce(), "each prompt has one place in the order");
+
+// The most of a label the game is given, in bytes (a translation or a name
+// may be any length); cut between UTF-8 characters.
+constexpr std::size_t kLabelMaxBytes = 128;
+
 }  // namespace
 
 Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* name) {
@@ -67,6 +103,7 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
     }
     label += name;
   }
+  label.resize(utf8CutLength(label, kLabelMaxBytes));
   auto& slot = slots_[index(id)];
   slot =
       std::make_unique<Prompt>(label.c_str(), nameHash(settingView(row.controlSetting)), row.mode);
@@ -78,7 +115,45 @@ Prompt& CompanionPrompts::make(PromptId id, int32_t groupEntity, const char* nam
   } else {
     slot->hide();
   }
+  findRivals();
+  settleSharedControls();
   return *slot;
+}
+
+void CompanionPrompts::findRivals() {
+  rivals_ = {};
+  for (std::size_t rank = 0; rank < kSharedControlOrder.size(); ++rank) {
+    const Prompt* prompt = get(kSharedControlOrder[rank]);
+    if (prompt == nullptr) {
+      continue;
+    }
+    uint16_t& rivals = rivals_[index(kSharedControlOrder[rank])];
+    for (std::size_t above = 0; above < rank; ++above) {
+      const Prompt* higher = get(kSharedControlOrder[above]);
+      if (higher != nullptr && higher->control() == prompt->control()) {
+        rivals = static_cast<uint16_t>(rivals | (1u << index(kSharedControlOrder[above])));
+      }
+    }
+  }
+}
+
+void CompanionPrompts::settleNow() {
+  settledAt_ = promptLayoutChanges;
+  for (std::size_t i = 0; i < kPromptCount; ++i) {
+    Prompt* prompt = slots_[i].get();
+    if (prompt == nullptr) {
+      continue;
+    }
+    // Sharing a control is transitive: a rival that is itself outranked is
+    // outranked by one that outranks this prompt too.
+    bool outranked = false;
+    for (uint32_t bits = rivals_[i]; bits != 0 && !outranked; bits &= bits - 1) {
+      const Prompt* rival = slots_[static_cast<std::size_t>(std::countr_zero(bits))].get();
+      outranked =
+          rival != nullptr && rival->wantsShown() && rival->groupEntity() == prompt->groupEntity();
+    }
+    prompt->setOutranked(outranked);
+  }
 }
 
 void CompanionPrompts::makeCompanionSet(int32_t companion, const char* name) {

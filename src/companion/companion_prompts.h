@@ -44,14 +44,32 @@ class CompanionPrompts {
 
   void hideAll();
   void hideAllBut(PromptId shown);
+  // At the end of every change to what is shown: of two prompts shown in
+  // one entity's prompt group on the same control, the lower in a fixed
+  // order is kept off the screen, so one hold never does two things (one
+  // meant to track would dismiss the dog). The order, highest first:
+  // Revive, Bring Along, Attack, Retrieve, Stay, Follow, Feed, Praise,
+  // Track, Rename, Dismiss. Nothing to do while no prompt changed.
+  void settleSharedControls() {
+    if (settledAt_ != promptLayoutChanges) {
+      settleNow();
+    }
+  }
   // Hides the prompt and gives it back to the game; nothing when not made.
   void release(PromptId id);
   void releaseAll();
 
  private:
   static std::size_t index(PromptId id) { return static_cast<std::size_t>(id); }
+  void findRivals();
+  void settleNow();
 
   std::array<std::unique_ptr<Prompt>, kPromptCount> slots_;
+  // For each prompt, a bit per prompt above it in the order that has the
+  // same control (bit n: PromptId n); found again whenever one is made.
+  std::array<uint16_t, kPromptCount> rivals_{};
+  // promptLayoutChanges when the prompts were last settled.
+  uint32_t settledAt_ = 0;
 };
 
 }  // namespace bm

@@ -119,9 +119,9 @@ const CoreHudLayout& activeCoreHudLayout() {
   static CoreHudLayout layout = coreHudLayout;
   if (generation != settingsGeneration()) {
     generation = settingsGeneration();
-    layout =
-        computeLayout(meterSetting("CoreMeterX", kBaseLeft), meterSetting("CoreMeterY", kBaseTop),
-                      meterSetting("CoreMeterScale", 1.0f));
+    layout = computeLayout(meterSetting(settingname::kCoreMeterX, kBaseLeft),
+                           meterSetting(settingname::kCoreMeterY, kBaseTop),
+                           meterSetting(settingname::kCoreMeterScale, 1.0f));
   }
   return layout;
 }
@@ -140,12 +140,10 @@ void HealthCoreHud::draw() {
   if (!visible_) {
     return;
   }
-  const float healthFraction =
-      static_cast<float>(ask<int32_t, native::GET_ENTITY_HEALTH>(ped_)) /
-      static_cast<float>(ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped_, 1));
+  const float health = healthFraction(ped_);
   const float coreFraction =
       static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
-  const int32_t meter = meterIndex(healthFraction);
+  const int32_t meter = meterIndex(health);
   if (meter < 0) {
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "brindlemoor_api.h"
+
 #include "companion/bonding.h"
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
@@ -21,8 +23,9 @@ using namespace lifecycle;
 namespace {
 
 constexpr int32_t kGameEventQueue = 0;
-constexpr int32_t kScriptEventQueue = 1;
-constexpr int32_t kScriptEventSlots = 50;
+constexpr int32_t kScriptEventQueue = BRINDLEMOOR_EVENT_QUEUE;
+constexpr int32_t kScriptEventSlots = BRINDLEMOOR_EVENT_SLOTS;
+static_assert(BRINDLEMOOR_EVENT_SLOT_SIZE == sizeof(uint64_t));
 // The game's id of a triggered prompt that asks the dog to track a target.
 constexpr int32_t kTrackingPromptKind = 34;
 constexpr int32_t kMarkGoToTimeMs = 10000;
@@ -33,8 +36,9 @@ constexpr uint32_t kShotEvent = nameHash("EVENT_SHOT_FIRED_BULLET_IMPACT");
 constexpr uint32_t kPromptTriggeredEvent = nameHash("EVENT_PLAYER_PROMPT_TRIGGERED");
 constexpr uint32_t kWhistleEvent = nameHash("EVENT_PED_WHISTLE");
 constexpr uint32_t kWritheEvent = nameHash("EVENT_TRIGGERED_ANIMAL_WRITHE");
-constexpr uint32_t kScriptEvent = nameHash("EVENT_NETWORK_SCRIPT_EVENT");
-constexpr uint32_t kSetTrackableTargetEvent = nameHash("BRINDLEMOOR_SET_TRACKABLE_TARGET");
+constexpr uint32_t kScriptEvent = nameHash(BRINDLEMOOR_EVENT_TYPE_NAME);
+constexpr uint32_t kSetTrackableTargetEvent = nameHash(BRINDLEMOOR_TRACKING_EVENT_NAME);
+static_assert(kSetTrackableTargetEvent == BRINDLEMOOR_TRACKING_EVENT_HASH);
 
 }  // namespace
 
@@ -74,7 +78,7 @@ void onShotAnimal(CompanionManager& manager, int32_t index) {
     return;
   }
   const int32_t animal = static_cast<int32_t>(slots[0]);
-  if (!ask<bool, native::IS_ENTITY_DEAD>(animal) || !invoke<bool>(native::GET_IS_ANIMAL, animal) ||
+  if (!isDead(animal) || !invoke<bool>(native::GET_IS_ANIMAL, animal) ||
       invoke<int32_t>(native::_IS_THIS_MODEL_A_HORSE,
                       invoke<uint32_t>(native::GET_ENTITY_MODEL, animal)) != 0 ||
       invoke<bool>(native::_GET_IS_PREDATOR, animal) ||
@@ -128,11 +132,19 @@ void onAnimalWrithe(CompanionManager& manager, int32_t index) {
 namespace {
 
 bool targetLost(int32_t target) {
-  return ask<bool, native::IS_ENTITY_DEAD>(target) ||
-         distanceBetween(target, playerPed) > kTrackableTargetRange;
+  return isDead(target) || distanceBetween(target, playerPed) > kTrackableTargetRange;
 }
 
 }  // namespace
+
+bool isTrackableTargetFit(int32_t target) {
+  return !targetLost(target);
+}
+
+void takeTrackableTarget(CompanionManager& manager, int32_t target) {
+  showTutorial(tutorial::kTrackableTarget, true);
+  manager.trackableTarget = target;
+}
 
 void runScriptEventPass(CompanionManager& manager) {
   const int32_t count = invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, kScriptEventQueue);
@@ -146,24 +158,27 @@ void runScriptEventPass(CompanionManager& manager) {
       continue;
     }
     // Packed 32-bit fields: the event name's hash, then the target.
-    uint32_t packed[2];
-    std::memcpy(packed, slots, sizeof packed);
-    if (packed[0] != kSetTrackableTargetEvent) {
+    uint32_t name = 0;
+    int32_t target = 0;
+    std::memcpy(&name, reinterpret_cast<const char*>(slots) + BRINDLEMOOR_EVENT_NAME_OFFSET,
+                sizeof name);
+    std::memcpy(&target, reinterpret_cast<const char*>(slots) + BRINDLEMOOR_EVENT_TARGET_OFFSET,
+                sizeof target);
+    if (name != kSetTrackableTargetEvent) {
       continue;
     }
-    const int32_t target = static_cast<int32_t>(packed[1]);
+    writeLog("received event: " BRINDLEMOOR_TRACKING_EVENT_NAME);
     // A sender may name the same target again and again (each time the aim
-    // moves): only a new target is taken, logged and hinted at.
+    // moves): every event is logged, but only a new target is taken and
+    // hinted at.
     if (target == manager.trackableTarget && target != 0) {
       continue;
     }
-    writeLog("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET");
-    if (targetLost(target)) {
+    if (!isTrackableTargetFit(target)) {
       writeLog("trackable target is either dead or too far, skipping");
       continue;
     }
-    showTutorial(tutorial::kTrackableTarget, true);
-    manager.trackableTarget = target;
+    takeTrackableTarget(manager, target);
   }
 }
 

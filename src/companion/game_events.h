@@ -19,6 +19,10 @@ void onPromptTriggered(CompanionManager& manager, int32_t index);
 void onAnimalWrithe(CompanionManager& manager, int32_t index);
 
 void runScriptEventPass(CompanionManager& manager);
+// A newly named trackable target is taken while it lives within 150 of the
+// player; taking it shows the hint and offers it to the Track prompt.
+bool isTrackableTargetFit(int32_t target);
+void takeTrackableTarget(CompanionManager& manager, int32_t target);
 void expireTrackableTarget(CompanionManager& manager);
 void releaseStaleTrackTarget(CompanionManager& manager);
 

@@ -9,6 +9,7 @@
 #include "host/player_ped.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
+#include "world/world_queries.h"
 
 namespace bm {
 
@@ -26,14 +27,11 @@ KeptNumber<int> healthCore{dogkey::kHealthCore};
 namespace {
 
 constexpr int32_t kEmptyCore = 0;
-constexpr int32_t kFullCore = 100;
 
 }  // namespace
 
 void updateLowHealthHint(CompanionManager& manager) {
-  const float before =
-      manager.lastHealth /
-      static_cast<float>(ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(manager.companionPed, 1));
+  const float before = manager.lastHealth / static_cast<float>(maximumHealth(manager.companionPed));
   const float now = healthFraction(*manager.behavior);
   const float threshold = lowHealthThreshold.of(*metaData);
   // lastHealth is not refreshed while the dog is out of range or down, so
@@ -49,7 +47,7 @@ void updateLowHealthHint(CompanionManager& manager) {
 }
 
 int32_t savedHealthCore() {
-  return std::clamp(healthCore.of(*companionData), kEmptyCore, kFullCore);
+  return std::clamp(healthCore.of(*companionData), kEmptyCore, kFullHealthCore);
 }
 
 void updateHealthCore(CompanionManager& manager) {
@@ -71,7 +69,7 @@ void updateHealthCore(CompanionManager& manager) {
     const float step =
         static_cast<float>(healthRegenRate.of(*metaData)) * coreFactor + static_cast<float>(health);
     const int32_t candidate = std::max(saturatedInt(static_cast<double>(step), health), health);
-    const int32_t maximum = ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped, 1);
+    const int32_t maximum = maximumHealth(ped);
     invoke(native::SET_ENTITY_HEALTH, ped, maximum < candidate ? maximum : candidate, 0);
     manager.regenerationStopwatch.start();
   }
@@ -81,8 +79,10 @@ void updateHealthCore(CompanionManager& manager) {
   // drain, and write the record, every frame: it is taken as one second.
   const int64_t intervalMs = std::max<int64_t>(coreDrainRate.of(*metaData), 1) * int64_t{1000};
   int32_t shownCore = core;
-  if (invoke<int32_t>(native::TIMERB) > intervalMs) {
-    invoke(native::SETTIMERB, 0);
+  // Counted from start-up, not from the set-up: a new companion does not
+  // restart the drain.
+  if (manager.clock.nowMs - manager.drainFromMs > static_cast<uint64_t>(intervalMs)) {
+    manager.drainFromMs = manager.clock.nowMs;
     const float drained =
         static_cast<float>(core) - metaData->getFloat(metakey::kCoreDrainImpact) * 100.0f;
     // A drain never raises the core (a missing or negative impact would

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "behavior/ped_orders.h"
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "companion/health_core.h"
@@ -22,8 +23,8 @@ using namespace lifecycle;
 
 namespace {
 
-constexpr uint32_t kCompanionBlipKind = 422991367;
-constexpr uint32_t kCompanionBlipModifier = 194242067;
+constexpr uint32_t kCompanionBlipKind = nameHash("BLIP_STYLE_COMPANION");
+constexpr uint32_t kCompanionBlipModifier = nameHash("BLIP_MODIFIER_COMPANION_DOG");
 constexpr int32_t kRestoreSearchCapacity = 20;
 constexpr int32_t kFirstRespawnPauseSeconds = 10;
 constexpr int32_t kLongestRespawnPauseSeconds = 60;
@@ -43,9 +44,11 @@ void noteSpawnFailure(CompanionManager& manager) {
   manager.respawnStopwatch.start();
 }
 
-void showCompanionBlip(CompanionManager& manager) {
+// The marker carries the dog's own name; a record without one, the default.
+void showCompanionBlip(CompanionManager& manager, const std::string& name) {
   manager.companionBlip = createEntityBlip(manager.companionPed, kCompanionBlipKind);
-  setBlipName(manager.companionBlip, langData->getText(langkey::kDefaultBlipName).c_str());
+  setBlipName(manager.companionBlip,
+              (name.empty() ? langData->getText(langkey::kDefaultBlipName) : name).c_str());
   invoke(native::BLIP_ADD_MODIFIER, manager.companionBlip, kCompanionBlipModifier);
 }
 
@@ -86,10 +89,10 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   for (int32_t setting : {74, 80, 115, 117, 119}) {
     invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, setting, 1.0f);
   }
-  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, 165, 5.0f);
+  invoke(native::SET_ANIMAL_TUNING_FLOAT_PARAM, ped, kFollowTuningSetting, kFollowTuningValue);
 
   invoke(native::SET_ENTITY_MAX_HEALTH, ped, record.maxHealth);
-  invoke(native::SET_ENTITY_HEALTH, ped, invoke<int32_t>(native::GET_ENTITY_MAX_HEALTH, ped, 0), 0);
+  healToFull(ped);
   invoke(native::DECOR_SET_INT, ped, kHealthCoreValue, record.healthCore);
   invoke(native::SET_ENTITY_PROOFS, ped, 8, 0);
   if (invincible) {
@@ -97,7 +100,11 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   }
 
   invoke(native::_SET_PED_SCENT, ped, 0.0f);
-  invoke(native::SETTIMERA, 0);
+  // The first danger scan comes an interval after the set-up. The reading
+  // also takes in the time without a companion, so none of it counts as
+  // time in the whistling range.
+  readGameClock(manager.clock);
+  manager.dangerScanFromMs = manager.clock.nowMs;
 
   // Each prompt of the previous set is given back to the game as its new
   // one is made, so respawns do not pile up registered prompts.
@@ -108,14 +115,12 @@ void setupCompanion(CompanionManager& manager, int32_t ped, const CompanionRecor
   manager.currentTask.reset();
   manager.behavior = std::move(behavior);
   manager.lowHealthHintShown = false;
-  // Time without a companion is no time in its whistling range.
-  manager.bond.sampled = false;
   manager.gunfight = GunfightState{};
   manager.madeInvincible = invincible;
   manager.healthCoreOnPed = record.healthCore;
   manager.companionBlip = 0;
   if (showBlip) {
-    showCompanionBlip(manager);
+    showCompanionBlip(manager, record.name);
   }
   manager.lastHealth = static_cast<float>(invoke<int32_t>(native::GET_ENTITY_HEALTH, ped));
   manager.coreHud.setPed(ped);
@@ -156,7 +161,7 @@ void restoreCompanion(CompanionManager& manager) {
   const CompanionRecord record = savedCompanionRecord();
   int32_t ped = 0;
   for (int32_t candidate : pedsAround(playerPed, kRestoreSearchCapacity, kNoRadiusLimit, true)) {
-    if (invoke<bool>(native::IS_ENTITY_DEAD, candidate)) {
+    if (isDead(candidate)) {
       continue;
     }
     if (candidate != 0 && invoke<int32_t>(native::DECOR_GET_INT, candidate, kCompanionValue) == 1) {
@@ -183,7 +188,7 @@ void applyReloadedSettings(CompanionManager& manager) {
                                    companionData->getText(dogkey::kName).c_str());
   const bool wanted = settingOn(SettingSwitch::ShowBlip);
   if (wanted && manager.companionBlip == 0) {
-    showCompanionBlip(manager);
+    showCompanionBlip(manager, companionData->getText(dogkey::kName));
   } else if (!wanted && manager.companionBlip != 0) {
     removeBlip(manager.companionBlip);
     manager.companionBlip = 0;

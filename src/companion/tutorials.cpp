@@ -16,7 +16,7 @@ void showTutorial(const char* name, bool force) {
     return;
   }
   // The draw happens only for a seen, unforced hint: 0 to 3 keep it hidden.
-  if (!force && tutorialFlags->getBool(name) && randomInRange(0, 5) <= 3) {
+  if (!force && tutorialFlags->getFlag(name) && randomInRange(0, 5) <= 3) {
     return;
   }
   std::string key(kTutorialTextPrefix);

@@ -1,8 +1,11 @@
 #include "host/entry.h"
 
 #include <atomic>
+#include <span>
 #include <string>
 
+#include "api/api_requests.h"
+#include "brindlemoor_api.h"
 #include "companion/bond_progress.h"
 #include "companion/presence.h"
 #include "host/host_api.h"
@@ -11,26 +14,15 @@
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/language.h"
+#include "storage/load_problems.h"
 #include "storage/log.h"
 #include "storage/settings.h"
-#include "world/stopwatch.h"
 
 namespace bm {
 
 std::unique_ptr<CompanionManager> companionManager;
 
 namespace {
-
-// The failure last reported in full and how often it came again since.
-struct RepeatedFailure {
-  bool active = false;
-  std::string description;
-  int64_t repeats = 0;
-  int64_t repeatsLogged = 0;
-  Stopwatch sinceLastLine;
-};
-
-RepeatedFailure lastFailure;
 
 // The host calls the keyboard handler on the game's window thread; the
 // host binding hands each call to it on the script fiber after a wait
@@ -40,21 +32,42 @@ std::atomic<bool> reloadRequested{false};
 std::atomic<uint32_t> recordKey{0};
 std::atomic<bool> nextRecordingRequested{false};
 
-// Loads the settings and tells the player once when some could not be read.
-void loadSettingsAndTell() {
+// Loads the settings; how many lines of the file could not be used.
+int loadSettingsFile() {
   const int problems = loadSettings(editableFilePath(kSettingsFileName), settingDefaults);
-  reloadKey.store(keyCodeOf(settingView("ReloadSettingsKey")), std::memory_order_relaxed);
-  recordKey.store(keyCodeOf(settingView(kRecordKeySetting)), std::memory_order_relaxed);
-  if (problems > 0) {
-    showNotification(settingsProblemText(problems).c_str());
+  reloadKey.store(keyCodeOf(settingView(settingname::kReloadSettingsKey)),
+                  std::memory_order_relaxed);
+  recordKey.store(keyCodeOf(settingView(settingname::kRecordKey)), std::memory_order_relaxed);
+  return problems;
+}
+
+void tellProblems(std::span<const FileProblems> files) {
+  const std::string text = loadProblemsText(files);
+  if (!text.empty()) {
+    showNotification(text.c_str());
   }
+}
+
+// The reload key: an unchanged file is not read again, so its reports are
+// not repeated. Kept out of the tick's own code, which it would only slow.
+[[gnu::cold, gnu::noinline]] void reloadSettings() {
+  const UnlimitedLogLines capped;
+  if (settingsFileUnchanged(editableFilePath(kSettingsFileName))) {
+    writeLog("settings file unchanged, nothing reloaded");
+    return;
+  }
+  const FileProblems problems[] = {{kSettingsFileName, loadSettingsFile()}};
+  tellProblems(problems);
+  writeLog("settings reloaded");
+  applyReloadedSettings(*companionManager);
 }
 
 }  // namespace
 
 void onProcessAttach(void* module) {
   beginSessionRecording();
-  lastFailure = RepeatedFailure{};
+  closeApi();
+  forgetReportedFailures();
   reloadKey.store(0, std::memory_order_relaxed);
   reloadRequested.store(false, std::memory_order_relaxed);
   recordKey.store(0, std::memory_order_relaxed);
@@ -64,8 +77,10 @@ void onProcessAttach(void* module) {
 }
 
 void onProcessDetach(void* module) {
+  closeApi();
   host::scriptUnregister(module);
   host::keyboardHandlerUnregister(&keyboardHandler);
+  closeLog();
   endSessionRecording();
 }
 
@@ -84,97 +99,52 @@ void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t 
   }
 }
 
-namespace {
-
-void logRepeats() {
-  if (lastFailure.repeats == lastFailure.repeatsLogged) {
-    return;
-  }
-  writeLog("the last failure repeated " + std::to_string(lastFailure.repeats) + " times");
-  lastFailure.repeatsLogged = lastFailure.repeats;
-  lastFailure.sinceLastLine.start();
-}
-
-}  // namespace
-
-void reportGuardedFailure(const std::exception* error) noexcept {
-  try {
-    const ValueOrigin* origin = dynamic_cast<const ValueOrigin*>(error);
-    std::string description = origin != nullptr ? origin->where() + '\n' : std::string();
-    description += error != nullptr ? error->what() : "No exception captured.";
-    if (lastFailure.active && description == lastFailure.description) {
-      ++lastFailure.repeats;
-      if (lastFailure.sinceLastLine.elapsedSeconds() >= kRepeatReportSeconds) {
-        logRepeats();
-      }
-      return;
-    }
-    if (lastFailure.active) {
-      logRepeats();
-    }
-    lastFailure.active = true;
-    lastFailure.description = description;
-    lastFailure.repeats = 0;
-    lastFailure.repeatsLogged = 0;
-    lastFailure.sinceLastLine.start();
-
-    if (origin != nullptr) {
-      writeLog(origin->where());
-    }
-    writeLog("Something wrong happened");
-    if (error == nullptr) {
-      writeLog("No exception captured.");
-      return;
-    }
-    std::string text = "[Brindlemoor] Fatal: ";
-    text += error->what();
-    text += ", check the logs for more info.";
-    writeLog(text);
-    showNotification(text.c_str());
-  } catch (...) {
-    // Out of memory while reporting: nothing more can be said safely.
-  }
-}
-
-void noteGuardedSuccess() noexcept {
-  if (!lastFailure.active) {
-    return;
-  }
-  try {
-    logRepeats();
-  } catch (...) {
-  }
-  lastFailure.active = false;
-}
-
 bool startUp() {
   playerPed = invoke<int32_t>(native::PLAYER_PED_ID);
   dropPendingHelpText();
   resetLog();
+  // Start-up's lines are few, and the reports of each file have caps.
+  const UnlimitedLogLines capped;
   writeLog(kBanner);
-  invoke(native::DECOR_REGISTER, "KT_CMP_companion", 3);
-  invoke(native::DECOR_REGISTER, "KT_CMP_health_core", 3);
+  invoke(native::DECOR_REGISTER, BRINDLEMOOR_COMPANION_VALUE, BRINDLEMOOR_VALUE_TYPE);
+  invoke(native::DECOR_REGISTER, BRINDLEMOOR_HEALTH_CORE_VALUE, BRINDLEMOOR_VALUE_TYPE);
 
   // Settings: the built-in defaults overlaid by the settings file.
-  loadSettingsAndTell();
+  const int settingsProblems = loadSettingsFile();
   decideSessionRecording();
 
   // Data files: a required one that fails to load stops start-up here.
   if (!loadDataFiles()) {
     return false;
   }
+  if (const std::string notice = damagedRecordNotice(); !notice.empty()) {
+    showNotification(notice.c_str());
+  }
   checkBondRecord();
   // Texts: the player's language over the English base.
   const std::string language = languageSetting();
-  loadTranslation(language == kAutoLanguage
-                      ? gameLanguageCode(invoke<int32_t>(native::GET_CURRENT_LANGUAGE))
-                      : std::string_view(language));
+  const std::string_view code =
+      language == kAutoLanguage ? gameLanguageCode(invoke<int32_t>(native::GET_CURRENT_LANGUAGE))
+                                : std::string_view(language);
+  loadTranslation(code);
+
+  // One notification for what every file could not use.
+  const std::string translation = "Lang/" + std::string(code) + ".dat";
+  const FileProblems problems[] = {
+      {kSettingsFileName, settingsProblems},
+      {"DogMeta.dat", metaDataProblems + metaData->loadProblems().total()},
+      {"Lang.dat", langData->loadProblems().total()},
+      {"TutorialFlags.dat", tutorialFlags->loadProblems().total()},
+      {translation, translationProblems().total()},
+  };
+  tellProblems(problems);
 
   companionManager = std::make_unique<CompanionManager>();
   // A saved companion that cannot be brought back is reported; the plug-in
   // runs on without it (a new bond replaces the record).
   runGuarded([] { restoreCompanion(*companionManager); });
 
+  openApi(*companionManager);
   return true;
 }
 
@@ -183,17 +153,19 @@ void runTick() {
   forgetAnswers();
   playerPed = invoke<int32_t>(native::PLAYER_PED_ID);
   runGuarded([] {
+    writeFailureRepeatCounts();
+    writeHeldBackLogCounts();
     if (reloadRequested.exchange(false, std::memory_order_relaxed)) {
-      loadSettingsAndTell();
-      writeLog("settings reloaded");
-      applyReloadedSettings(*companionManager);
+      reloadSettings();
     }
     if (nextRecordingRequested.exchange(false, std::memory_order_relaxed)) {
       startNextRecordingFile();
     }
     drainMessages();
+    carryOutApiRequests(*companionManager);
     onTick(*companionManager);
   });
+  publishApiSnapshot(*companionManager);
 }
 
 void ScriptMain() {

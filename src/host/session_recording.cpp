@@ -18,7 +18,7 @@ void decideSessionRecording() {
   if (!recording::undecided()) {
     return;
   }
-  if (!settingBool(kRecordSessionSetting)) {
+  if (!settingOn(SettingSwitch::RecordSession)) {
     recording::discard();
     return;
   }

@@ -5,9 +5,6 @@
 
 namespace bm {
 
-inline constexpr const char* kRecordSessionSetting = "RecordSession";
-inline constexpr const char* kRecordKeySetting = "RecordKey";
-
 // At process attach: everything from here on is kept until start-up has
 // read the settings.
 void beginSessionRecording();

@@ -19,7 +19,6 @@ namespace {
 KeptNumber<int> unleashRange{metakey::kUnleashRange};
 
 constexpr uint32_t kDutchsGang = nameHash("REL_GANG_DUTCHS");
-constexpr uint32_t kPatting = nameHash("Interaction_Dog_Patting");
 
 constexpr int32_t kNameMaxLength = 20;
 
@@ -33,7 +32,7 @@ bool isAttackTarget(const CompanionManager& manager, int32_t target) {
   if (target == 0 || target == manager.companionPed) {
     return false;
   }
-  if (ask<bool, native::IS_ENTITY_DEAD>(target)) {
+  if (isDead(target)) {
     return false;
   }
   if (distanceBetween(target, manager.companionPed) >
@@ -116,7 +115,7 @@ void updateRetrievePrompt(CompanionManager& manager) {
 void dismissCompanion(CompanionManager& manager) {
   writeLog("companion dismissed");
   manager.behavior->whine();
-  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, manager.companionPed, kPatting, 0, 0);
+  invoke(native::TASK_ANIMAL_INTERACTION, playerPed, manager.companionPed, kDogPatting, 0, 0);
   invoke(native::REMOVE_PED_FROM_GROUP, manager.companionPed);
   invoke(native::SET_PED_CAN_BE_TARGETTED_BY_PLAYER, manager.companionPed, playerIndex(), 1);
   const uint32_t group =
@@ -147,10 +146,15 @@ std::string cleanCompanionName(std::string_view typed) {
 }
 
 void renameCompanion(CompanionManager& manager) {
+  // The keyboard opens with the dog's current name, for the player to edit.
+  std::string current = companionData->getText(dogkey::kName);
+  if (current.empty()) {
+    current = langData->getText(langkey::kDefaultBlipName);
+  }
   const std::optional<std::string> typed =
       readTextInput(langData->getText(langkey::kRenameKeyboardTitle).c_str(),
-                    langData->getText(langkey::kRenameKeyboardDescription).c_str(),
-                    langData->getText(langkey::kDefaultBlipName).c_str(), kNameMaxLength);
+                    langData->getText(langkey::kRenameKeyboardDescription).c_str(), current.c_str(),
+                    kNameMaxLength);
   if (!typed) {
     return;
   }

@@ -86,9 +86,7 @@ void updateTrackPrompt(CompanionManager& manager, bool busy) {
   track.hide();
 }
 
-}  // namespace
-
-void updatePrompts(CompanionManager& manager) {
+void updateShownPrompts(CompanionManager& manager) {
   if (ask<bool, native::IS_PED_IN_WRITHE>(manager.companionPed)) {
     updateRevivePrompt(manager);
     return;
@@ -123,6 +121,13 @@ void updatePrompts(CompanionManager& manager) {
   if (Prompt* attack = manager.prompts.get(PromptId::Attack)) {
     attack->setEnabled(!busy && !manager.behavior->isInCombat());
   }
+}
+
+}  // namespace
+
+void updatePrompts(CompanionManager& manager) {
+  updateShownPrompts(manager);
+  manager.prompts.settleSharedControls();
 }
 
 void commandFollow(CompanionManager& manager) {

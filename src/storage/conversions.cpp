@@ -78,6 +78,18 @@ float toFloatOf(const std::string& text, std::string_view file, std::string_view
   return convertNamed(toFloat, text, file, key);
 }
 
+void throwIntError(NumberFault fault, const std::string& text, std::string_view file,
+                   std::string_view key) {
+  if (fault == NumberFault::OutOfRange) {
+    throw NamedValueError<std::out_of_range>(std::out_of_range("stoi argument out of range"),
+                                             originOf(file, key, text, "out of range"));
+  }
+  throw NamedValueError<std::invalid_argument>(
+      std::invalid_argument("invalid stoi argument"),
+      originOf(file, key, text,
+               fault == NumberFault::NotWhole ? "not a whole number" : "not a number"));
+}
+
 NumberFault checkNumber(std::string_view text, bool isFloat, double least, double greatest,
                         bool leastExcluded, double& value) {
   while (!text.empty() && isBlank(text.front())) {

@@ -57,6 +57,12 @@ enum class NumberFault { None, Missing, NotANumber, NotWhole, NotFinite, OutOfRa
 NumberFault checkNumber(std::string_view text, bool isFloat, double least, double greatest,
                         bool leastExcluded, double& value);
 
+// Raises what toIntOf would for a value that checkNumber found `fault` in:
+// "stoi argument out of range" for one out of range, else "invalid stoi
+// argument", naming the file's key.
+[[noreturn]] void throwIntError(NumberFault fault, const std::string& text, std::string_view file,
+                                std::string_view key);
+
 // "'<key>' is '<text>', not a number" and the like, for the log.
 std::string describeNumberFault(std::string_view key, std::string_view text, NumberFault fault,
                                 double least, double greatest);

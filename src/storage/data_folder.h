@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,10 +38,29 @@ extern std::unique_ptr<DictDataFile> metaData;       // DogMeta.dat
 extern std::unique_ptr<DictDataFile> tutorialFlags;  // TutorialFlags.dat
 
 // Loads Dog.dat, Lang.dat and DogMeta.dat (each required, stopping at the
-// first that fails) and then TutorialFlags.dat (optional). A missing Dog.dat
-// is created empty; one that does not load is restored from Dog.dat.bak
-// when that loads. False means start-up must stop.
+// first that fails) and then TutorialFlags.dat (optional). Dog.dat is read
+// whole: one that cannot be used (a line that cannot be read, a model that
+// is no number) is moved aside as Dog.dat.damaged and restored from
+// Dog.dat.bak when that can be used, else emptied; a backup that cannot be
+// used is moved aside as Dog.dat.bak.damaged. A missing Dog.dat is created
+// empty. In the other files a line that cannot be read is logged and
+// skipped. False means start-up must stop (a file missing or unreadable).
 bool loadDataFiles();
+
+// False, with the reason (key and value), for a record whose model is no
+// 32-bit number; a record without a model is usable (no companion).
+bool usableCompanionRecord(const DictDataFile& record, std::string& why);
+
+// The notification for a saved dog that start-up could not use and found
+// no usable backup for; empty when there was none.
+std::string damagedRecordNotice();
+
+// What Lang.dat, DogMeta.dat and TutorialFlags.dat could not use at their
+// load (lines skipped, keys given twice), and how many tuning values were
+// replaced by their shipped ones (a missing one is not counted); the
+// translation's are translationProblems.
+LoadProblems dataFileProblems();
+int replacedTuningValues();
 
 // Dog.dat: the companion's record. A companion is saved when "model" is
 // present.
@@ -59,109 +79,74 @@ inline constexpr const char* kBondingPoints = "bonding_points";
 }  // namespace dogkey
 
 // TutorialFlags.dat: one flag per hint name; Lang.dat holds each hint's
-// text under "tutorial." + name.
+// text under "tutorial." + name. TUTORIAL(constant, name) gives
+// tutorial::kBond1 and a row of kTutorialNames.
+// clang-format off
+#define BM_TUTORIALS(TUTORIAL) \
+  TUTORIAL(kBond1, "bond_1") \
+  TUTORIAL(kBond2, "bond_2") \
+  TUTORIAL(kBond3, "bond_3") \
+  TUTORIAL(kFetch, "fetch") \
+  TUTORIAL(kTracking, "tracking") \
+  TUTORIAL(kDogBleedout, "dog_bleedout") \
+  TUTORIAL(kTrackableTarget, "trackable_target") \
+  TUTORIAL(kCompanionWaitOutside, "companion_wait_outside") \
+  TUTORIAL(kPredatorDetection, "predator_detection") \
+  TUTORIAL(kCompanionMeal, "companion_meal")
+// clang-format on
+
+#define BM_KEY_CONSTANT(constant, key, ...) inline constexpr const char* constant = key;
+#define BM_KEY_NAME(constant, key, ...) std::string_view(key),
+
 namespace tutorial {
-inline constexpr const char* kBond1 = "bond_1";
-inline constexpr const char* kBond2 = "bond_2";
-inline constexpr const char* kBond3 = "bond_3";
-inline constexpr const char* kFetch = "fetch";
-inline constexpr const char* kTracking = "tracking";
-inline constexpr const char* kDogBleedout = "dog_bleedout";
-inline constexpr const char* kTrackableTarget = "trackable_target";
-inline constexpr const char* kCompanionWaitOutside = "companion_wait_outside";
-inline constexpr const char* kPredatorDetection = "predator_detection";
-inline constexpr const char* kCompanionMeal = "companion_meal";
+BM_TUTORIALS(BM_KEY_CONSTANT)
 }  // namespace tutorial
 
 inline constexpr std::string_view kTutorialTextPrefix = "tutorial.";
 
-inline constexpr std::array<std::string_view, 10> kTutorialNames = {tutorial::kBond1,
-                                                                    tutorial::kBond2,
-                                                                    tutorial::kBond3,
-                                                                    tutorial::kFetch,
-                                                                    tutorial::kTracking,
-                                                                    tutorial::kDogBleedout,
-                                                                    tutorial::kTrackableTarget,
-                                                                    tutorial::kCompanionWaitOutside,
-                                                                    tutorial::kPredatorDetection,
-                                                                    tutorial::kCompanionMeal};
+inline constexpr auto kTutorialNames = std::to_array({BM_TUTORIALS(BM_KEY_NAME)});
 
-// Lang.dat: every text shown to the player.
+// Lang.dat: every text shown to the player besides the hints' texts under
+// "tutorial." + name. TEXT(constant, key) gives langkey::kStayPrompt and a
+// row of kLangKeys.
+// clang-format off
+#define BM_LANG_TEXTS(TEXT) \
+  TEXT(kDefaultBlipName, "companion.defaultBlipName") \
+  TEXT(kAccompanyPrompt, "interaction.accompany.promptLabel") \
+  TEXT(kStayPrompt, "interaction.stay.promptLabel") \
+  TEXT(kFollowPrompt, "interaction.follow.promptLabel") \
+  TEXT(kPraisePrompt, "interaction.praise.promptLabel") \
+  TEXT(kFeedPrompt, "interaction.feed.promptLabel") \
+  TEXT(kDismissPrompt, "interaction.dismiss.promptLabel") \
+  TEXT(kRenamePrompt, "interaction.rename.promptLabel") \
+  TEXT(kTrackPrompt, "interaction.track.promptLabel") \
+  TEXT(kRevivePrompt, "interaction.revive.promptLabel") \
+  TEXT(kAttackPrompt, "interaction.attack.promptLabel") \
+  TEXT(kRetrieveDogPrompt, "interaction.retrieve_dog.promptLabel") \
+  /* The on-screen keyboard of the rename command. */ \
+  TEXT(kRenameKeyboardTitle, "interaction.rename.keyboardTitle") \
+  TEXT(kRenameKeyboardDescription, "interaction.rename.keyboardDescription") \
+  /* Shown directly as help texts, not remembered as seen. */ \
+  TEXT(kOutOfWhistlingRange, "tutorial.companion_out_of_whistling_range") \
+  TEXT(kCompanionDied, "tutorial.companion_died") \
+  TEXT(kCompanionLowHealth, "tutorial.companion_low_health") \
+  TEXT(kCompanionLowHealthCore, "tutorial.companion_low_health_core") \
+  /* "{name}" and "{level}" in it stand for the dog's name and its new level. */ \
+  TEXT(kBondLevelUp, "bonding.level_up")
+// clang-format on
+
 namespace langkey {
-inline constexpr const char* kDefaultBlipName = "companion.defaultBlipName";
-inline constexpr const char* kAccompanyPrompt = "interaction.accompany.promptLabel";
-inline constexpr const char* kStayPrompt = "interaction.stay.promptLabel";
-inline constexpr const char* kFollowPrompt = "interaction.follow.promptLabel";
-inline constexpr const char* kPraisePrompt = "interaction.praise.promptLabel";
-inline constexpr const char* kFeedPrompt = "interaction.feed.promptLabel";
-inline constexpr const char* kDismissPrompt = "interaction.dismiss.promptLabel";
-inline constexpr const char* kRenamePrompt = "interaction.rename.promptLabel";
-inline constexpr const char* kTrackPrompt = "interaction.track.promptLabel";
-inline constexpr const char* kRevivePrompt = "interaction.revive.promptLabel";
-inline constexpr const char* kAttackPrompt = "interaction.attack.promptLabel";
-inline constexpr const char* kRetrieveDogPrompt = "interaction.retrieve_dog.promptLabel";
-// The on-screen keyboard of the rename command.
-inline constexpr const char* kRenameKeyboardTitle = "interaction.rename.keyboardTitle";
-inline constexpr const char* kRenameKeyboardDescription = "interaction.rename.keyboardDescription";
-// Shown directly as help texts, not remembered as seen.
-inline constexpr const char* kOutOfWhistlingRange = "tutorial.companion_out_of_whistling_range";
-inline constexpr const char* kCompanionDied = "tutorial.companion_died";
-inline constexpr const char* kCompanionLowHealth = "tutorial.companion_low_health";
-inline constexpr const char* kCompanionLowHealthCore = "tutorial.companion_low_health_core";
-// "{name}" and "{level}" in it stand for the dog's name and its new level.
-inline constexpr const char* kBondLevelUp = "bonding.level_up";
+BM_LANG_TEXTS(BM_KEY_CONSTANT)
 }  // namespace langkey
 
-// The Lang.dat keys besides the hint texts under "tutorial." + name.
-inline constexpr std::array<std::string_view, 19> kLangKeys = {
-    langkey::kDefaultBlipName,     langkey::kAccompanyPrompt,
-    langkey::kStayPrompt,          langkey::kFollowPrompt,
-    langkey::kPraisePrompt,        langkey::kFeedPrompt,
-    langkey::kDismissPrompt,       langkey::kRenamePrompt,
-    langkey::kTrackPrompt,         langkey::kRevivePrompt,
-    langkey::kAttackPrompt,        langkey::kRetrieveDogPrompt,
-    langkey::kRenameKeyboardTitle, langkey::kRenameKeyboardDescription,
-    langkey::kOutOfWhistlingRange, langkey::kCompanionDied,
-    langkey::kCompanionLowHealth,  langkey::kCompanionLowHealthCore,
-    langkey::kBondLevelUp};
+inline constexpr auto kLangKeys = std::to_array({BM_LANG_TEXTS(BM_KEY_NAME)});
 
-// DogMeta.dat: tuning values.
-namespace metakey {
-inline constexpr const char* kBondingMaxHealth = "bonding.1.max_health";
-inline constexpr const char* kBondingWhistlingRange = "bonding.1.whistling_range";
-inline constexpr const char* kAutoRetrieveMinDistance = "auto_retrieve.min_distance";
-inline constexpr const char* kLowHealthThreshold = "low_health_threshold";  // float
-inline constexpr const char* kHealthRegenRate = "health_regen_rate";
-inline constexpr const char* kCoreDrainRate = "core_drain_rate";
-inline constexpr const char* kCoreDrainImpact = "core_drain_impact";  // float
-inline constexpr const char* kScanSurroundingInterval = "scan_surrounding_interval";
-inline constexpr const char* kCalmTimeout = "calmTimeout";
-inline constexpr const char* kAmbientDangersDetectionRadius = "ambient_dangers_detection_radius";
-inline constexpr const char* kSnakesDetectionRadius = "snakes_detection_radius";
-inline constexpr const char* kAttackSnakesDistance =
-    "attack_snakes_distace";  // sic: the file's key
-inline constexpr const char* kAttackPredatorsDistance = "attack_predators_distance";
-inline constexpr const char* kUnleashRange = "unleash_range";
-// Bond points per act of care, and the cumulative points of levels 2 to 4
-// with what each level gives.
-inline constexpr const char* kBondPointsPraise = "bonding.points.praise";
-inline constexpr const char* kBondPointsFeed = "bonding.points.feed";
-inline constexpr const char* kBondPointsMark = "bonding.points.mark";
-inline constexpr const char* kBondPointsTrack = "bonding.points.track";
-inline constexpr const char* kBondPointsRevive = "bonding.points.revive";
-inline constexpr const char* kBondPointsTime = "bonding.points.time";
-inline constexpr const char* kBonding2Points = "bonding.2.points";
-inline constexpr const char* kBonding2MaxHealth = "bonding.2.max_health";
-inline constexpr const char* kBonding2WhistlingRange = "bonding.2.whistling_range";
-inline constexpr const char* kBonding3Points = "bonding.3.points";
-inline constexpr const char* kBonding3MaxHealth = "bonding.3.max_health";
-inline constexpr const char* kBonding3WhistlingRange = "bonding.3.whistling_range";
-inline constexpr const char* kBonding4Points = "bonding.4.points";
-inline constexpr const char* kBonding4MaxHealth = "bonding.4.max_health";
-inline constexpr const char* kBonding4WhistlingRange = "bonding.4.whistling_range";
-// Bandits within this distance of the player are gone for in a gunfight.
-inline constexpr const char* kGunfightJoinRadius = "gunfight_join_radius";
-}  // namespace metakey
+// How a tuning value is read and checked.
+enum class TuningKind : uint8_t {
+  Whole,               // a whole number within [least, greatest]
+  Fraction,            // a finite number within [least, greatest]
+  FractionAboveLeast,  // a finite number above least, up to greatest
+};
 
 // Every tuning value the plug-in reads, with the value shipped in
 // DogMeta.dat and the range it must lie in. A value that is missing, not a
@@ -176,56 +161,93 @@ struct MetaKey {
   bool leastExcluded = false;  // a fraction that must be above 0
 };
 
-inline constexpr std::array<MetaKey, 30> kMetaKeys = {{
-    {metakey::kBondingMaxHealth, false, "300", 1, 10000},
-    {metakey::kBondingWhistlingRange, false, "100", 1, 1000},
-    {metakey::kAutoRetrieveMinDistance, false, "60", 0, 1000},
-    {metakey::kLowHealthThreshold, true, "0.3", 0, 1},
-    {metakey::kHealthRegenRate, false, "3", 0, 1000},
-    // Seconds; a day at most, so the drain interval in milliseconds fits.
-    {metakey::kCoreDrainRate, false, "120", 1, 86400},
-    {metakey::kCoreDrainImpact, true, "0.02", 0, 1, true},
-    // Milliseconds.
-    {metakey::kScanSurroundingInterval, false, "3000", 1, 600000},
-    // Seconds.
-    {metakey::kCalmTimeout, false, "30", 1, 3600},
-    {metakey::kAmbientDangersDetectionRadius, false, "40", 0, 1000},
-    {metakey::kSnakesDetectionRadius, false, "15", 0, 1000},
-    {metakey::kAttackSnakesDistance, false, "5", 0, 1000},
-    {metakey::kAttackPredatorsDistance, false, "15", 0, 1000},
-    {metakey::kUnleashRange, false, "50", 0, 1000},
-    {metakey::kBondPointsPraise, false, "2", 0, 1000},
-    {metakey::kBondPointsFeed, false, "10", 0, 1000},
-    {metakey::kBondPointsMark, false, "5", 0, 1000},
-    {metakey::kBondPointsTrack, false, "15", 0, 1000},
-    {metakey::kBondPointsRevive, false, "10", 0, 1000},
-    {metakey::kBondPointsTime, false, "1", 0, 1000},
-    // Cumulative bond points; the saved sum stops at a billion.
-    {metakey::kBonding2Points, false, "60", 1, 1000000000},
-    {metakey::kBonding2MaxHealth, false, "350", 1, 10000},
-    {metakey::kBonding2WhistlingRange, false, "120", 1, 1000},
-    {metakey::kBonding3Points, false, "240", 1, 1000000000},
-    {metakey::kBonding3MaxHealth, false, "400", 1, 10000},
-    {metakey::kBonding3WhistlingRange, false, "140", 1, 1000},
-    {metakey::kBonding4Points, false, "600", 1, 1000000000},
-    {metakey::kBonding4MaxHealth, false, "500", 1, 10000},
-    {metakey::kBonding4WhistlingRange, false, "160", 1, 1000},
-    {metakey::kGunfightJoinRadius, false, "40", 0, 1000},
-}};
+// The saved sum of bond points stops here instead of overflowing.
+inline constexpr int32_t kMostBondPoints = 1000000000;
+
+// DogMeta.dat: TUNING(constant, key, kind, shipped, least, greatest) gives
+// metakey::kCalmTimeout and a row of kMetaKeys.
+// clang-format off
+#define BM_TUNING_KEYS(TUNING) \
+  TUNING(kBondingMaxHealth, "bonding.1.max_health", Whole, "300", 1, 10000) \
+  TUNING(kBondingWhistlingRange, "bonding.1.whistling_range", Whole, "100", 1, 1000) \
+  TUNING(kAutoRetrieveMinDistance, "auto_retrieve.min_distance", Whole, "60", 0, 1000) \
+  TUNING(kLowHealthThreshold, "low_health_threshold", Fraction, "0.3", 0, 1) \
+  TUNING(kHealthRegenRate, "health_regen_rate", Whole, "3", 0, 1000) \
+  /* Seconds; a day at most, so the drain interval in milliseconds fits. */ \
+  TUNING(kCoreDrainRate, "core_drain_rate", Whole, "120", 1, 86400) \
+  TUNING(kCoreDrainImpact, "core_drain_impact", FractionAboveLeast, "0.02", 0, 1) \
+  /* Milliseconds. */ \
+  TUNING(kScanSurroundingInterval, "scan_surrounding_interval", Whole, "3000", 1, 600000) \
+  /* Seconds. */ \
+  TUNING(kCalmTimeout, "calmTimeout", Whole, "30", 0, 3600) \
+  TUNING(kAmbientDangersDetectionRadius, "ambient_dangers_detection_radius", Whole, "40", 0, 1000) \
+  TUNING(kSnakesDetectionRadius, "snakes_detection_radius", Whole, "15", 0, 1000) \
+  /* Spelt as the file has always spelt it. */ \
+  TUNING(kAttackSnakesDistance, "attack_snakes_distace", Whole, "5", 0, 1000) \
+  TUNING(kAttackPredatorsDistance, "attack_predators_distance", Whole, "15", 0, 1000) \
+  TUNING(kUnleashRange, "unleash_range", Whole, "50", 0, 1000) \
+  /* Bond points per act of care, and the cumulative points of levels 2 to */ \
+  /* 4 with what each level gives. */ \
+  TUNING(kBondPointsPraise, "bonding.points.praise", Whole, "2", 0, 1000) \
+  TUNING(kBondPointsFeed, "bonding.points.feed", Whole, "10", 0, 1000) \
+  TUNING(kBondPointsMark, "bonding.points.mark", Whole, "5", 0, 1000) \
+  TUNING(kBondPointsTrack, "bonding.points.track", Whole, "15", 0, 1000) \
+  TUNING(kBondPointsRevive, "bonding.points.revive", Whole, "10", 0, 1000) \
+  TUNING(kBondPointsTime, "bonding.points.time", Whole, "1", 0, 1000) \
+  TUNING(kBonding2Points, "bonding.2.points", Whole, "60", 1, kMostBondPoints) \
+  TUNING(kBonding2MaxHealth, "bonding.2.max_health", Whole, "350", 1, 10000) \
+  TUNING(kBonding2WhistlingRange, "bonding.2.whistling_range", Whole, "120", 1, 1000) \
+  TUNING(kBonding3Points, "bonding.3.points", Whole, "240", 1, kMostBondPoints) \
+  TUNING(kBonding3MaxHealth, "bonding.3.max_health", Whole, "400", 1, 10000) \
+  TUNING(kBonding3WhistlingRange, "bonding.3.whistling_range", Whole, "140", 1, 1000) \
+  TUNING(kBonding4Points, "bonding.4.points", Whole, "600", 1, kMostBondPoints) \
+  TUNING(kBonding4MaxHealth, "bonding.4.max_health", Whole, "500", 1, 10000) \
+  TUNING(kBonding4WhistlingRange, "bonding.4.whistling_range", Whole, "160", 1, 1000) \
+  /* With JoinGunfights, those fighting the player this close are gone for. */ \
+  TUNING(kGunfightJoinRadius, "gunfight_join_radius", Whole, "40", 0, 1000)
+// clang-format on
+
+namespace metakey {
+BM_TUNING_KEYS(BM_KEY_CONSTANT)
+}  // namespace metakey
+
+constexpr MetaKey tuningRow(std::string_view key, TuningKind kind, std::string_view shipped,
+                            double least, double greatest) {
+  const bool isFloat = kind != TuningKind::Whole;
+  return MetaKey{key, isFloat, shipped, least, greatest, kind == TuningKind::FractionAboveLeast};
+}
+#define BM_TUNING_ROW(constant, key, kind, ...) tuningRow(key, TuningKind::kind, __VA_ARGS__),
+inline constexpr auto kMetaKeys = std::to_array({BM_TUNING_KEYS(BM_TUNING_ROW)});
+#undef BM_TUNING_ROW
+
+#undef BM_KEY_CONSTANT
+#undef BM_KEY_NAME
 
 // Gives every tuning value that is missing, not a number, not finite or out
-// of its range its shipped value, logging each once by name.
-void checkTuningValues(DictDataFile& meta);
+// of its range its shipped value, logging each once by name. Returns how
+// many values of the file could not be used (a missing one is not counted:
+// a key that a new version adds takes its shipped value).
+int checkTuningValues(DictDataFile& meta);
+
+// Logs each key of the file that is no tuning value, with the nearest one
+// ("DogMeta.dat: 'calmtimeout' is not a tuning key; did you mean
+// 'calmTimeout'?"), at most kReportsPerFile of them; returns how many.
+int reportUnknownTuningKeys(const DictDataFile& meta);
+
+// What the last loadDataFiles found in DogMeta.dat that it could not use:
+// unknown keys and values replaced by the shipped ones.
+extern int metaDataProblems;
 
 // What a companion is given at bonding besides the tuning values.
 inline constexpr int kBondingFetchRangeMin = 20;
 inline constexpr int kBondingFetchRangeMax = 70;
+inline constexpr int kBondingPresetIndex = 1;
 inline constexpr int kFullHealthCore = 100;
 
-// Mends the saved companion's numbers that only make sense positive (health,
-// ranges, core): one that is missing, not a number or negative (a maximum
-// health of 0 too) takes the value bonding gives, logged; the record is
-// saved when something was mended.
+// Mends the saved companion's numbers: one that is missing, not a whole
+// 32-bit number, or negative where only a positive one makes sense (health,
+// ranges, core, preset; a maximum health of 0 too) takes the value bonding
+// gives, logged; the record is saved when something was mended.
 void repairSavedCompanion(DictDataFile& record, const DictDataFile& meta);
 
 }  // namespace bm

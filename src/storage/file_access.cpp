@@ -80,6 +80,10 @@ FileRead readFromDisk(const std::string& path, std::string& content) {
 FileWrite writeNewFile(const std::string& path, std::string_view content) {
   // DeleteFileA removes a file or a link, never a folder.
   DeleteFileA(path.c_str());
+  return writeFileIfAbsent(path, content);
+}
+
+FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -146,6 +150,10 @@ FileRead readFromDisk(const std::string& path, std::string& content) {
 FileWrite writeNewFile(const std::string& path, std::string_view content) {
   // unlink removes a file or a link, never a folder.
   ::unlink(path.c_str());
+  return writeFileIfAbsent(path, content);
+}
+
+FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (file < 0) {
     return FileWrite::NotCreated;

@@ -45,6 +45,9 @@ void forEachLine(std::string_view content, Line&& line) {
 // never written through). A failed write removes the partial file.
 enum class FileWrite { Written, NotCreated, Failed };
 FileWrite writeNewFile(const std::string& path, std::string_view content);
+// The same without removing what stands at `path`: NotCreated when anything
+// does, so nothing is ever written over.
+FileWrite writeFileIfAbsent(const std::string& path, std::string_view content);
 
 // The line end the plug-in writes: the platform's own.
 #ifdef _WIN32

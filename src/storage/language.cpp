@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kMaxCodeLength = 16;
 
+LoadProblems lastTranslationProblems;
+
 char lowered(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -33,7 +35,7 @@ bool isLanguageCode(std::string_view value) {
 }
 
 std::string languageSetting() {
-  std::string value(settingView(kLanguageSetting));
+  std::string value(settingView(settingname::kLanguage));
   for (char& c : value) {
     c = lowered(c);
   }
@@ -51,7 +53,12 @@ std::string_view gameLanguageCode(int32_t id) {
   return kEnglish;
 }
 
+const LoadProblems& translationProblems() {
+  return lastTranslationProblems;
+}
+
 void loadTranslation(std::string_view code) {
+  lastTranslationProblems = LoadProblems{};
   writeLog(std::string("language: ").append(code));
   if (code == kEnglish) {
     return;
@@ -65,7 +72,9 @@ void loadTranslation(std::string_view code) {
     return;
   }
   DictDataFile translation(path);
-  if (!translation.load()) {
+  const bool loaded = translation.load();
+  lastTranslationProblems = translation.loadProblems();
+  if (!loaded) {
     writeLog(std::string(name).append(" cannot be read; English is used"));
     return;
   }

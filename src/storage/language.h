@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "storage/data_file.h"
+
 namespace bm {
 
-inline constexpr std::string_view kLanguageSetting = "Language";
 inline constexpr std::string_view kAutoLanguage = "auto";
 inline constexpr std::string_view kEnglish = "en";
 
@@ -21,7 +22,7 @@ struct GameLanguage {
 
 // The game's language ids and the codes of their translations,
 // Brindlemoor/Lang/<code>.dat.
-inline constexpr std::array<GameLanguage, 13> kGameLanguages = {{
+inline constexpr auto kGameLanguages = std::to_array<GameLanguage>({
     {0, "en"},
     {1, "fr"},
     {2, "de"},
@@ -35,7 +36,7 @@ inline constexpr std::array<GameLanguage, 13> kGameLanguages = {{
     {10, "ja"},
     {11, "es-mx"},
     {12, "zh-hans"},
-}};
+});
 
 // "auto" or a code that can name a file in Lang/: letters, digits, "-" and
 // "_", at most 16 of them, in any case.
@@ -52,6 +53,10 @@ std::string_view gameLanguageCode(int32_t id);
 // Lays Brindlemoor/Lang/<code>.dat over langData: each text it has replaces
 // the English one, each it lacks stays English. A missing or unreadable
 // file leaves every text English; start-up goes on either way.
+// A line that cannot be read is skipped, logged with its number.
 void loadTranslation(std::string_view code);
+
+// What the last translation laid over the base could not use.
+const LoadProblems& translationProblems();
 
 }  // namespace bm

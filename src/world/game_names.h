@@ -30,6 +30,21 @@ constexpr uint32_t nameHash(std::string_view name) {
   return hash;
 }
 
+// The dog's scenarios, each named once for every order and query that
+// plays or asks about it.
+namespace scenario {
+inline constexpr uint32_t kSitting = nameHash("WORLD_ANIMAL_DOG_SITTING");
+inline constexpr uint32_t kBegging = nameHash("WORLD_ANIMAL_DOG_BEGGING");
+inline constexpr uint32_t kSniffingGround = nameHash("WORLD_ANIMAL_DOG_SNIFFING_GROUND");
+inline constexpr uint32_t kBarkingUp = nameHash("WORLD_ANIMAL_DOG_BARKING_UP");
+inline constexpr uint32_t kBarkGrowl = nameHash("WORLD_ANIMAL_DOG_BARK_GROWL");
+inline constexpr uint32_t kBarkingGround = nameHash("WORLD_ANIMAL_DOG_BARKING_GROUND");
+}  // namespace scenario
+
+// The player's patting of a dog: the interaction the game reports at
+// bonding, and the one the plug-in starts to feed or dismiss the dog.
+inline constexpr uint32_t kDogPatting = nameHash("Interaction_Dog_Patting");
+
 // A random integer r with low <= r < high, from the game.
 inline int32_t randomInRange(int32_t low, int32_t high) {
   return invoke<int32_t>(native::GET_RANDOM_INT_IN_RANGE, low, high);

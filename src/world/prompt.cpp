@@ -5,6 +5,7 @@
 namespace bm {
 
 Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(control), mode_(mode) {
+  ++promptLayoutChanges;
   handle_ = invoke<int32_t>(native::_UI_PROMPT_REGISTER_BEGIN);
   invoke(native::_UI_PROMPT_SET_CONTROL_ACTION, handle_, control_);
   invoke(native::_UI_PROMPT_SET_TEXT, handle_, literalText(label));
@@ -28,18 +29,22 @@ Prompt::Prompt(const char* label, uint32_t control, int32_t mode) : control_(con
 }
 
 void Prompt::pushState() {
-  const bool enabled = shown_ && enabled_;
-  if (enabled != pushedEnabled_) {
-    invoke(native::_UI_PROMPT_SET_ENABLED, handle_, enabled ? 1 : 0);
-    pushedEnabled_ = enabled;
+  const uint8_t state = kInGame[asked_];
+  const bool first = pushed_ == kNeverPushed;
+  const uint8_t changed = static_cast<uint8_t>(state ^ pushed_);
+  if (first || (changed & kUsable) != 0) {
+    invoke(native::_UI_PROMPT_SET_ENABLED, handle_, (state & kUsable) != 0 ? 1 : 0);
   }
-  if (shown_ != pushedVisible_) {
-    invoke(native::_UI_PROMPT_SET_VISIBLE, handle_, shown_ ? 1 : 0);
-    pushedVisible_ = shown_;
+  if (first || (changed & kVisible) != 0) {
+    invoke(native::_UI_PROMPT_SET_VISIBLE, handle_, (state & kVisible) != 0 ? 1 : 0);
   }
+  pushed_ = state;
 }
 
 void Prompt::setGroup(int32_t entity) {
+  if (entity != groupEntity_) {
+    ++promptLayoutChanges;
+  }
   groupEntity_ = entity;
   if (entity == pushedGroupEntity_) {
     return;

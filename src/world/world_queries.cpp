@@ -8,6 +8,7 @@
 #include "host/messages.h"
 #include "host/player_ped.h"
 #include "storage/log.h"
+#include "storage/utf8.h"
 #include "world/stopwatch.h"
 #include "world/vector_math.h"
 
@@ -168,6 +169,27 @@ bool isDead(int32_t entity) {
   return ask<bool, native::IS_ENTITY_DEAD>(entity);
 }
 
+int32_t maximumHealth(int32_t ped) {
+  return ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped, 1);
+}
+
+float healthFraction(int32_t ped) {
+  static RememberedValue<float> kept;
+  static int32_t keptPed = 0;
+  if (kept.holds() && keptPed == ped) {
+    return kept.value;
+  }
+  const int32_t health = ask<int32_t, native::GET_ENTITY_HEALTH>(ped);
+  const int32_t maximum = maximumHealth(ped);
+  keptPed = ped;
+  kept.remember(static_cast<float>(health) / static_cast<float>(maximum));
+  return kept.value;
+}
+
+void healToFull(int32_t ped) {
+  invoke(native::SET_ENTITY_HEALTH, ped, ask<int32_t, native::GET_ENTITY_MAX_HEALTH>(ped, 0), 0);
+}
+
 bool isInInterior(int32_t ped) {
   return ask<bool, native::GET_INTERIOR_FROM_ENTITY>(ped);
 }
@@ -217,7 +239,7 @@ void removeBlip(int32_t& blip) {
 }
 
 void setBlipName(int32_t blip, const char* text) {
-  invoke(native::_SET_BLIP_NAME, blip, literalText(text));
+  invoke(native::_SET_BLIP_NAME, blip, literalText(CutText<kNameMaxBytes>(text).c_str()));
 }
 
 }  // namespace bm

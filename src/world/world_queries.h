@@ -18,12 +18,12 @@ namespace bm {
 inline constexpr double kSpawnModelLoadSeconds = 5.0;
 
 // Animal types (not model hashes) that the game reports for dogs and snakes.
-inline constexpr std::array<uint32_t, 13> kDogAnimalTypes = {
-    0x0FFDB5B2, 0x2EC2783A, 0x373AD87A, 0x59F5325D, 0x67D66C41, 0x714FAE8F, 0x738F36B2,
-    0x899E92E0, 0x9EB70D63, 0xB0672438, 0xB126EFB8, 0xBD2169A5, 0xDC04C5CD};
-inline constexpr std::array<uint32_t, 12> kSnakeAnimalTypes = {
-    0x0E00D632, 0x1D4D89B6, 0x34F72A0C, 0x3F7AA476, 0x795293A0, 0x85CBFE4D,
-    0xAEBB5338, 0xC795F0A6, 0xD268293E, 0xDF5FFDC8, 0xE115A1C3, 0xFEBA6EBE};
+inline constexpr auto kDogAnimalTypes = std::to_array<uint32_t>(
+    {0x0FFDB5B2, 0x2EC2783A, 0x373AD87A, 0x59F5325D, 0x67D66C41, 0x714FAE8F, 0x738F36B2, 0x899E92E0,
+     0x9EB70D63, 0xB0672438, 0xB126EFB8, 0xBD2169A5, 0xDC04C5CD});
+inline constexpr auto kSnakeAnimalTypes = std::to_array<uint32_t>(
+    {0x0E00D632, 0x1D4D89B6, 0x34F72A0C, 0x3F7AA476, 0x795293A0, 0x85CBFE4D, 0xAEBB5338, 0xC795F0A6,
+     0xD268293E, 0xDF5FFDC8, 0xE115A1C3, 0xFEBA6EBE});
 
 Vector3 entityPosition(int32_t entity);
 Vector3 playerPosition();
@@ -67,6 +67,17 @@ NearbyPeds livingPedsAround(int32_t ped, float radius);
 bool isDog(int32_t entity);
 bool isSnake(int32_t entity);
 bool isDead(int32_t entity);
+
+// The maximum a ped's health is measured against: every share of health
+// and every cap of a gain asks the game with the flag 1.
+int32_t maximumHealth(int32_t ped);
+// Current health over maximumHealth, in single precision (NaN or infinity
+// for a maximum of 0). Asked by the health core and the HUD every tick; it
+// holds as long as the answers it is made of.
+float healthFraction(int32_t ped);
+// Sets the ped's health to its maximum, which a heal to full asks the game
+// for with the flag 0.
+void healToFull(int32_t ped);
 bool isInInterior(int32_t ped);
 bool isInCombat(int32_t ped);
 // The ped's step in its task sequence; -1 when it performs none.
@@ -84,6 +95,9 @@ int32_t playerLinkedEntity();
 int32_t createEntityBlip(int32_t entity, uint32_t blipKind);
 // Removes the blip when it exists; the game is handed the variable itself.
 void removeBlip(int32_t& blip);
+// The most of a name the game is given (the blip's, the ped's), in bytes;
+// a longer one is cut between UTF-8 characters.
+inline constexpr std::size_t kNameMaxBytes = 64;
 void setBlipName(int32_t blip, const char* text);
 
 }  // namespace bm

@@ -202,19 +202,30 @@ TEST_F(DangerAwarenessTest, PraiseCalmsTheDogForTheCalmTimeout) {
   EXPECT_TRUE(hinted("predator_detection"));
 }
 
-// Out of whistle range no scan runs and the timer keeps counting, so the
+TEST_F(DangerAwarenessTest, WithNoCalmTimeoutAPraisedDogStillWarns) {
+  metaChanges = {{"calmTimeout", "0"}};
+  addPredator(25.0f, 0.0f);
+  start();
+  complete(label::kPraise);
+  tick();
+  EXPECT_TRUE(session.game().runUntil([&] { return scenarioOf(dog) == kGrowl; },
+                                      kFirstScanFrames + kTurnFrames))
+      << "not calmed";
+}
+
+// Out of whistle range no scan runs and the interval's count goes on, so the
 // scan comes in the first tick the dog is back.
 TEST_F(DangerAwarenessTest, OutOfRangeTheScanWaitsWithoutResettingTheTimer) {
   addPredator(25.0f, 0.0f);
   placeDog(150.0f, 0.0f);
   start();
-  const int resets = world.timers.a.resets;
+  const uint64_t lastScan = manager().dangerScanFromMs;
   tick(3 * kFirstScanFrames);
-  EXPECT_EQ(world.timers.a.resets, resets);
+  EXPECT_EQ(manager().dangerScanFromMs, lastScan);
   EXPECT_FALSE(hinted("predator_detection"));
   placeDog(5.0f, 0.0f);
   tick();
-  EXPECT_EQ(world.timers.a.resets, resets + 1);
+  EXPECT_NE(manager().dangerScanFromMs, lastScan) << "scanned in the first tick back";
   EXPECT_TRUE(warnsWith(kGrowl));
 }
 

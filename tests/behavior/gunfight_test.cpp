@@ -16,6 +16,8 @@ constexpr uint32_t kWolfModel = 0x7A3F4C8E;
 constexpr uint32_t kWolfType = 0x4C3B2A19;
 constexpr uint32_t kHorseModel = 0x1E5F9D7B;
 constexpr uint32_t kHorseType = 0x6A5B4C3D;
+// A target lost, the next search comes within half a second.
+constexpr int kSearchPauseFrames = 500 / 33 + 2;
 
 class GunfightTest : public CompanionTest {
  public:
@@ -135,7 +137,7 @@ TEST_F(GunfightTest, TheTargetIsKeptWhileItFightsAndChangedAfterItDies) {
   tick(5);
   EXPECT_EQ(attackedBy(dog), first) << "no switch to a bandit that comes nearer";
   entity(first).dead = true;
-  tick(2);
+  tick(kSearchPauseFrames);
   EXPECT_EQ(attackedBy(dog), second);
   EXPECT_EQ(joinedLines(), 1) << "one fight";
 }
@@ -148,11 +150,11 @@ TEST_F(GunfightTest, ATargetThatStopsFightingOrLeavesTheRadiusIsLetGo) {
   tick(2);
   ASSERT_EQ(attackedBy(dog), first);
   entity(first).inCombat = false;
-  tick(2);
+  tick(kSearchPauseFrames);
   EXPECT_EQ(attackedBy(dog), second) << "a bandit that stops fighting is no target";
   entity(first).inCombat = true;
   entity(second).position = sim::Position{0.0f, 41.0f, 0.0f};
-  tick(2);
+  tick(kSearchPauseFrames);
   EXPECT_EQ(attackedBy(dog), first) << "beyond the radius, the dog turns to the one near";
 }
 
@@ -164,14 +166,14 @@ TEST_F(GunfightTest, TheEndOfTheFightSendsTheDogBackToThePlayersGroup) {
   ASSERT_EQ(attackedBy(dog), only);
   entity(dog).group = 0;
   entity(only).dead = true;
-  tick(2);
+  tick(kSearchPauseFrames);
   EXPECT_EQ(attackedBy(dog), 0) << "the combat order is ended";
   EXPECT_EQ(entity(dog).group, player().group) << "a member of the player's group again";
   const std::size_t ended = world.activity.peds[dog].endedTasks;
   tick(5);
   EXPECT_EQ(world.activity.peds[dog].endedTasks, ended) << "ended once, not every tick";
   bandit(0.0f, 12.0f);
-  tick(2);
+  tick(kSearchPauseFrames);
   EXPECT_EQ(joinedLines(), 2) << "a new fight is joined anew";
 }
 
@@ -243,8 +245,21 @@ TEST_F(GunfightTest, WithTheSettingOffAGunfightChangesNothing) {
 
 // The sim's bandits fight back, die and flee: an ambush by two, one who
 // fights to the end and one who runs when hurt, is over when both are out
-// of the fight, and the dog is back at the player's side.
-TEST_F(GunfightTest, AnAmbushByTwoBanditsEndsWithOneDeadAndOneFled) {
+// of the fight, and the dog is back at the player's side. So too when the
+// game never says the player's ped is in combat: the fight is seen from the
+// bandits.
+struct AmbushCase {
+  const char* name;
+  bool playerNeverInCombat;
+};
+void PrintTo(const AmbushCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AmbushTest : public GunfightTest, public ::testing::WithParamInterface<AmbushCase> {};
+
+TEST_P(AmbushTest, AnAmbushByTwoBanditsEndsWithOneDeadAndOneFled) {
+  world.player.neverInCombat = GetParam().playerNeverInCombat;
   const int32_t stubborn = bandit(8.0f, 6.0f);
   const int32_t timid = bandit(-10.0f, 8.0f);
   entity(timid).fleeBelowHealth = 60;
@@ -254,9 +269,43 @@ TEST_F(GunfightTest, AnAmbushByTwoBanditsEndsWithOneDeadAndOneFled) {
   EXPECT_FALSE(entity(timid).dead);
   EXPECT_FALSE(entity(timid).inCombat);
   EXPECT_LT(entity(dog).health, entity(dog).maxHealth) << "the bandits fought back";
-  tick(2);
+  tick(kSearchPauseFrames);
   EXPECT_EQ(attackedBy(dog), 0);
   EXPECT_EQ(entity(dog).group, player().group);
+  EXPECT_EQ(joinedLines(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, AmbushTest,
+                         ::testing::Values(AmbushCase{"player_in_combat", false},
+                                           AmbushCase{"only_the_bandits_say_so", true}),
+                         CaseName());
+
+// While no gunfight runs, the peds around are asked whether they fight the
+// player once a second, not every tick; a bandit who starts shooting is
+// gone for within the second.
+TEST_F(GunfightTest, WithoutACombatAnswerForThePlayerTheBanditsAreAskedOnceASecond) {
+  world.player.neverInCombat = true;
+  const int32_t bystander = addMan(6.0f, 0.0f);
+  start();
+  holdDog();
+  const auto askedAboutBystander = [&] {
+    std::size_t asked = 0;
+    for (const sim::TracedCall& call : session.game().trace()) {
+      asked +=
+          call.hash == native::IS_PED_IN_COMBAT && call.args[0] == static_cast<uint32_t>(bystander)
+              ? 1
+              : 0;
+    }
+    return asked;
+  };
+  session.game().clearTrace();
+  tick(10 * 1000 / 33);
+  EXPECT_GE(askedAboutBystander(), 9u);
+  EXPECT_LE(askedAboutBystander(), 11u);
+  EXPECT_EQ(attackedBy(dog), 0);
+  shootsAtPlayer(bystander);
+  tick(1000 / 33 + 2);
+  EXPECT_EQ(attackedBy(dog), bystander);
   EXPECT_EQ(joinedLines(), 1);
 }
 

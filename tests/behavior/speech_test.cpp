@@ -64,9 +64,9 @@ TEST_F(SpeechTest, SpeechBlockNamesTheSpeakerTwice) {
   const sim::SpokenLine& spoken = world.activity.speech[0];
   EXPECT_EQ(spoken.speaker, kPlayer);
   EXPECT_EQ(spoken.line, line);
-  const std::array<uint64_t, 7> expected = {reinterpret_cast<uintptr_t>(line), 0, 1, 0x67F3AB43,
-                                            static_cast<uint64_t>(kPlayer),    1, 1};
-  EXPECT_EQ(spoken.block, expected) << "high halves are zero";
+  const std::array<uint64_t, 8> expected = {reinterpret_cast<uintptr_t>(line), 0, 1, 0x67F3AB43,
+                                            static_cast<uint64_t>(kPlayer),    1, 1, 0};
+  EXPECT_EQ(spoken.block, expected) << "high halves and the eighth slot are zero";
 }
 
 TEST_F(SpeechTest, SequenceIsPerformedAndReleased) {

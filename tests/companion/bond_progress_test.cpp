@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "sim/companion_state.h"
 #include "support/companion_test.h"
@@ -81,8 +82,8 @@ class BondTest : public CompanionTest {
     const int32_t buck = world.entities.addPed(
         sim::Ped().model(kDeerModel).animal(kDeerType).at(0.0f, 40.0f).walking(0.0f, -0.5f));
     world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                      sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                       sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), buck));
+                      sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                       sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), buck));
     tick(2);
     complete(label::kTrack);
     tick(2);
@@ -278,11 +279,12 @@ TEST_F(BondTest, AtTheTopLevelPointsStillAddUpWithoutAnotherLevel) {
 
 struct RecordCase {
   const char* name;
-  const char* level;   // "" leaves the key out
-  const char* points;  // "" leaves the key out
-  bool corrected;
+  const char* level;                // "" leaves the key out
+  const char* points;               // "" leaves the key out
+  std::vector<std::string> logged;  // what start-up says of the values
   int levelAfter;
-  int pointsAfter;  // after one praise
+  int maxHealthAfter;  // the dog's, as restored
+  int pointsAfter;     // after one praise
 };
 void PrintTo(const RecordCase& c, std::ostream* os) {
   *os << c.name;
@@ -290,9 +292,10 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 
 class BondRecordTest : public BondTest, public ::testing::WithParamInterface<RecordCase> {};
 
-// A hand-edited level or negative points are clamped and logged once at
-// start, and the clamped values are saved with the next gain.
-TEST_P(BondRecordTest, SavedBondValuesAreReadSafely) {
+// The level is what the saved points reach: a hand-edited level that says
+// otherwise is logged and set with its health and range, and points are
+// read as written.
+TEST_P(BondRecordTest, TheLevelIsTheOneTheSavedPointsReach) {
   const RecordCase& c = GetParam();
   dogRecord.erase("bonding_level");
   if (*c.level != '\0') {
@@ -303,24 +306,53 @@ TEST_P(BondRecordTest, SavedBondValuesAreReadSafely) {
   }
   start();
   tick(5);
-  EXPECT_EQ(count("bonding values out of range in Dog.dat, corrected"), c.corrected ? 1 : 0);
+  std::vector<std::string> logged;
+  for (const std::string& line : log()) {
+    if (line.rfind("Dog.dat: 'bonding_", 0) == 0) {
+      logged.push_back(line);
+    }
+  }
+  EXPECT_EQ(logged, c.logged);
+  EXPECT_EQ(entity(dog).maxHealth, c.maxHealthAfter);
   praise();
   EXPECT_EQ(saved("bonding_level"), std::to_string(c.levelAfter));
+  EXPECT_EQ(saved("max_health"), std::to_string(c.maxHealthAfter));
   EXPECT_EQ(saved("bonding_points"), std::to_string(c.pointsAfter));
-  EXPECT_EQ(count("bonding values out of range in Dog.dat, corrected"), c.corrected ? 1 : 0);
+}
+
+std::string levelSet(const char* level, int points, int reached) {
+  return std::string("Dog.dat: 'bonding_level' is '") + level + "', but " + std::to_string(points) +
+         " bond points give level " + std::to_string(reached) +
+         ": the level, its max_health and whistling_range are set";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BondRecordTest,
-    ::testing::Values(RecordCase{"from_before_bond_levels", "1", "", false, 1, 2},
-                      RecordCase{"no_level_no_points", "", "", false, 1, 2},
-                      RecordCase{"level_above_4", "7", "10", true, 4, 12},
-                      RecordCase{"level_below_1", "0", "10", true, 1, 12},
-                      RecordCase{"negative_points", "1", "-50", true, 1, 2},
-                      RecordCase{"points_not_a_number", "2", "lots", true, 2, 2}),
+    ::testing::Values(
+        RecordCase{"from_before_bond_levels", "1", "", {}, 1, 300, 2},
+        RecordCase{"no_level_no_points", "", "", {}, 1, 300, 2},
+        RecordCase{"level_99_with_no_points", "99", "0", {levelSet("99", 0, 1)}, 1, 300, 2},
+        RecordCase{"level_below_1", "0", "10", {levelSet("0", 10, 1)}, 1, 300, 12},
+        RecordCase{"level_below_its_points", "1", "250", {levelSet("1", 250, 3)}, 3, 400, 252},
+        RecordCase{"plus_sign", "3", "+500", {}, 3, 300, 502},
+        RecordCase{"negative_points",
+                   "1",
+                   "-50",
+                   {"Dog.dat: 'bonding_points' is '-50', out of range (0 to 1e+09), set to 0"},
+                   1,
+                   300,
+                   2},
+        RecordCase{
+            "points_not_a_number",
+            "2",
+            "lots",
+            {"Dog.dat: 'bonding_points' is 'lots', not a number, set to 0", levelSet("2", 0, 1)},
+            1,
+            300,
+            2}),
     CaseName());
 
-TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimerIsNeverRead) {
+TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimeInRangeIsNotCounted) {
   dogRecord["bonding_points"] = "59";
   settingChanges["BondingProgression"] = "0";
   start();
@@ -330,9 +362,60 @@ TEST_F(BondTest, WithProgressionOffNothingIsEarnedAndTheTimerIsNeverRead) {
   for (const char* key : {"bonding_points", "bonding_level", "max_health", "whistling_range"}) {
     EXPECT_EQ(saved(key), dogRecord[key]) << key;
   }
-  EXPECT_EQ(session.game().callCount(native::GET_GAME_TIMER), 0u);
+  EXPECT_EQ(manager().bond.inRangeMs, 0u);
   EXPECT_EQ(entity(dog).maxHealth, 300);
 }
+
+// Ten minutes with progression off, then the reload key turns it on: the
+// time before is not credited in one go.
+TEST_F(BondTest, TimeWithProgressionOffIsNotCreditedWhenItIsTurnedOn) {
+  settingChanges = {{"BondingProgression", "0"}, {"ReloadSettingsKey", "F9"}};
+  start();
+  playSeconds(600);
+  std::string ini = session.folder().readFile("Brindlemoor/Brindlemoor.ini");
+  ini.replace(ini.find("BondingProgression=0"), 20, "BondingProgression=1");
+  session.folder().writeFile("Brindlemoor/Brindlemoor.ini", ini);
+  session.game().keyboardHandler()(0x78, 1, 0, 0, 0, 0, 0);  // F9
+  tick(3);
+  ASSERT_EQ(count("settings reloaded"), 1);
+  EXPECT_EQ(points(), 0);
+  playSeconds(301);
+  EXPECT_EQ(points(), 1) << "counted from the reload on";
+}
+
+// The game timer steps back or leaps once (a save loaded, the clock of the
+// machine set): the step counts as nothing, neither 4,294,967 s in range
+// (level 4 at once) nor two hours.
+struct TimerJumpCase {
+  const char* name;
+  int64_t shiftMs;
+  uint64_t mostCountedMs;
+};
+void PrintTo(const TimerJumpCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TimerJumpTest : public BondTest, public ::testing::WithParamInterface<TimerJumpCase> {};
+
+TEST_P(TimerJumpTest, AJumpOfTheGameTimerEarnsNoBondTime) {
+  start();
+  tick(10);
+  world.timers.gameTimerShiftMs = GetParam().shiftMs;
+  tick(10);
+  EXPECT_EQ(points(), 0);
+  EXPECT_EQ(saved("bonding_level"), "1");
+  EXPECT_LE(manager().bond.inRangeMs, GetParam().mostCountedMs);
+  playSeconds(301);
+  EXPECT_EQ(points(), 1) << "the count goes on from the new reading";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, TimerJumpTest,
+    ::testing::Values(TimerJumpCase{"a_second_back", -1000, 1000},
+                      TimerJumpCase{"two_hours_ahead", 7200000, 1000},
+                      // A minute is a step the game's time can take (a long wait inside a tick).
+                      TimerJumpCase{"a_minute_ahead", 60000, 62000}),
+    CaseName());
 
 // What a level-up saves is what the next start restores: a level-3 dog
 // spawned again from Dog.dat has level-3 health and whistling range.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "brindlemoor_api.h"
 #include "support/companion_test.h"
 
 namespace bm {
@@ -101,7 +102,7 @@ TEST_F(BondingTest, CompletingThePromptMakesTheDogTheCompanionAndSavesItsRecord)
   std::string record = testing::recordText(testing::huskyRecord());
   record.insert(record.find("fetch_range_max"), "bonding_points=0\n");
   EXPECT_EQ(dogDat(), record);
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 1);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_COMPANION_VALUE), 1);
   EXPECT_THAT(log(), Contains("animal bonded"));
   EXPECT_THAT(log(), Contains("tutorial seen: bond_3"));
 }
@@ -146,7 +147,7 @@ TEST_F(BondingTest, TheBondingTickRunsTheLivingCompanionStepsAtOnce) {
   tick();
   ASSERT_EQ(manager().companionPed, dog);
   EXPECT_TRUE(manager().inWhistleRange) << "the range was measured in the bonding tick";
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 100);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), 100);
   EXPECT_FALSE(world.hud.coreDisplay.empty()) << "the HUD step ran";
 }
 

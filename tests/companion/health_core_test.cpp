@@ -4,6 +4,7 @@
 #include <ostream>
 #include <regex>
 
+#include "brindlemoor_api.h"
 #include "support/companion_test.h"
 
 namespace bm {
@@ -82,13 +83,13 @@ TEST_F(HealthCoreTest, TheDrainCrossingTheThresholdHintsOnceAndSavesEachStep) {
   metaChanges["core_drain_impact"] = "0.05";
   companion(32, 300);
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 27; }, 100));
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 27);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), 27);
   tick();
   EXPECT_EQ(coreHints(), 1);
   ASSERT_TRUE(session.game().runUntil([&] { return coreOnFile() == 22; }, 100));
   tick();
   EXPECT_EQ(coreHints(), 1) << "22 is no new crossing";
-  EXPECT_EQ(world.timers.b.resets, 2);
+  EXPECT_EQ(coreOnFile(), 22) << "two drains";
 }
 
 // The crossing of the threshold, with thresholds whose product with 100 is
@@ -134,7 +135,7 @@ TEST_F(HealthCoreTest, SetUpGivesThePedTheSavedCore) {
   dogRecord["health_core"] = "64";
   start();
   ASSERT_NE(manager().companionPed, 0);
-  EXPECT_EQ(entity(manager().companionPed).values.at("KT_CMP_health_core"), 64);
+  EXPECT_EQ(entity(manager().companionPed).values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), 64);
 }
 
 TEST_F(HealthCoreTest, AnAlertedDogDoesNotRegenerateButItsCoreDrains) {
@@ -173,13 +174,13 @@ TEST_F(HealthCoreTest, OutOfWhistlingRangeNothingDrainsOrRegeneratesOrIsRefreshe
   entity(dog).position = sim::Position{0.0f, 150.0f, 0.0f};
   entity(dog).health = 100;
   tick();
-  entity(dog).values["KT_CMP_health_core"] = 55;
+  entity(dog).values[BRINDLEMOOR_HEALTH_CORE_VALUE] = 55;
   session.game().clearTrace();
   tick(static_cast<int>(3000 / session.game().frameMs()));
   EXPECT_EQ(calls(native::SET_ENTITY_HEALTH), 0u);
   EXPECT_EQ(entity(dog).health, 100);
   EXPECT_EQ(coreOnFile(), 50);
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), 55);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), 55);
 
   // Back in range, the timer that kept running drains at once.
   entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
@@ -208,11 +209,11 @@ TEST_P(CoreBoundTest, TheCoreStaysWithinZeroToAHundred) {
   dog = manager().companionPed;
   ASSERT_NE(dog, 0);
   entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), c.shownAtStart);
-  ASSERT_TRUE(session.game().runUntil([&] { return world.timers.b.resets == 1; }, 100));
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), c.shownAtStart);
+  ASSERT_TRUE(session.game().runUntil([&] { return manager().drainFromMs != 0; }, 100));
   tick();
   EXPECT_EQ(coreOnFile(), c.afterDrain);
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_health_core"), c.afterDrain);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), c.afterDrain);
 }
 
 INSTANTIATE_TEST_SUITE_P(

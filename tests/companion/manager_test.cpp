@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "storage/data_folder.h"
+#include "storage/log.h"
 #include "support/companion_test.h"
 
 namespace bm {
@@ -362,7 +364,7 @@ TEST_P(TrackableTargetTest, IsTakenWithin150UnitsWhileAlive) {
   scriptTarget(target);
   tick();
   EXPECT_EQ(manager().trackableTarget, GetParam().taken ? target : 0);
-  EXPECT_THAT(log(), Contains("received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"));
+  EXPECT_THAT(log(), Contains("received event: " BRINDLEMOOR_TRACKING_EVENT_NAME));
   EXPECT_EQ(count(log(), "trackable target is either dead or too far, skipping"),
             GetParam().taken ? 0 : 1);
   EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), GetParam().taken ? 1 : 0);
@@ -384,22 +386,24 @@ TEST_F(ManagerTest, ALaterScriptEventOverridesAnEarlierOneAndOtherNamesAreIgnore
   scriptTarget(other, "SOMEONE_ELSES_EVENT");
   tick();
   EXPECT_EQ(manager().trackableTarget, second);
-  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 2);
+  EXPECT_EQ(count(log(), "received event: " BRINDLEMOOR_TRACKING_EVENT_NAME), 2);
 }
 
 // A sender that names the aimed-at entity each time the aim moves sends the
-// same target again and again: one hint per new target.
+// same target again and again: each event is logged, one hint per new target.
 TEST_F(ManagerTest, TheSameTargetNamedAgainChangesNothing) {
   companionAt(5.0f);
   const int32_t first = world.entities.addPed(sim::Ped().at(10, 0));
   const int32_t second = world.entities.addPed(sim::Ped().at(20, 0));
-  for (int i = 0; i < 10; ++i) {
+  // Fewer than the log takes of one kind of line a minute.
+  for (int i = 0; i < kLogLinesPerKindPerMinute; ++i) {
     scriptTarget(first);
     tick();
   }
   EXPECT_EQ(manager().trackableTarget, first);
   EXPECT_EQ(count(log(), "tutorial seen: trackable_target"), 1);
-  EXPECT_EQ(count(log(), "received event: BRINDLEMOOR_SET_TRACKABLE_TARGET"), 1);
+  EXPECT_EQ(count(log(), "received event: " BRINDLEMOOR_TRACKING_EVENT_NAME),
+            kLogLinesPerKindPerMinute);
   EXPECT_EQ(helpTexts().size(), 1u);
   scriptTarget(second);
   tick(2);
@@ -482,6 +486,35 @@ TEST_F(ManagerTest, ATrackingPromptTriggeredInTheGameStartsTracking) {
   tick();
   EXPECT_EQ(count(log(), "tracking task triggered"), 1);
   EXPECT_THAT(log(), Contains("tutorial seen: tracking"));
+}
+
+// A failing step.
+
+// A saved value that only the danger scan reads, and that no check at
+// restore mended: every scan (3 s) fails on it while a cougar is near. It is
+// reported once in the minute, and the steps after the scan (the prompts,
+// the HUD meter, the script events) run in the failing ticks too.
+TEST_F(ManagerTest, AStepThatFailsAtEveryScanIsReportedOnceAndTheTickGoesOnWithout) {
+  companionAt(5.0f, true);
+  world.player.targetEntity = dog;
+  addPredator(0.0f, -30.0f);
+  direct([] { companionData->setText(dogkey::kWillAttackPredators, "yes"); });
+  const uint64_t first = world.frame + 1;
+  const int frames = static_cast<int>(60000 / session.game().frameMs());
+  tick(frames);
+  int drawn = 0;
+  for (uint64_t frame = first; frame <= world.frame; ++frame) {
+    drawn += world.hud.drawnIn(frame).empty() ? 0 : 1;
+  }
+  EXPECT_EQ(drawn, frames) << "the meter is drawn in the ticks whose scan failed too";
+  const std::string where = "Dog.dat: 'will_attack_predators' is 'yes', not a number";
+  EXPECT_EQ(count(log(), where), 1);
+  EXPECT_EQ(count(log(), "Something wrong happened"), 1);
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text,
+            "[Brindlemoor] Fatal: invalid stoi argument, check the logs for more info.");
+  tick(static_cast<int>(5000 / session.game().frameMs()));
+  EXPECT_THAT(log(), Contains(::testing::StartsWith("the last failure repeated ")));
 }
 
 }  // namespace

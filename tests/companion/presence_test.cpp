@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "brindlemoor_api.h"
 #include "storage/data_folder.h"
 #include "support/companion_test.h"
 
@@ -33,7 +34,7 @@ class PresenceTest : public testing::CompanionTest {
       ped.dead();
     }
     const int32_t marked = world.entities.addPed(ped);
-    entity(marked).values["KT_CMP_companion"] = 1;
+    entity(marked).values[BRINDLEMOOR_COMPANION_VALUE] = 1;
     return marked;
   }
   int spawnedCount() { return static_cast<int>(world.entities.spawnedPeds().size()); }
@@ -59,6 +60,36 @@ TEST_F(PresenceTest, RestoreAdoptsAMarkedLivingPedAndIgnoresAMarkedDeadOne) {
   EXPECT_EQ(entity(living).promptName, "Rex") << "the saved name is given back";
 }
 
+// A hand-edited name and a translated label of any length reach the game
+// cut, between characters: a name at 64 bytes, a label at 128.
+TEST_F(PresenceTest, LongNamesAndLabelsAreCutBetweenCharacters) {
+  std::string name = "Rex";
+  for (int i = 0; i < 5000; ++i) {
+    name += "\xC2\xB0";  // a two-byte character, its lead byte the lowest there is
+  }
+  const std::string lang = session.folder().readFile("Brindlemoor/Lang.dat");
+  const std::string stay = "interaction.stay.promptLabel=Stay";
+  ASSERT_NE(lang.find(stay + "\n"), std::string::npos);
+  session.folder().writeFile(
+      "Brindlemoor/Lang.dat",
+      std::string(lang).replace(lang.find(stay), stay.size(), stay + std::string(10000, '!')));
+  markedDog(3.0f, 0.0f);
+  dogRecord = huskyRecord(name);
+  start();
+  std::string cutName = "Rex";
+  for (int i = 0; i < 30; ++i) {
+    cutName += "\xC2\xB0";
+  }
+  EXPECT_EQ(entity(manager().companionPed).promptName, cutName);
+  bool stayFound = false;
+  for (const sim::SimPrompt& made : world.prompts.prompts) {
+    EXPECT_LE(made.label.size(), 128u) << made.label.substr(0, 20);
+    EXPECT_EQ(made.label.back() == '\xC2', false) << "no half character at the end";
+    stayFound = stayFound || made.label == "Stay" + std::string(124, '!');
+  }
+  EXPECT_TRUE(stayFound);
+}
+
 TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
   markedDog(3.0f, 0.0f, true);
   dogRecord = huskyRecord("Rex");
@@ -68,7 +99,7 @@ TEST_F(PresenceTest, RestoreSpawnsWhenOnlyADeadMarkedPedIsAround) {
   EXPECT_TRUE(ped.spawned);
   EXPECT_EQ(ped.model, kHuskyModel);
   EXPECT_EQ(ped.outfitPreset, 1);
-  EXPECT_EQ(ped.values.at("KT_CMP_companion"), 1);
+  EXPECT_EQ(ped.values.at(BRINDLEMOOR_COMPANION_VALUE), 1);
   EXPECT_EQ(ped.promptName, "Rex");
   EXPECT_NEAR(ped.position.y, 1.0f, 1e-5f) << "one unit in front of the player";
 }
@@ -103,7 +134,7 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
   EXPECT_EQ(setup.configFlags.at(154), true);
   EXPECT_EQ(ped.maxHealth, 250);
   EXPECT_EQ(ped.health, 250);
-  EXPECT_EQ(ped.values.at("KT_CMP_health_core"), 64);
+  EXPECT_EQ(ped.values.at(BRINDLEMOOR_HEALTH_CORE_VALUE), 64);
   EXPECT_FLOAT_EQ(ped.floatSettings.at(165), 5.0f);
   EXPECT_FLOAT_EQ(ped.floatSettings.at(74), 1.0f);
   EXPECT_FLOAT_EQ(manager().lastHealth, 250.0f);
@@ -111,7 +142,7 @@ TEST_F(PresenceTest, SetupMakesThePedACompanionOfThePlayer) {
 
   const auto blips = world.blips.on(dog);
   ASSERT_EQ(blips.size(), 1u);
-  EXPECT_EQ(blips[0]->name, "Dog") << "the default name, not the dog's own";
+  EXPECT_EQ(blips[0]->name, "Rex") << "the saved name, not the default";
   EXPECT_EQ(world.companion.blipModifiers.at(blips[0]->handle), std::vector<uint32_t>{194242067});
 
   EXPECT_TRUE(manager().prompts.get(PromptId::Stay)->shown());
@@ -151,6 +182,8 @@ TEST_F(PresenceTest, AVanishedCompanionIsSpawnedAgainBeforeAnyDeathTest) {
   EXPECT_EQ(manager().behavior->ped(), second);
   EXPECT_NE(manager().behavior.get(), oldBehavior);
   EXPECT_EQ(entity(second).promptName, "Rex") << "the fresh ped carries the saved name";
+  ASSERT_EQ(world.blips.on(second).size(), 1u);
+  EXPECT_EQ(world.blips.on(second)[0]->name, "Rex") << "and so does its marker";
   EXPECT_FALSE(world.blips.find(oldBlip)->exists);
   EXPECT_THAT(log(), Not(Contains("companion died")));
   EXPECT_EQ(dogDat(), recordText(huskyRecord("Rex"))) << "the record stays";
@@ -166,7 +199,7 @@ TEST_F(PresenceTest, ADeadCompanionIsClearedKeepingOnlyTheLastingKeys) {
   entity(dog).dead = true;
   tick();
   EXPECT_EQ(manager().companionPed, 0);
-  EXPECT_EQ(entity(dog).values.at("KT_CMP_companion"), 0);
+  EXPECT_EQ(entity(dog).values.at(BRINDLEMOOR_COMPANION_VALUE), 0);
   EXPECT_FALSE(world.blips.find(blip)->exists);
   EXPECT_EQ(dogDat(),
             "fetch_range_max=70\nfetch_range_min=20\nhealth_core=40\npreset_index=1\n"

@@ -24,6 +24,7 @@
 #include "sim/replay/replay_host.h"
 #include "sim/replay/replay_pictures.h"
 #include "sim/replay/replay_writer.h"
+#include "storage/file_access.h"
 #include "storage/settings.h"
 #include "support/case_name.h"
 #include "support/plugin_test.h"
@@ -47,6 +48,27 @@ std::map<std::string, std::string> recordingsIn(sim::GameFolder& folder) {
   return files;
 }
 
+// Each `key=value` line of `lines` set in the data folder's settings file:
+// the key's line replaced where the file has one (a second line of a key is
+// reported as a problem), else added.
+void setSettings(sim::GameFolder& folder, const std::string& lines) {
+  const std::string ini = "Brindlemoor/Brindlemoor.ini";
+  std::string content = folder.readFile(ini);
+  forEachLine(lines, [&content](std::string_view line) {
+    if (line.empty()) {
+      return;
+    }
+    const std::string key = "\n" + std::string(line.substr(0, line.find('=') + 1));
+    const std::size_t at = content.find(key);
+    if (at == std::string::npos) {
+      content.append("\n").append(line).append("\n");
+    } else {
+      content.replace(at + 1, content.find('\n', at + 1) - at - 1, line);
+    }
+  });
+  folder.writeFile(ini, content);
+}
+
 struct Played {
   std::map<std::string, std::string> recordings;
   std::vector<sim::TracedCall> trace;
@@ -61,8 +83,7 @@ Played playSession(const std::string& settings, int ticks,
   sim::PluginSession session;
   testing::failOnSimFault(session.game());
   sim::installSavedHusky(session.folder(), BM_DATA_DIR);
-  const std::string ini = "Brindlemoor/Brindlemoor.ini";
-  session.folder().writeFile(ini, session.folder().readFile(ini) + "\n" + settings);
+  setSettings(session.folder(), settings);
   sim::World& world = session.world();
   sim::defineHusky(world);
   world.entities.player().inventory = sim::kPlayerInventory;
@@ -432,8 +453,7 @@ TEST(FailedStartUpRecordingTest, IsRecordedToTheUnloadAndReplaysIdentical) {
   testing::failOnSimFault(session.game());
   session.folder().installDataFolder(BM_DATA_DIR);
   session.folder().remove("Brindlemoor/Lang.dat");
-  const std::string ini = "Brindlemoor/Brindlemoor.ini";
-  session.folder().writeFile(ini, session.folder().readFile(ini) + "\nRecordSession=1\n");
+  setSettings(session.folder(), "RecordSession=1");
   session.start();
   ASSERT_TRUE(session.game().scriptEnded());
   session.game().runFrames(5);
@@ -454,8 +474,7 @@ TEST(RecordingFilesTest, OnlyTheLastFiveAreKept) {
   sim::PluginSession session;
   testing::failOnSimFault(session.game());
   session.folder().installDataFolder(BM_DATA_DIR);
-  const std::string ini = "Brindlemoor/Brindlemoor.ini";
-  session.folder().writeFile(ini, session.folder().readFile(ini) + "\nRecordSession=1\n");
+  setSettings(session.folder(), "RecordSession=1");
   for (int day = 1; day <= 7; ++day) {
     session.folder().writeFile("Brindlemoor-2024030" + std::to_string(day) + "-120000.replay", "");
   }
@@ -476,8 +495,7 @@ TEST(RecordingFilesTest, OnlyTheLastFiveAreKept) {
 TEST(DemoRecordingTest, TheDemoSessionReplaysIdentical) {
   sim::GameFolder data;
   data.installDataFolder(BM_DATA_DIR);
-  data.writeFile("Brindlemoor/Brindlemoor.ini",
-                 data.readFile("Brindlemoor/Brindlemoor.ini") + "\nRecordSession=1\n");
+  setSettings(data, "RecordSession=1");
   sim::demo::RunOptions options;
   options.dataFolder = data.root() / "Brindlemoor";
   const sim::demo::SessionRecord record =

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "host/host_api.h"
 #include "host/messages.h"
@@ -47,9 +48,9 @@ TEST_F(SpineTest, StartUpWaitsHalfASecondThenWritesTheBannerAndRegistersValueNam
   EXPECT_EQ(session.folder().readFile("Brindlemoor.previous.log"), "left over from the last run\n")
       << "the last session's log is kept";
   ASSERT_EQ(world.entityValues.names.size(), 2u);
-  EXPECT_EQ(world.entityValues.names[0].name, "KT_CMP_companion");
-  EXPECT_EQ(world.entityValues.names[0].type, 3);
-  EXPECT_EQ(world.entityValues.names[1].name, "KT_CMP_health_core");
+  EXPECT_EQ(world.entityValues.names[0].name, BRINDLEMOOR_COMPANION_VALUE);
+  EXPECT_EQ(world.entityValues.names[0].type, BRINDLEMOOR_VALUE_TYPE);
+  EXPECT_EQ(world.entityValues.names[1].name, BRINDLEMOOR_HEALTH_CORE_VALUE);
   EXPECT_TRUE(world.ui.notifications.empty());
 }
 
@@ -126,11 +127,11 @@ class RepeatedFailureTest : public SpineTest {
   std::string failing;
 };
 
-TEST_F(RepeatedFailureTest, IsReportedOnceAndItsRepeatsCountedWhenItStops) {
+TEST_F(RepeatedFailureTest, IsReportedOnceAndItsRepeatsCountedWithinAMinuteAfterItStops) {
   failing = "value names are full";
   session.game().runFrames(91);
   failing.clear();
-  session.game().runFrames(5);
+  session.game().runFrames(framesPerMinute());
   EXPECT_THAT(session.logMessages(),
               ElementsAre("Something wrong happened", fatal("value names are full"),
                           "the last failure repeated 90 times"));
@@ -150,19 +151,38 @@ TEST_F(RepeatedFailureTest, GoingOnItIsCountedOnceAMinute) {
   EXPECT_EQ(world.ui.notifications.size(), 1u);
 }
 
-TEST_F(RepeatedFailureTest, ANewDescriptionIsReportedInFullAndEndsTheCount) {
+// A kind is reported in full once in a session, whatever came between;
+// each kind's repeats are counted apart.
+TEST_F(RepeatedFailureTest, EachKindIsReportedInFullOnceASession) {
   failing = "first";
   session.game().runFrames(10);
   failing = "second";
   session.game().runFrames(10);
   failing = "first";
   session.game().runFrames(1);
-  EXPECT_THAT(
-      session.logMessages(),
-      ElementsAre("Something wrong happened", fatal("first"), "the last failure repeated 9 times",
-                  "Something wrong happened", fatal("second"), "the last failure repeated 9 times",
-                  "Something wrong happened", fatal("first")));
-  EXPECT_EQ(world.ui.notifications.size(), 3u);
+  failing.clear();
+  session.game().runFrames(framesPerMinute());
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal("first"), "Something wrong happened",
+                          fatal("second"), "the failure \"first\" repeated 10 times",
+                          "the last failure repeated 9 times"));
+  EXPECT_EQ(world.ui.notifications.size(), 2u);
+}
+
+// Clean ticks between the failures (a step that reads the value every few
+// seconds) neither end the count nor bring the full report back.
+TEST_F(RepeatedFailureTest, CleanTicksBetweenRepeatsDoNotBringTheReportBack) {
+  for (int i = 0; i < 20; ++i) {
+    failing = "value names are full";
+    session.game().runFrames(1);
+    failing.clear();
+    session.game().runFrames(90);  // 3 s
+  }
+  session.game().runFrames(framesPerMinute());
+  EXPECT_THAT(session.logMessages(),
+              ElementsAre("Something wrong happened", fatal("value names are full"),
+                          "the last failure repeated 19 times"));
+  EXPECT_EQ(world.ui.notifications.size(), 1u);
 }
 
 TEST_F(SpineTest, TheKeyboardHandlerCallsNoNative) {
@@ -191,7 +211,8 @@ struct BadValueCase {
 const BadValueCase* badValue = nullptr;
 
 void readBadValueScript() {
-  // Start-up itself reads "model" when it restores the saved companion.
+  // No record holds a model, so start-up restores nothing and checks none
+  // of the values: the script's read is the first.
   bool started = false;
   runGuarded([&started] { started = startUp(); });
   if (started) {
@@ -220,10 +241,7 @@ TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
   EXPECT_EQ(log[log.size() - 3], GetParam().where);
   EXPECT_EQ(log[log.size() - 2], "Something wrong happened");
   EXPECT_EQ(log.back(), fatal);
-  // A saved model is read by start-up's restore too, which reports it and
-  // lets the plug-in run on; the script's own read then reports it again.
-  ASSERT_FALSE(world.ui.notifications.empty());
-  EXPECT_LE(world.ui.notifications.size(), 2u);
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
   for (const auto& notification : world.ui.notifications) {
     EXPECT_EQ(notification.text, fatal);
   }
@@ -232,13 +250,13 @@ TEST_P(BadValueTest, IsReportedByTheTickGuardWithTheStandardText) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BadValueTest,
     ::testing::Values(
-        BadValueCase{"ModelThatIsNoNumber", "Dog.dat", "model=abc\n",
-                     [] { return static_cast<float>(companionData->getInt("model")); },
-                     "invalid stoi argument", "Dog.dat: 'model' is 'abc', not a number"},
-        BadValueCase{"ModelOutOfRange", "Dog.dat", "model=99999999999\n",
-                     [] { return static_cast<float>(companionData->getInt("model")); },
+        BadValueCase{"IntegerThatIsNoNumber", "Dog.dat", "preset_index=abc\n",
+                     [] { return static_cast<float>(companionData->getInt("preset_index")); },
+                     "invalid stoi argument", "Dog.dat: 'preset_index' is 'abc', not a number"},
+        BadValueCase{"IntegerOutOfRange", "Dog.dat", "preset_index=99999999999\n",
+                     [] { return static_cast<float>(companionData->getInt("preset_index")); },
                      "stoi argument out of range",
-                     "Dog.dat: 'model' is '99999999999', out of range"},
+                     "Dog.dat: 'preset_index' is '99999999999', out of range"},
         BadValueCase{"FlagThatIsNoNumber", "Dog.dat", "will_attack_predators=yes\n",
                      [] { return companionData->getBool("will_attack_predators") ? 1.0f : 0.0f; },
                      "invalid stoi argument",

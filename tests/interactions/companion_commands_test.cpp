@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/companion_state.h"
 #include "support/companion_test.h"
 
@@ -237,8 +238,8 @@ TEST_P(NewOrderTest, ANewOrderEndsTheTrackingTask) {
   const int32_t man = addMan(10.0f, 0.0f);
   start();
   world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), quarry));
   tick(2);
   complete(label::kTrack);
   tick();
@@ -307,12 +308,18 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   start();
   ASSERT_EQ(world.companion.setups[dog].invincible, GetParam().invincible);
   world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                    sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                     sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), quarry));
+                    sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                     sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), quarry));
   tick(2);
   ASSERT_TRUE(shown(label::kTrack));
+  // On Track's control, Dismiss waits until the quarry is too near to track.
+  ASSERT_FALSE(shown(label::kDismiss));
+  entity(quarry).position = sim::Position{-10.0f, 0.0f, 0.0f};
+  tick();
+  ASSERT_TRUE(shown(label::kDismiss));
   complete(label::kDismiss);
   tick();
+  entity(quarry).position = sim::Position{-60.0f, 0.0f, 0.0f};
   EXPECT_TRUE(logged("companion dismissed"));
   EXPECT_TRUE(logged("companion has been cleared"));
   ASSERT_FALSE(world.interactions.started.empty());
@@ -325,7 +332,7 @@ TEST_P(DismissTest, TheDismissedDogIsReleasedAndForgotten) {
   EXPECT_EQ(world.companion.setups[dog].relationshipValue,
             static_cast<int32_t>(sim::joaat("REL_WILD_ANIMAL")));
   EXPECT_EQ(world.commands.released, std::vector<int32_t>{dog});
-  EXPECT_EQ(entity(dog).values["KT_CMP_companion"], 0);
+  EXPECT_EQ(entity(dog).values[BRINDLEMOOR_COMPANION_VALUE], 0);
   EXPECT_FALSE(world.companion.setups[dog].invincible);
   EXPECT_EQ(dogDat().find("model="), std::string::npos);
   EXPECT_EQ(dogDat().find("name="), std::string::npos);
@@ -363,7 +370,7 @@ TEST_P(RenameTest, ATypedNameIsCleanedAndGivenEverywhere) {
   complete(label::kRename);
   tick(4);
   ASSERT_GE(world.keyboard.opens, 1);
-  EXPECT_EQ(world.keyboard.initialText, "Dog");
+  EXPECT_EQ(world.keyboard.initialText, "Rex") << "the dog's current name";
   EXPECT_EQ(world.keyboard.maxLength, 20);
 
   if (!GetParam().kept) {

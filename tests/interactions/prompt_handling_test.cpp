@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "sim/companion_state.h"
 #include "sim/natives.h"
 #include "support/companion_test.h"
@@ -24,8 +25,8 @@ class PromptHandlingTest : public CompanionTest {
   // the prompts, so the track prompt answers a tick later.
   void offerTrackable(int32_t target) {
     world.events.post(sim::kScriptEventQueue, session.game().frame() + 1,
-                      sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"),
-                                       sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET"), target));
+                      sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME),
+                                       sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME), target));
     tick(2);
   }
   bool saidAny(const std::string& fragment) const {
@@ -179,12 +180,18 @@ TEST_F(PromptHandlingTest, ABusyPlayerSeesTheCommandsButCannotUseThem) {
   ASSERT_TRUE(usable(label::kAttack));
   world.commands.busyPeds.insert(sim::kPlayerPedHandle);
   tick();
-  for (const char* disabled :
-       {label::kPraise, label::kStay, label::kDismiss, label::kTrack, label::kAttack}) {
+  for (const char* disabled : {label::kPraise, label::kStay, label::kTrack, label::kAttack}) {
     EXPECT_TRUE(shown(disabled)) << disabled;
     EXPECT_FALSE(usable(disabled)) << disabled;
   }
   EXPECT_TRUE(usable(label::kRename)) << "never disabled by the busy test";
+  // Dismiss shares Track's control; with the quarry too near to track it
+  // comes back, disabled too.
+  EXPECT_FALSE(shown(label::kDismiss));
+  entity(quarry).position = sim::Position{0.0f, 10.0f, 0.0f};
+  tick();
+  EXPECT_TRUE(shown(label::kDismiss));
+  EXPECT_FALSE(usable(label::kDismiss));
 
   complete(label::kStay);
   tick();

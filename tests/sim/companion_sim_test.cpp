@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "brindlemoor_api.h"
 #include "host/native.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
@@ -45,7 +46,7 @@ TEST_F(CompanionSimTest, EventsAnswerInTheirFrameAndDeliverDataOnlyForTheirSlotC
 
 TEST_F(CompanionSimTest, AScriptEventPacksTheNameHashAndTheTargetInTheFirstSlot) {
   const sim::SimEvent event = sim::scriptEvent(1, 0xAABBCCDD, 0x2001);
-  ASSERT_EQ(event.slots.size(), 50u);
+  ASSERT_EQ(event.slots.size(), std::size_t{BRINDLEMOOR_EVENT_SLOTS});
   EXPECT_EQ(event.slots[0], 0x00002001AABBCCDDull);
   EXPECT_EQ(event.slots[1], 0u);
 }
@@ -53,25 +54,28 @@ TEST_F(CompanionSimTest, AScriptEventPacksTheNameHashAndTheTargetInTheFirstSlot)
 // Another script's event, sent with the game's native, is read on the
 // script queue in the next frame with the slots it was sent.
 TEST_F(CompanionSimTest, ASentScriptEventArrivesOnTheScriptQueueNextFrame) {
-  uint64_t data[50] = {};
+  uint64_t data[BRINDLEMOOR_EVENT_SLOTS] = {};
   data[0] = 0x00002001AABBCCDDull;
   int32_t everyone = -1;
-  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 1, bm::gameReadsSlots(data, 50), 50, 0,
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, BRINDLEMOOR_EVENT_QUEUE,
+             bm::gameReadsSlots(data, BRINDLEMOOR_EVENT_SLOTS), BRINDLEMOOR_EVENT_SLOTS, 0,
              bm::gameReads(&everyone));
   EXPECT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 1), 0)
       << "not in the frame it was sent";
   game.runFrames(1);
   ASSERT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 1), 1);
   EXPECT_EQ(bm::invoke<uint32_t>(native::GET_EVENT_AT_INDEX, 1, 0),
-            sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"));
-  uint64_t slots[50] = {};
-  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 1, 0, bm::gameWritesSlots(slots, 50), 50));
+            sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME));
+  uint64_t slots[BRINDLEMOOR_EVENT_SLOTS] = {};
+  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 1, 0,
+                               bm::gameWritesSlots(slots, BRINDLEMOOR_EVENT_SLOTS),
+                               BRINDLEMOOR_EVENT_SLOTS));
   EXPECT_EQ(slots[0], data[0]);
   EXPECT_TRUE(faults.empty());
-  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 0, bm::gameReadsSlots(data, 50), 50, 0,
-             bm::gameReads(&everyone));
-  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 1, bm::gameReadsSlots(data, 50), 65, 0,
-             bm::gameReads(&everyone));
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 0, bm::gameReadsSlots(data, BRINDLEMOOR_EVENT_SLOTS),
+             BRINDLEMOOR_EVENT_SLOTS, 0, bm::gameReads(&everyone));
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, BRINDLEMOOR_EVENT_QUEUE,
+             bm::gameReadsSlots(data, BRINDLEMOOR_EVENT_SLOTS), 65, 0, bm::gameReads(&everyone));
   ASSERT_EQ(faults.size(), 2u) << "the game queue, and more slots than any script sends";
   EXPECT_NE(faults[0].find("script events go on queue 1"), std::string::npos);
   EXPECT_NE(faults[1].find("1 to 64 slots, got 65"), std::string::npos);
@@ -92,22 +96,24 @@ TEST_F(CompanionSimTest, AGroupIsCreatedLedAndJoined) {
 
 TEST_F(CompanionSimTest, EntityValuesNeedARegisteredName) {
   const int32_t dog = world.entities.addPed(sim::Ped());
-  bm::invoke(native::DECOR_REGISTER, "KT_CMP_companion", 3);
-  bm::invoke(native::DECOR_SET_INT, dog, "KT_CMP_companion", 1);
-  EXPECT_EQ(bm::invoke<int32_t>(native::DECOR_GET_INT, dog, "KT_CMP_companion"), 1);
+  bm::invoke(native::DECOR_REGISTER, BRINDLEMOOR_COMPANION_VALUE, BRINDLEMOOR_VALUE_TYPE);
+  bm::invoke(native::DECOR_SET_INT, dog, BRINDLEMOOR_COMPANION_VALUE, 1);
+  EXPECT_EQ(bm::invoke<int32_t>(native::DECOR_GET_INT, dog, BRINDLEMOOR_COMPANION_VALUE), 1);
   EXPECT_TRUE(faults.empty());
   bm::invoke(native::DECOR_SET_INT, dog, "KT_CMP_other", 1);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("was never registered"), std::string::npos);
 }
 
-TEST_F(CompanionSimTest, TheIntervalTimersCountGameMillisecondsFromTheirLastReset) {
+// Answered only for another script: the plug-in calls neither.
+TEST_F(CompanionSimTest, TheThreadTimersCountGameMillisecondsFromTheirLastReset) {
+  sim::registerThreadTimerNatives(game.natives(), world);
   struct Timer {
     uint64_t get;
     uint64_t set;
   };
-  for (const Timer timer :
-       {Timer{native::TIMERB, native::SETTIMERB}, Timer{native::TIMERA, native::SETTIMERA}}) {
+  for (const Timer timer : {Timer{sim::thread_timer::kTimerB, sim::thread_timer::kSetTimerB},
+                            Timer{sim::thread_timer::kTimerA, sim::thread_timer::kSetTimerA}}) {
     const auto before = bm::invoke<int32_t>(timer.get);
     game.runFrames(3);
     EXPECT_EQ(bm::invoke<int32_t>(timer.get), before + 3 * static_cast<int32_t>(game.frameMs()));

@@ -26,6 +26,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "brindlemoor_api.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
@@ -56,8 +57,24 @@ constexpr uint32_t kLostDog = 0x5A0C0FFE;
 
 constexpr std::size_t kMaxLivePrompts = 64;
 constexpr std::size_t kMaxOpenSequences = 8;
-// Heap growth allowed from the first session's end to any later one's.
+// Heap growth allowed from the first session's end to any later one's, so
+// that a runaway stops the run early.
 constexpr std::size_t kHeapSlackBytes = 4u << 20;
+// The heap in use may grow by this much a session, from the first
+// session's end to the last one's, in a run of enough sessions to tell a
+// leak from a session's own ups and downs (a few KB either way). The
+// plug-in's own blocks left by its unloads are held to it from the first
+// session on, beyond what MinGW's strtod keeps in a cache of its own that
+// nothing frees (big numbers for long digit strings: 160 or 288 bytes in
+// a few sessions of 50).
+constexpr long long kHeapBytesPerSession = 1024;
+constexpr int kSessionsForHeapTrend = 20;
+constexpr long long kNumberCacheBytes = 4096;
+// Under Wine the committed memory follows the C library heap's committed
+// pages as well: its high-water mark and its fragmentation, which rise
+// over the first sessions and then move within about 64 KB (100 to 350 KB
+// above the first session's in all).
+constexpr std::size_t kCommittedSlackBytes = 1u << 20;
 // Saves of Dog.dat a session may make besides drain steps and inputs
 // (restore's repair, the companion's death or vanishing, ...).
 constexpr long kSessionSaveSlack = 16;
@@ -68,12 +85,35 @@ std::size_t heapInUse() {
 #if defined(BM_SOAK_ASAN)
   return __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
-  // The process's committed memory: the plug-in's heap is the process heap.
+  // Every block in use in the process's heaps: the C library's (the
+  // plug-in's, the host's and the soak's blocks) and the loader's.
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  std::size_t bytes = 0;
+  for (DWORD i = 0; i < count && i < 64; ++i) {
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+        bytes += entry.cbData;
+      }
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return bytes;
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The process's committed memory; 0 where it is not measured.
+std::size_t committedMemory() {
+#if defined(_WIN32)
   PROCESS_MEMORY_COUNTERS counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
   return counters.PagefileUsage;
 #else
-  return mallinfo2().uordblks;
+  return 0;
 #endif
 }
 
@@ -123,6 +163,12 @@ class Soak {
     const long epochTicks = std::clamp(ticks_ / 4, 1000L, 20000L);
     std::map<std::string, std::string> files = firstFiles();
     std::size_t firstHeap = 0;
+    std::size_t heap = 0;
+    std::size_t firstCommitted = 0;
+    std::size_t highestCommitted = 0;
+    std::size_t committed = 0;
+    long long leftByUnloads = 0;
+    int sessions = 0;
     long done = 0;
     for (int epoch = 0; done < ticks_; ++epoch) {
       const long length = std::min(epochTicks, ticks_ - done);
@@ -132,23 +178,63 @@ class Soak {
         return 1;
       }
       done += length;
-      const std::size_t heap = heapInUse();
+      sessions = epoch + 1;
+      heap = heapInUse();
+      committed = committedMemory();
+      highestCommitted = std::max(highestCommitted, committed);
+      const long long left = plugin_.leftByUnload();
+      std::printf("soak: session %d done, %ld ticks in all, heap %zu bytes", epoch, done, heap);
+      if (committed != 0) {
+        std::printf(", committed %zu bytes", committed);
+      }
+      if (left >= 0) {
+        std::printf(", left by the plug-in's unload %lld bytes", left);
+      }
+      std::printf("\n");
+      std::string grew;
       if (epoch == 0) {
         firstHeap = heap;
+        firstCommitted = committed;
       } else if (heap > firstHeap + kHeapSlackBytes) {
-        std::printf(
-            "soak: FAILED: the heap grew from %zu to %zu bytes by session %d\n"
-            "soak: seed %llu reproduces it\n",
-            firstHeap, heap, epoch, static_cast<unsigned long long>(seed_));
+        grew = "the heap grew from " + std::to_string(firstHeap) + " to " + std::to_string(heap) +
+               " bytes";
+      } else if (committed > firstCommitted + kCommittedSlackBytes) {
+        grew = "the committed memory grew from " + std::to_string(firstCommitted) + " to " +
+               std::to_string(committed) + " bytes";
+      }
+      leftByUnloads += std::max(left, 0LL);
+      if (leftByUnloads > kNumberCacheBytes + kHeapBytesPerSession * sessions) {
+        grew = "the plug-in's unloads left " + std::to_string(leftByUnloads) +
+               " bytes of their own on the heap";
+      }
+      if (!grew.empty()) {
+        std::printf("soak: FAILED: %s in session %d\nsoak: seed %llu reproduces it\n", grew.c_str(),
+                    epoch, static_cast<unsigned long long>(seed_));
         return 1;
       }
-      std::printf("soak: session %d done, %ld ticks in all, heap %zu bytes\n", epoch, done, heap);
+      std::fflush(stdout);
+    }
+    if (!checkHeapTrend(sessions, firstHeap, heap)) {
+      return 1;
+    }
+    if (plugin_.leftByUnload() >= 0) {
+      std::printf(
+          "soak: the plug-in's unloads left %lld bytes of their own on the heap: %lld a session "
+          "(at most %lld)\n",
+          leftByUnloads, leftByUnloads / sessions, kHeapBytesPerSession);
+    }
+    if (committed != 0) {
+      std::printf(
+          "soak: committed memory %zu bytes after the first session, %zu after the last, %zu at "
+          "the highest\n",
+          firstCommitted, committed, highestCommitted);
     }
     std::printf(
-        "soak: %ld ticks clean; %ld events, %ld prompt inputs, %ld keyboard answers, "
+        "soak: %ld ticks clean; %ld events, %ld calls of the plug-in's functions, "
+        "%ld prompt inputs, %ld keyboard answers, "
         "%ld animals added, %ld companions set up, one present at %ld of the checks, %ld saves "
         "refused by the files; %ld sessions of drawn values, largest log %zu bytes; seed %llu\n",
-        ticks_, events_, promptInputs_, keyboardAnswers_, spawned_, companions_,
+        ticks_, events_, apiCalls_, promptInputs_, keyboardAnswers_, spawned_, companions_,
         ticksWithCompanion_, failedSaves_, drawnSessions_, largestLog_,
         static_cast<unsigned long long>(seed_));
     return 0;
@@ -168,6 +254,28 @@ class Soak {
         std::to_string(static_cast<int32_t>(kHuskyModel)) +
         "\nname=Rex\npreset_index=1\nwhistling_range=100\nwill_attack_predators=1\n";
     return files;
+  }
+
+  // The heap's growth a session from the first session's end to the last
+  // one's, printed; held once the run has enough sessions.
+  bool checkHeapTrend(int sessions, std::size_t first, std::size_t last) {
+    if (sessions < 2) {
+      return true;
+    }
+    const long long perSession =
+        (static_cast<long long>(last) - static_cast<long long>(first)) / (sessions - 1);
+    std::printf(
+        "soak: heap %zu bytes after the first session, %zu after the last: %+lld bytes a "
+        "session (at most %lld, held from %d sessions on)\n",
+        first, last, perSession, kHeapBytesPerSession, kSessionsForHeapTrend);
+    if (sessions >= kSessionsForHeapTrend && perSession > kHeapBytesPerSession) {
+      std::printf(
+          "soak: FAILED: the heap grew by %lld bytes a session over %d sessions\n"
+          "soak: seed %llu reproduces it\n",
+          perSession, sessions, static_cast<unsigned long long>(seed_));
+      return false;
+    }
+    return true;
   }
 
   bool fail(std::string why) {
@@ -214,12 +322,13 @@ class Soak {
     world_->entities.player().inventory = sim::kPlayerInventory;
     live_.clear();
     gone_.clear();
+    apiRunning_ = false;
     // Now and then the companion's ped still stands near the player, to be
     // adopted; otherwise it is spawned.
     if (chance(0.5)) {
       const int32_t dog =
           world_->entities.addPed(sim::Ped().model(kHuskyModel).animal(kHuskyType).at(3.0f, 1.0f));
-      world_->entities.get(dog).values["KT_CMP_companion"] = 1;
+      world_->entities.get(dog).values[BRINDLEMOOR_COMPANION_VALUE] = 1;
       live_.push_back(dog);
     }
 
@@ -237,6 +346,9 @@ class Soak {
         stir();
       } else {
         calm();
+      }
+      if (!quiet && chance(0.01) && !callApi()) {
+        return false;
       }
       session.game().runFrames(1);
       if (!simFault.empty()) {
@@ -291,12 +403,103 @@ class Soak {
   int32_t companion() const {
     // The ped the plug-in marked as its companion, as the game knows it.
     for (const sim::Entity& entity : world_->entities.all()) {
-      const auto mark = entity.values.find("KT_CMP_companion");
+      const auto mark = entity.values.find(BRINDLEMOOR_COMPANION_VALUE);
       if (entity.exists && !entity.dead && mark != entity.values.end() && mark->second == 1) {
         return entity.handle;
       }
     }
     return 0;
+  }
+
+  // Another script's call of one of the plug-in's functions, with any
+  // arguments: each answers as brindlemoor_api.h says, and an info read is
+  // one the plug-in could have written, filled no further than it says.
+  bool callApi() {
+    const BrindlemoorApi api = plugin_.api();
+    ++apiCalls_;
+    // Start-up may still wait for the saved dog's model: until the plug-in
+    // first answers as running, it may answer that it does not run yet.
+    const auto queued = [this](int32_t result) {
+      if (result == BRINDLEMOOR_REFUSED_NOT_RUNNING) {
+        return !apiRunning_;
+      }
+      apiRunning_ = true;
+      return result == BRINDLEMOOR_ACCEPTED || result == BRINDLEMOOR_REFUSED_NO_COMPANION ||
+             result == BRINDLEMOOR_REFUSED_QUEUE_FULL || result == BRINDLEMOOR_REFUSED_BUSY;
+    };
+    switch (between(0, 3)) {
+      case 0: {
+        const int32_t order = between(-1, 4);
+        const int32_t result = api.order(order);
+        const bool known =
+            order >= BRINDLEMOOR_ORDER_FOLLOW && order <= BRINDLEMOOR_ORDER_CALL_BACK;
+        if (known ? !queued(result) : result != BRINDLEMOOR_REFUSED_BAD_ARGUMENT) {
+          return fail("order " + std::to_string(order) + " answered " + std::to_string(result));
+        }
+        return true;
+      }
+      case 1: {
+        const int32_t target = chance(0.1) ? 0 : anyHandle();
+        const int32_t result = api.setTrackableTarget(target);
+        if (target == 0 ? result != BRINDLEMOOR_REFUSED_BAD_ARGUMENT : !queued(result)) {
+          return fail("a trackable target " + std::to_string(target) + " answered " +
+                      std::to_string(result));
+        }
+        return true;
+      }
+      case 2: {
+        const int32_t ped = api.getCompanion();
+        if (ped != 0 && world_->entities.find(ped) == nullptr) {
+          return fail("the companion is " + std::to_string(ped) + ", a ped the game never had");
+        }
+        return true;
+      }
+      default:
+        return checkInfo(api, queued,
+                         static_cast<uint32_t>(between(0, sizeof(BrindlemoorCompanionInfo) + 16)));
+    }
+  }
+
+  template <class Queued>
+  bool checkInfo(const BrindlemoorApi& api, Queued queued, uint32_t size) {
+    constexpr unsigned char kUntouched = 0xAB;
+    std::array<unsigned char, sizeof(BrindlemoorCompanionInfo) + 16> bytes;
+    bytes.fill(kUntouched);
+    BrindlemoorCompanionInfo info;
+    const int32_t result =
+        api.getCompanionInfo(reinterpret_cast<BrindlemoorCompanionInfo*>(bytes.data()), size);
+    std::memcpy(&info, bytes.data(), sizeof info);
+    const std::string what = "the info for size " + std::to_string(size) + " ";
+    const std::size_t filled = result == BRINDLEMOOR_REFUSED_BAD_ARGUMENT
+                                   ? 0
+                                   : std::min<std::size_t>(info.size, bytes.size());
+    const bool untouched =
+        std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(filled), bytes.end(),
+                    [](unsigned char b) { return b == kUntouched; });
+    if (size < BRINDLEMOOR_COMPANION_INFO_MIN_SIZE) {
+      return result == BRINDLEMOOR_REFUSED_BAD_ARGUMENT && untouched ? true
+                                                                     : fail(what + "was written");
+    }
+    if (info.size > size || info.size < BRINDLEMOOR_COMPANION_INFO_MIN_SIZE || !untouched) {
+      return fail(what + "filled " + std::to_string(info.size) + " bytes or more");
+    }
+    if (result != BRINDLEMOOR_ACCEPTED) {
+      const bool none = result != BRINDLEMOOR_REFUSED_QUEUE_FULL && queued(result) && info.ped == 0;
+      return none ? true : fail(what + "answered " + std::to_string(result));
+    }
+    queued(result);
+    if (info.size < sizeof info) {
+      return true;  // the short ones: their fields are the whole one's
+    }
+    const bool named = std::memchr(info.name, '\0', sizeof info.name) != nullptr;
+    if (info.ped == 0 || info.bondLevel < 1 || info.bondLevel > 4 || info.bondPoints < 0 ||
+        info.healthCore < 0 || info.healthCore > 100 ||
+        info.activity < BRINDLEMOOR_ACTIVITY_FOLLOWING ||
+        info.activity > BRINDLEMOOR_ACTIVITY_TRACKING ||
+        (info.inWhistleRange != 0 && info.inWhistleRange != 1) || !named) {
+      return fail(what + "holds a value out of its range");
+    }
+    return true;
   }
 
   // A handle as a careless event or script would name it.
@@ -389,10 +592,10 @@ class Soak {
     ++events_;
     if (chance(0.2)) {
       // The cross-script event, for this plug-in or another.
-      const uint32_t name = chance(0.7) ? sim::joaat("BRINDLEMOOR_SET_TRACKABLE_TARGET")
+      const uint32_t name = chance(0.7) ? sim::joaat(BRINDLEMOOR_TRACKING_EVENT_NAME)
                                         : static_cast<uint32_t>(between(INT32_MIN, INT32_MAX));
       sim::SimEvent event =
-          sim::scriptEvent(sim::joaat("EVENT_NETWORK_SCRIPT_EVENT"), name, anyHandle());
+          sim::scriptEvent(sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME), name, anyHandle());
       if (chance(0.1)) {
         event.slots.resize(static_cast<std::size_t>(between(0, 60)));
       }
@@ -703,6 +906,8 @@ class Soak {
   long tick_ = 0;
   std::string failure_;
   long events_ = 0;
+  long apiCalls_ = 0;
+  bool apiRunning_ = false;  // the plug-in answered as running in this session
   long promptInputs_ = 0;
   long keyboardAnswers_ = 0;
   long spawned_ = 0;

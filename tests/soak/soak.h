@@ -1,6 +1,7 @@
 // The plug-in played in a seeded random world for a long time: animals come,
 // move, die and vanish, the companion among them; game and script events of
-// every type arrive with random data and bogus handles; prompts are
+// every type arrive with random data and bogus handles, and so do other
+// scripts' calls of the plug-in's functions; prompts are
 // completed at random, the keyboard answers anything, models load late or
 // never, placement fails, the player walks in and out of buildings, and the
 // data files are removed or made unwritable between ticks. The run is cut
@@ -15,7 +16,9 @@
 // outside 0 to 100 handed to the game or saved, Dog.dat written at most once
 // per drain interval beyond the saves of inputs, the log bounded, the game's
 // live prompts and open task sequences bounded, the heap flat from one
-// session to the next.
+// session to the next (at most 1 KB a session over a long run) and, where
+// the plug-in is a library of its own, nothing of its own left on the heap
+// by its unload.
 //
 // The same soak runs the plug-in linked into the Linux sim and the shipped
 // Brindlemoor.asi loaded by the stand-in host under Wine.
@@ -23,6 +26,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "brindlemoor_api.h"
 
 namespace bm::soak {
 
@@ -35,6 +40,11 @@ class Plugin {
   virtual void detach() = 0;
   // The record at the path loads as a data file.
   virtual bool recordLoads(const std::string& path) = 0;
+  // Bytes of the plug-in's own heap blocks (made by its code, from its load
+  // on) still there after its last unload; -1 where it is linked in.
+  virtual long long leftByUnload() { return -1; }
+  // The plug-in's functions for other scripts, while it is attached.
+  virtual BrindlemoorApi api() = 0;
 };
 
 // Prints the seed, runs, prints the totals or the failure with the seed and

@@ -12,9 +12,11 @@
 #include <random>
 #include <string>
 
+#include "brindlemoor_api.h"
 #include "host/entry.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/data_file.h"
+#include "storage/data_folder.h"
 #include "tests/soak/soak.h"
 
 namespace {
@@ -23,8 +25,17 @@ class LinkedPlugin final : public bm::soak::Plugin {
  public:
   void attach() override { bm::onProcessAttach(sim::pluginModuleHandle()); }
   void detach() override { bm::onProcessDetach(sim::pluginModuleHandle()); }
-  // With the plug-in's own loader.
-  bool recordLoads(const std::string& path) override { return bm::DictDataFile(path).load(); }
+  // With the plug-in's own loader, as start-up reads the record: whole, and
+  // with a model it can use.
+  bool recordLoads(const std::string& path) override {
+    bm::DictDataFile record(path);
+    std::string why;
+    return record.load(bm::BadLine::FailLoad) && bm::usableCompanionRecord(record, why);
+  }
+  BrindlemoorApi api() override {
+    return {BrindlemoorApiVersion, BrindlemoorGetCompanion, BrindlemoorGetCompanionInfo,
+            BrindlemoorSetTrackableTarget, BrindlemoorOrder};
+  }
 };
 
 }  // namespace

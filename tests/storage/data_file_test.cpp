@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <filesystem>
 #include <optional>
@@ -36,11 +39,6 @@ TEST_F(DataFileTest, WindowsLineEndsReadLikePlainOnes) {
     ASSERT_TRUE(loaded) << "line end of " << end.size() << " characters";
     EXPECT_EQ(file->entries(), (Entries{{"max_health", "300"}, {"name", "Rex"}}));
   }
-  // A CR ending a value before a last "=" goes too, so a save gives it back.
-  bool loaded = false;
-  auto file = loadFile(kPath, "x=12\r=\r\n", &loaded);
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(file->entries(), (Entries{{"x", "12"}}));
 }
 
 TEST_F(DataFileTest, LoadsLinesCountingTheEmptyOneAfterTheLastLineEndAndSavesInKeyOrder) {
@@ -84,10 +82,10 @@ TEST_F(DataFileTest, AMissingFileFailsToLoad) {
 struct LoadCase {
   const char* name;
   const char* content;
-  bool loads;
-  // The closing log line: the line count, or the lines taken before the bad one.
-  const char* lastLog;
   Entries entries;
+  // What the load logs after "data file found": a line per problem, then
+  // the line count (every line, the empty one after the last line end too).
+  std::vector<std::string> logged;
 };
 
 // Failed cases print their name, not their bytes.
@@ -98,125 +96,145 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
 class DataFileLoadTest : public testing::StorageTest,
                          public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(DataFileLoadTest, CutsLinesAtEveryEqualsSign) {
+TEST_P(DataFileLoadTest, TakesEachKeyWithAllAfterItsFirstEqualsSignAndSkipsWhatCannotBeRead) {
   const LoadCase& c = GetParam();
   bool loaded = false;
   auto file = loadFile(kPath, c.content, &loaded);
-  EXPECT_EQ(loaded, c.loads);
-  EXPECT_EQ(log().back(), c.lastLog);
+  EXPECT_TRUE(loaded);
+  const auto lines = log();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), c.logged);
   EXPECT_EQ(file->entries(), c.entries);
+}
+
+std::string skipped(int line, const std::string& text) {
+  return "data file 'Brindlemoor/Test.dat' line " + std::to_string(line) +
+         " cannot be read and is skipped: " + text;
+}
+
+std::string linesRed(int count) {
+  return "data file 'Brindlemoor/Test.dat' loaded, lines red: " + std::to_string(count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DataFileLoadTest,
-    ::testing::Values(LoadCase{"EmptyFileIsOneEmptyLine",
-                               "",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 1",
-                               {}},
-                      LoadCase{"NoLastLineEnd",
-                               "b=2\na=1",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
-                               {{"a", "1"}, {"b", "2"}}},
-                      LoadCase{"EmptyLinesAreSkippedButCounted",
-                               "\n\nk=v\n\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 5",
-                               {{"k", "v"}}},
-                      LoadCase{"TrailingEqualsGivesNoPiece",
-                               "a=b=\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
-                               {{"a", "b"}}},
-                      LoadCase{"LeadingEqualsGivesAnEmptyKey",
-                               "=v\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
-                               {{"", "v"}}},
-                      LoadCase{"RepeatedKeyKeepsTheLastValue",
-                               "k=1\nk=2\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
-                               {{"k", "2"}}},
-                      // A player's edits: blanks around the "=", comments, blank lines,
-                      // the byte-order mark a Windows editor writes.
-                      LoadCase{"BlanksAroundTheEqualsSignAreDropped",
-                               "  a b = 1 \nk\t=\tv\t\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
-                               {{"a b", "1"}, {"k", "v"}}},
-                      LoadCase{"CommentsAndBlankLinesAreSkippedButCounted",
-                               "; tuning\n# k=2\n  ;indented\n \t \nk=1\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 6",
-                               {{"k", "1"}}},
-                      LoadCase{"ByteOrderMarkBeforeTheFirstKey",
-                               "\xEF\xBB\xBFk=1\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
-                               {{"k", "1"}}},
-                      LoadCase{"ByteOrderMarkOnAnEmptyFirstLine",
-                               "\xEF\xBB\xBF\nk=1\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
-                               {{"k", "1"}}},
-                      // Read as "x=", which has nothing after its "=".
-                      LoadCase{"OnlyBlanksAfterTheEqualsSign",
-                               "x=1\nx= \n",
-                               false,
-                               "data file 'Brindlemoor/Test.dat' is corruped at line: 1",
-                               {{"x", "1"}}},
-                      LoadCase{"NothingAfterTheEqualsSign",
-                               "a=\n",
-                               false,
-                               "data file 'Brindlemoor/Test.dat' is corruped at line: 0",
-                               {}},
-                      LoadCase{"NoEqualsSign",
-                               "x=1\nnonsense\ny=2\n",
-                               false,
-                               "data file 'Brindlemoor/Test.dat' is corruped at line: 1",
-                               {{"x", "1"}}},
-                      LoadCase{"ThreePieces",
-                               "x=1\n\na=b=c\n",
-                               false,
-                               "data file 'Brindlemoor/Test.dat' is corruped at line: 2",
-                               {{"x", "1"}}},
-                      LoadCase{"AdjacentEqualsSigns",
-                               "a==b\n",
-                               false,
-                               "data file 'Brindlemoor/Test.dat' is corruped at line: 0",
-                               {}},
-                      // Two pieces, but the value is empty: stored, it would be saved as a
-                      // line that cannot be loaded again, so the key stays absent.
-                      LoadCase{"EmptyValueBetweenEqualsSigns",
-                               "x=1\na==\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 3",
-                               {{"x", "1"}}},
-                      LoadCase{"EmptyValueErasesAnEarlierLine",
-                               "x=1\nx==\ny=2\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 4",
-                               {{"y", "2"}}},
-                      // CRs and blanks mixed at a value's end all go: one left
-                      // over would be saved and dropped by the next load.
-                      LoadCase{"CrsAndBlanksMixedAtTheEndOfAValue",
-                               "x=1\r\t\r=\n",
-                               true,
-                               "data file 'Brindlemoor/Test.dat' loaded, lines red: 2",
-                               {{"x", "1"}}}),
+    ::testing::Values(
+        LoadCase{"EmptyFileIsOneEmptyLine", "", {}, {linesRed(1)}},
+        LoadCase{"NoLastLineEnd", "b=2\na=1", {{"a", "1"}, {"b", "2"}}, {linesRed(2)}},
+        LoadCase{"EmptyLinesAreSkippedButCounted", "\n\nk=v\n\n", {{"k", "v"}}, {linesRed(5)}},
+        LoadCase{"TrailingEqualsSignsAreDropped",
+                 "a=b=\nc=d==\n",
+                 {{"a", "b"}, {"c", "d"}},
+                 {linesRed(3)}},
+        LoadCase{"LeadingEqualsGivesAnEmptyKey", "=v\n", {{"", "v"}}, {linesRed(2)}},
+        // A text may hold "=": all after the first one is the value.
+        LoadCase{"EqualsSignsInsideAValue",
+                 "x=1\n\na=b=c\nd==e\n",
+                 {{"a", "b=c"}, {"d", "=e"}, {"x", "1"}},
+                 {linesRed(5)}},
+        LoadCase{"RepeatedKeyIsLoggedWithBothLinesAndKeepsTheLastValue",
+                 "k=1\nj=0\nk=2\nk=3\n",
+                 {{"j", "0"}, {"k", "3"}},
+                 {"data file 'Brindlemoor/Test.dat': 'k' is given on line 1 and again on line 3; "
+                  "line 3 is used",
+                  "data file 'Brindlemoor/Test.dat': 'k' is given on line 3 and again on line 4; "
+                  "line 4 is used",
+                  linesRed(5)}},
+        // A player's edits: blanks around the "=", comments, blank lines,
+        // the byte-order mark a Windows editor writes.
+        LoadCase{"BlanksAroundTheEqualsSignAreDropped",
+                 "  a b = 1 \nk\t=\tv\t\n",
+                 {{"a b", "1"}, {"k", "v"}},
+                 {linesRed(3)}},
+        LoadCase{"CommentsAndBlankLinesAreSkippedButCounted",
+                 "; tuning\n# k=2\n  ;indented\n \t \nk=1\n",
+                 {{"k", "1"}},
+                 {linesRed(6)}},
+        LoadCase{
+            "ByteOrderMarkBeforeTheFirstKey", "\xEF\xBB\xBFk=1\n", {{"k", "1"}}, {linesRed(2)}},
+        LoadCase{
+            "ByteOrderMarkOnAnEmptyFirstLine", "\xEF\xBB\xBF\nk=1\n", {{"k", "1"}}, {linesRed(3)}},
+        // Nothing after the "=": the key is absent, as if the line erased it.
+        LoadCase{"NothingAfterTheEqualsSign", "a=\nb= \nc==\n", {}, {linesRed(4)}},
+        LoadCase{"EmptyValueErasesAnEarlierLine",
+                 "x=1\nx==\ny=2\n",
+                 {{"y", "2"}},
+                 {"data file 'Brindlemoor/Test.dat': 'x' is given on line 1 and again on line 2; "
+                  "line 2 is used",
+                  linesRed(4)}},
+        // A bad line costs that line, wherever it stands, and is named by
+        // its number counted from 1.
+        LoadCase{"BadFirstLine",
+                 "unleash_range: 80\nx=1\n",
+                 {{"x", "1"}},
+                 {skipped(1, "unleash_range: 80"), linesRed(3)}},
+        LoadCase{"BadMiddleLine",
+                 "x=1\nnonsense\ny=2\n",
+                 {{"x", "1"}, {"y", "2"}},
+                 {skipped(2, "nonsense"), linesRed(4)}},
+        LoadCase{"BadLastLineWithoutItsLineEnd",
+                 "x=1\ny=2\nbroken",
+                 {{"x", "1"}, {"y", "2"}},
+                 {skipped(3, "broken"), linesRed(3)}},
+        // A binary file's bytes are shown as "?", a long line by its start.
+        LoadCase{"BinaryLinesAreShownReadable",
+                 "\x01\x89zz\xC3\xBC\n",
+                 {},
+                 {skipped(1, "??zz\xC3\xBC"), linesRed(2)}},
+        // CR LF, a CR before a last "=", a CR alone (an old Mac editor's
+        // line end) all end lines, so no value keeps a CR.
+        LoadCase{"CrLfAndLoneCrsEndLines",
+                 "a=1\r\nb=2\rc=3\r\r\nd=4\r\r",
+                 {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}},
+                 {linesRed(6)}},
+        LoadCase{"CrsAndBlanksMixedAtTheEndOfAValue", "x=1\t \t=\n", {{"x", "1"}}, {linesRed(2)}}),
     testing::CaseName());
 
-TEST_F(DataFileTest, ABadLineIsLoggedWithItsText) {
-  bool loaded = true;
-  loadFile(kPath, "a b\n", &loaded);
-  EXPECT_FALSE(loaded);
+TEST_F(DataFileTest, ALongBadLineIsShownByItsStartCutBetweenCharacters) {
+  const std::string line = std::string(79, 'a') + "\xC3\xBC" + std::string(100, 'b');
+  auto file = loadFile(kPath, line + "\n");
+  EXPECT_THAT(log(), ::testing::Contains(skipped(1, std::string(79, 'a') + "...")));
+}
+
+// A file full of bad lines (or of repeats) logs twenty of each and counts
+// the rest in one line; the load problems hold them all.
+TEST_F(DataFileTest, BadLinesAndRepeatsAreLoggedTwentyAtATimeAndAllCounted) {
+  std::string content;
+  for (int i = 0; i < 25; ++i) {
+    content += "bad line " + std::to_string(i) + "\nk=" + std::to_string(i) + "\n";
+  }
+  auto file = loadFile(kPath, content);
+  const auto lines = log();
+  const auto count = [&lines](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(), [&part](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(count("cannot be read and is skipped"), 20);
+  EXPECT_EQ(count("and again on line"), 20);
+  EXPECT_THAT(lines, ::testing::Contains("data file 'Brindlemoor/Test.dat': and 5 more lines that "
+                                         "cannot be read, skipped"));
+  EXPECT_THAT(lines,
+              ::testing::Contains("data file 'Brindlemoor/Test.dat': and 4 more keys given again"));
+  EXPECT_EQ(file->loadProblems().skippedLines, 25);
+  EXPECT_EQ(file->loadProblems().repeatedKeys, 24);
+  EXPECT_EQ(file->loadProblems().firstBadLine, 1);
+  EXPECT_EQ(file->getText("k"), "24");
+  EXPECT_EQ(lines.back(), linesRed(51));
+}
+
+// A record that must be read whole (Dog.dat) stops at its first bad line,
+// named by its number counted from 1.
+TEST_F(DataFileTest, ALoadThatFailsOnABadLineNamesItsLine) {
+  folder.writeFile(kPath, "a=1\n\na b\nc=3\n");
+  DictDataFile file(kPath);
+  EXPECT_FALSE(file.load(BadLine::FailLoad));
   EXPECT_THAT(log(), ElementsAre("loading data file: Brindlemoor/Test.dat",
                                  "data file found: Brindlemoor/Test.dat",
                                  "cannot parse line: a b, please make sure it is assembled of the "
                                  "correct format (<setting_name>=<settings_value>).",
-                                 "data file 'Brindlemoor/Test.dat' is corruped at line: 0"));
+                                 "data file 'Brindlemoor/Test.dat' is corruped at line: 3"));
+  EXPECT_EQ(file.loadProblems().firstBadLine, 3);
 }
 
 TEST_F(DataFileTest, LoadingAgainAddsToTheEntriesAndKeepsTheDirtyFlag) {
@@ -301,6 +319,7 @@ TEST_F(DataFileTest, SettingTheValueAKeyHasLeavesTheFileClean) {
   auto file = loadFile(kPath, "flag=1\nname=Rex\n");
   file->setInt("flag", 1);
   file->setText("name", "Rex");
+  file->setText("name", "Rex =");
   file->setText("absent", "");
   EXPECT_FALSE(file->isDirty());
   file->setInt("flag", 2);
@@ -322,12 +341,13 @@ TEST_F(DataFileTest, SaveWritesOnlyWhenDirtyOrForced) {
   EXPECT_FALSE(folder.exists("Brindlemoor/Test.dat.tmp"));
 }
 
-TEST_F(DataFileTest, AValueThatWouldBreakTheFileIsStoredWithoutTheBreakingCharacters) {
-  // A dog renamed to "Rex=1" must not leave a Dog.dat that stops the next start-up.
+TEST_F(DataFileTest, AValueIsStoredAsTheNextLoadReadsItBack) {
+  // A value with line breaks, blanks around it and "=" signs after it must
+  // not leave a file that loads back another value.
   auto file = loadFile(kPath, "");
-  file->setText("name", "Rex=1\r\nMax");
+  file->setText("name", " Rex=1\r\nMax = ");
   file->setText("only", "==\n");
-  EXPECT_EQ(file->getText("name"), "Rex1Max");
+  EXPECT_EQ(file->getText("name"), "Rex=1Max");
   EXPECT_EQ(file->entries().count("only"), 0u);
   ASSERT_TRUE(file->save(false));
   DictDataFile reloaded(kPath);

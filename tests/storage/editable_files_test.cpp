@@ -30,9 +30,10 @@ using ::testing::Not;
 constexpr const char* kIni = "Brindlemoor/Brindlemoor.ini";
 constexpr const char* kMeta = "Brindlemoor/DogMeta.dat";
 
-// The shipped data folder as the archive lays it out.
+// The shipped data folder as the archive lays it out: no Dog.dat either.
 void installAsArchived(sim::GameFolder& folder) {
   folder.installDataFolder(BM_DATA_DIR);
+  folder.remove("Brindlemoor/Dog.dat");
   for (const char* name : {kSettingsFileName, kTuningFileName}) {
     const std::string file = std::string("Brindlemoor/") + name;
     folder.writeFile(std::string("Brindlemoor/defaults/") + name, folder.readFile(file));
@@ -90,7 +91,8 @@ TEST_F(EditableFilesTest, ThePlayersOwnFilesAreReadAndLeftAsTheyAre) {
 }
 
 // A data folder the player cannot write into (a game under Program Files):
-// neither file can be created, and the plug-in runs on the defaults.
+// no file can be created, and the plug-in runs on the defaults, with no
+// saved companion.
 TEST(ReadOnlyDataFolderWithDefaults, StartUpReadsTheDefaultsWhereTheyLie) {
   sim::PluginSession session;
   installAsArchived(session.folder());
@@ -128,6 +130,8 @@ TEST(ReadOnlyDataFolderWithDefaults, StartUpReadsTheDefaultsWhereTheyLie) {
   EXPECT_THAT(log, Contains("loading settings file: Brindlemoor/defaults/Brindlemoor.ini"));
   EXPECT_THAT(log, Contains("DogMeta.dat was missing and could not be created: "
                             "defaults/DogMeta.dat is read instead"));
+  EXPECT_THAT(log, Contains("Dog.dat is missing and could not be created: a new companion cannot "
+                            "be saved"));
   for (const char* folder : {"Brindlemoor", "Brindlemoor/defaults"}) {
     fs::permissions(root / folder, fs::perms::owner_all, fs::perm_options::add);
   }

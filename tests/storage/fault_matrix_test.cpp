@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +94,10 @@ std::string damaged(const std::string& good, Damage damage) {
 enum class Outcome {
   StartUpFails,  // the failure notification, once; no tick runs
   RunsOn,        // start-up succeeds and ticks run
+  // Dog.dat could not be used and there is no backup: it is kept as
+  // Dog.dat.damaged, Dog.dat is emptied, one notification says so, and the
+  // plug-in runs on without a companion.
+  RecordSetAside,
 };
 
 struct FileFault {
@@ -112,38 +117,44 @@ constexpr const char* kSettingsNotFound =
     "Unable to load from data file, please make sure it exists.";
 constexpr const char* kFlagsGoOn = "TutorialFlags didn't load properly, continuing anyway.";
 constexpr const char* kCannotParse = "cannot parse line: ";
+constexpr const char* kDamagedNotice =
+    "Brindlemoor: the saved dog could not be read (kept as Dog.dat.damaged, see Brindlemoor.log); "
+    "you can bond with a new dog";
 
 // clang-format off
 const FileFault kFileFaults[] = {
     // An update no longer ships Dog.dat; a missing one is a first start.
     {"DogMissing", kDogFile, Damage::Missing, Outcome::RunsOn, "Dog.dat was missing: an empty one was created"},
     {"DogEmpty", kDogFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/Dog.dat' loaded, lines red: 1"},
-    {"DogMalformed", kDogFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 10"},
-    {"DogTruncated", kDogFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 9"},
-    {"DogBinary", kDogFile, Damage::Binary, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 0"},
-    {"DogCrOnly", kDogFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/Dog.dat' is corruped at line: 0"},
+    // The record is read whole or not at all; its bad line is named by its number.
+    {"DogMalformed", kDogFile, Damage::Malformed, Outcome::RecordSetAside, "data file 'Brindlemoor/Dog.dat' is corruped at line: 11"},
+    {"DogTruncated", kDogFile, Damage::Truncated, Outcome::RecordSetAside, "data file 'Brindlemoor/Dog.dat' is corruped at line: 10"},
+    {"DogBinary", kDogFile, Damage::Binary, Outcome::RecordSetAside, "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"},
+    // A CR alone ends a line, as old Mac editors wrote them.
+    {"DogCrOnly", kDogFile, Damage::CrOnly, Outcome::RunsOn, "data file 'Brindlemoor/Dog.dat' loaded, lines red: 11"},
     {"DogHuge", kDogFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/Dog.dat' loaded, lines red: 12"},
     {"LangMissing", kLangFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
     {"LangEmpty", kLangFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' loaded, lines red: 1"},
-    {"LangMalformed", kLangFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: "},
-    {"LangTruncated", kLangFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: "},
-    {"LangBinary", kLangFile, Damage::Binary, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: 0"},
-    {"LangCrOnly", kLangFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/Lang.dat' is corruped at line: 0"},
+    // A bad line costs that line: it is logged with its number and text.
+    {"LangMalformed", kLangFile, Damage::Malformed, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' line "},
+    {"LangTruncated", kLangFile, Damage::Truncated, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' line "},
+    {"LangBinary", kLangFile, Damage::Binary, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' line 1 cannot be read and is skipped: ?PNG"},
+    {"LangCrOnly", kLangFile, Damage::CrOnly, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' loaded, lines red: "},
     {"LangHuge", kLangFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/Lang.dat' loaded, lines red: "},
     {"DogMetaMissing", kMetaFile, Damage::Missing, Outcome::StartUpFails, kNotFound},
     // Every tuning value missing: the dog lives on and its record stays.
     {"DogMetaEmpty", kMetaFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: 1"},
-    {"DogMetaMalformed", kMetaFile, Damage::Malformed, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: "},
-    {"DogMetaTruncated", kMetaFile, Damage::Truncated, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: "},
-    {"DogMetaBinary", kMetaFile, Damage::Binary, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"},
-    {"DogMetaCrOnly", kMetaFile, Damage::CrOnly, Outcome::StartUpFails, "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"},
+    {"DogMetaMalformed", kMetaFile, Damage::Malformed, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' line "},
+    {"DogMetaTruncated", kMetaFile, Damage::Truncated, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' line "},
+    {"DogMetaBinary", kMetaFile, Damage::Binary, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' line 1 cannot be read and is skipped: ?PNG"},
+    {"DogMetaCrOnly", kMetaFile, Damage::CrOnly, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: "},
     {"DogMetaHuge", kMetaFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/DogMeta.dat' loaded, lines red: "},
     {"TutorialFlagsMissing", kFlagsFile, Damage::Missing, Outcome::RunsOn, kFlagsGoOn},
     {"TutorialFlagsEmpty", kFlagsFile, Damage::Empty, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 1"},
-    {"TutorialFlagsMalformed", kFlagsFile, Damage::Malformed, Outcome::RunsOn, kFlagsGoOn},
-    {"TutorialFlagsTruncated", kFlagsFile, Damage::Truncated, Outcome::RunsOn, kFlagsGoOn},
-    {"TutorialFlagsBinary", kFlagsFile, Damage::Binary, Outcome::RunsOn, kFlagsGoOn},
-    {"TutorialFlagsCrOnly", kFlagsFile, Damage::CrOnly, Outcome::RunsOn, kFlagsGoOn},
+    {"TutorialFlagsMalformed", kFlagsFile, Damage::Malformed, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' line 4 cannot be read and is skipped: a line without its equals sign"},
+    {"TutorialFlagsTruncated", kFlagsFile, Damage::Truncated, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' line 3 cannot be read and is skipped: fet"},
+    {"TutorialFlagsBinary", kFlagsFile, Damage::Binary, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' line 1 cannot be read and is skipped: ?PNG"},
+    {"TutorialFlagsCrOnly", kFlagsFile, Damage::CrOnly, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 4"},
     {"TutorialFlagsHuge", kFlagsFile, Damage::Huge, Outcome::RunsOn, "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 5"},
     {"SettingsMissing", kIniFile, Damage::Missing, Outcome::RunsOn, kSettingsNotFound},
     {"SettingsEmpty", kIniFile, Damage::Empty, Outcome::RunsOn, "settings file loaded"},
@@ -155,6 +166,12 @@ const FileFault kFileFaults[] = {
     {"SettingsHuge", kIniFile, Damage::Huge, Outcome::RunsOn, "settings file loaded"},
 };
 // clang-format on
+
+// The number, counted from 1, of the last line of `content` that holds `text`.
+int lineNumberOf(const std::string& content, const std::string& text) {
+  const std::size_t at = content.rfind(text);
+  return 1 + static_cast<int>(std::count(content.begin(), content.begin() + at, '\n'));
+}
 
 class FileFaultTest : public testing::PluginTest, public ::testing::WithParamInterface<FileFault> {
  protected:
@@ -192,28 +209,53 @@ TEST_P(FileFaultTest, StartUpSaysWhatHappenedAndTheFilesOnDiskStayAsTheyWere) {
   const auto log = session.logMessages();
   EXPECT_THAT(log, Contains(::testing::StartsWith(c.logged)));
   EXPECT_THAT(log, Not(Contains("Something wrong happened")));
+  const bool isDogFile = c.file == std::string(kDogFile);
+  if (!isDogFile && c.file != std::string(kIniFile) &&
+      (c.damage == Damage::Malformed || c.damage == Damage::Truncated)) {
+    // The bad line is named by its own number, not the one before it.
+    const std::string badLine = c.damage == Damage::Malformed
+                                    ? "a line without its equals sign"
+                                    : content.substr(content.rfind('\n') + 1);
+    EXPECT_THAT(log, Contains(HasSubstr("line " + std::to_string(lineNumberOf(content, badLine)) +
+                                        " cannot be read and is skipped: " + badLine)));
+  }
   if (c.outcome == Outcome::StartUpFails) {
     EXPECT_TRUE(startUpFailed());
   } else {
     EXPECT_FALSE(session.game().scriptEnded());
-    if (c.file == std::string(kIniFile)) {
-      // Settings that could not be read are told once, in one notification.
+    if (!isDogFile) {
+      // Lines of a file that could not be used are told once, in one
+      // notification naming the file.
       EXPECT_LE(world.ui.notifications.size(), 1u);
+      std::string file(std::string(c.file).substr(std::string("Brindlemoor/").size()));
+      file.insert(file.find('.'), "\\");
       for (const auto& shown : world.ui.notifications) {
-        EXPECT_THAT(shown.text, ::testing::MatchesRegex("Brindlemoor: [0-9]+ settings? could not "
-                                                        "be read, see Brindlemoor\\.log"));
+        EXPECT_THAT(shown.text,
+                    ::testing::MatchesRegex("Brindlemoor: [0-9]+ lines? in " + file +
+                                            " could not be used, see Brindlemoor\\.log"));
       }
+    } else if (c.outcome == Outcome::RecordSetAside) {
+      ASSERT_EQ(world.ui.notifications.size(), 1u);
+      EXPECT_EQ(world.ui.notifications[0].text, kDamagedNotice);
     } else {
       EXPECT_THAT(world.ui.notifications, ::testing::IsEmpty());
     }
     // The saved companion is back, unless the damage emptied its record.
-    EXPECT_EQ(companionInTheWorld(), !(c.file == std::string(kDogFile) &&
-                                       (c.damage == Damage::Empty || c.damage == Damage::Missing)));
+    EXPECT_EQ(companionInTheWorld(),
+              !(isDogFile && (c.damage == Damage::Empty || c.damage == Damage::Missing ||
+                              c.outcome == Outcome::RecordSetAside)));
+  }
+  if (c.outcome == Outcome::RecordSetAside) {
+    // Nothing of the damaged record is lost: it is kept aside whole, and
+    // Dog.dat starts again empty.
+    EXPECT_EQ(session.folder().readFile("Brindlemoor/Dog.dat.damaged"), record);
+    EXPECT_EQ(session.folder().readFile(kDogFile), "");
+    EXPECT_THAT(log, Contains(::testing::StartsWith("Dog.dat cannot be used (line ")));
+    return;
   }
   // The damage is not repaired behind the player's back, nor made worse.
   EXPECT_EQ(session.folder().readFile(kDogFile), record);
-  EXPECT_EQ(session.folder().exists(c.file),
-            c.damage != Damage::Missing || c.file == std::string(kDogFile));
+  EXPECT_EQ(session.folder().exists(c.file), c.damage != Damage::Missing || isDogFile);
   if (c.damage != Damage::Missing) {
     EXPECT_EQ(session.folder().readFile(c.file).size(), content.size());
   }

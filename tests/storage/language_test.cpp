@@ -298,11 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "xx",
                  nullptr,
                  {"language: xx", "Lang/xx.dat not found; English is used"}},
-        Fallback{"unreadable_translation",
+        // Its one line cannot be read: skipped, and every text stays English.
+        Fallback{"translation_without_a_readable_line",
                  2,
                  "",
                  "broken line\n",
-                 {"language: de", "Lang/de.dat cannot be read; English is used"}},
+                 {"language: de",
+                  "data file 'Brindlemoor/Lang/de.dat' line 1 cannot be read and is skipped: "
+                  "broken line"}},
         Fallback{"code_that_is_no_file_name",
                  0,
                  "../de",
@@ -328,8 +331,8 @@ TEST_F(LanguageTest, TextsATranslationLacksStayEnglishAndAreCounted) {
   EXPECT_EQ(langData->getText(langkey::kStayPrompt), shippedTexts("de").at(langkey::kStayPrompt));
 }
 
-// Rex at the player's side, German: the commands' prompts, the rename
-// keyboard and its suggested name are German.
+// Rex at the player's side, German: the commands' prompts and the rename
+// keyboard are German; the keyboard suggests the dog's own name.
 TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   const auto german = shippedTexts("de");
   settingChanges["Language"] = "de";
@@ -343,7 +346,7 @@ TEST_F(LanguageTest, TheCompanionsPromptsAndTheRenameKeyboardSpeakTheLanguage) {
   ASSERT_GE(world.keyboard.opens, 1);
   EXPECT_EQ(world.keyboard.title, german.at(langkey::kRenameKeyboardTitle));
   EXPECT_EQ(world.keyboard.description, german.at(langkey::kRenameKeyboardDescription));
-  EXPECT_EQ(world.keyboard.initialText, german.at(langkey::kDefaultBlipName));
+  EXPECT_EQ(world.keyboard.initialText, "Rex");
 }
 
 // The name follows a label after a blank, but not after a full-width

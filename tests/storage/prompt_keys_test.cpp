@@ -15,24 +15,14 @@
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "support/text_lines.h"
 
 namespace bm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> linesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+using testing::linesOf;
 
 // Control name to its default key: the tsv's name and default_key columns.
 std::map<std::string, std::string> defaultKeys() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/conversions.h"
+#include "storage/load_problems.h"
 
 #include "storage_fixture.h"
 
@@ -64,10 +65,16 @@ TEST_F(SettingsTest, TheFileOverridesDefaultsSkipsCommentsAndLogsBadLines) {
            ", please make sure it is assembled of the correct format "
            "(<setting_name>=<settings_value>).";
   };
-  EXPECT_THAT(log(), ElementsAre("loading settings file: Brindlemoor/Brindlemoor.ini",
-                                 cannotParse("Unknown=x=y"), "settings file loaded",
-                                 "unknown setting 'Unread' ignored"));
-  EXPECT_EQ(problems, 2);
+  // What reading found, in the order of the lines; then the values.
+  EXPECT_THAT(log(),
+              ElementsAre("loading settings file: Brindlemoor/Brindlemoor.ini",
+                          "Brindlemoor.ini: 'ShowCores' is given on line 7 and again on line 8; "
+                          "line 8 is used",
+                          "Brindlemoor.ini: 'AllowEnteringInteriors' is given on line 12 and again "
+                          "on line 13; line 13 is used",
+                          cannotParse("Unknown=x=y"), "unknown setting 'Unread' ignored",
+                          "settings file loaded"));
+  EXPECT_EQ(problems, 4);
 }
 
 // One line each; what the setting holds after loading and what was logged.
@@ -91,12 +98,17 @@ TEST_P(SettingLineTest, IsCheckedWhenLoaded) {
   EXPECT_EQ(settingText(c.setting), c.value);
   std::vector<std::string> expected = {"loading settings file: Brindlemoor/Brindlemoor.ini",
                                        "settings file loaded"};
+  // An unknown name is found while reading; a bad value after.
+  const bool whileReading = std::string(c.logged).rfind("unknown setting", 0) == 0;
   if (*c.logged != '\0') {
-    expected.emplace_back(c.logged);
+    expected.insert(whileReading ? expected.begin() + 1 : expected.end(), c.logged);
   }
   EXPECT_EQ(log(), expected);
   EXPECT_EQ(problems, *c.logged != '\0' ? 1 : 0);
-  EXPECT_NO_THROW(settingBool("ShowCores"));
+  // What passed the check reads without an error at every read.
+  for (const SettingSwitch which : {SettingSwitch::ShowCores, SettingSwitch::InvincibleDog}) {
+    EXPECT_NO_THROW(settingOn(which));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingLine{"WordNo", "ShowCores=no", "ShowCores", "0", ""},
         SettingLine{"WordOff", "ShowCores=off", "ShowCores", "0", ""},
         SettingLine{"MinusOneIsOff", "ShowCores=-1", "ShowCores", "-1", ""},
+        // Read at load as the number 0, and so at every read after.
+        SettingLine{"SwitchWrittenAsAFraction", "ShowCores=.0", "ShowCores", "0", ""},
+        SettingLine{"WholeNumberWithAPoint", "InvincibleDog=2.0", "InvincibleDog", "2", ""},
         SettingLine{"NotANumber", "InvincibleDog=maybe", "InvincibleDog", "0",
                     "Brindlemoor.ini: 'InvincibleDog' is 'maybe', not a number, the default 0 is "
                     "used"},
@@ -134,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Brindlemoor.ini: 'ReloadSettingsKey' is 'F99', not a key name, the default "
                     "(none) is used"},
         SettingLine{"UnknownName", "ShowCore=0", "ShowCore", "",
-                    "unknown setting 'ShowCore' ignored"},
+                    "unknown setting 'ShowCore' ignored; did you mean 'ShowCores'?"},
         SettingLine{"NameInTheWrongCase", "showcores=0", "ShowCores", "1",
-                    "unknown setting 'showcores' ignored"},
+                    "unknown setting 'showcores' ignored; did you mean 'ShowCores'?"},
         SettingLine{"TextIsTakenAsItIs", "AttackPromptControlName=INPUT_JUMP",
                     "AttackPromptControlName", "INPUT_JUMP", ""}),
     [](const ::testing::TestParamInfo<SettingLine>& param) {
@@ -156,11 +171,16 @@ TEST(KeyNames, AreTheVirtualKeyCodes) {
   }
 }
 
-TEST(SettingsProblemText, CountsTheSettings) {
-  EXPECT_EQ(settingsProblemText(2),
-            "Brindlemoor: 2 settings could not be read, see Brindlemoor.log");
-  EXPECT_EQ(settingsProblemText(1),
-            "Brindlemoor: 1 setting could not be read, see Brindlemoor.log");
+TEST(LoadProblemsText, SumsWhatEachFileCouldNotUse) {
+  const FileProblems settingsOnly[] = {{"Brindlemoor.ini", 1}, {"DogMeta.dat", 0}};
+  EXPECT_EQ(loadProblemsText(settingsOnly),
+            "Brindlemoor: 1 line in Brindlemoor.ini could not be used, see Brindlemoor.log");
+  const FileProblems both[] = {{"Brindlemoor.ini", 2}, {"DogMeta.dat", 1}};
+  EXPECT_EQ(loadProblemsText(both),
+            "Brindlemoor: 3 lines could not be used (2 in Brindlemoor.ini, "
+            "1 in DogMeta.dat), see Brindlemoor.log");
+  const FileProblems none[] = {{"Brindlemoor.ini", 0}, {"DogMeta.dat", 0}};
+  EXPECT_EQ(loadProblemsText(none), "");
 }
 
 // Players edit the file on Windows: CR LF line ends read as plain ones, so a
@@ -195,19 +215,24 @@ struct BoolCase {
 };
 
 TEST_F(SettingsTest, BooleansAreFalseForZeroAndMinusOne) {
-  const BoolCase cases[] = {{"1", true},   {"2", true},    {"-999", true}, {"0", false},
-                            {"-1", false}, {"00", false},  {" 1", true},   {"1abc", true},
-                            {"", false},   {"-1 x", false}};
+  const BoolCase cases[] = {{"1", true},   {"2", true},   {"-999", true}, {"0", false},
+                            {"-1", false}, {"00", false}, {" 1", true},   {".0", false},
+                            {"", false},   {"yes", true}, {"OFF", false}};
   for (const BoolCase& c : cases) {
     settings["AllowEnteringInteriors"] = c.value;
     EXPECT_EQ(settingBool("AllowEnteringInteriors"), c.expected) << "value '" << c.value << "'";
   }
 }
 
+// The read converts as the file's check does: text after the number is no
+// number either.
 TEST_F(SettingsTest, ABooleanAssignedInPlaceThatIsNoNumberRaisesAtEveryReadNamingIt) {
   loadFrom("");
+  for (const char* value : {"yes?", "1abc", "-1 x"}) {
+    settings["AllowEnteringInteriors"] = value;
+    EXPECT_THROW(settingBool("AllowEnteringInteriors"), std::invalid_argument) << value;
+  }
   settings["AllowEnteringInteriors"] = "yes?";
-  EXPECT_THROW(settingBool("AllowEnteringInteriors"), std::invalid_argument);
   try {
     settingBool("AllowEnteringInteriors");
     ADD_FAILURE() << "no exception";

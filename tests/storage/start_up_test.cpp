@@ -114,12 +114,10 @@ TEST_P(BrokenDataFileTest, ARequiredFileThatFailsStopsStartUpAfterItsLogLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenDataFileTest,
-    ::testing::Values(BrokenFile{"MalformedDog", "Brindlemoor/Dog.dat", "model=1\nname\n",
-                                 "data file 'Brindlemoor/Dog.dat' is corruped at line: 1"},
-                      BrokenFile{"MissingLang", "Brindlemoor/Lang.dat", nullptr,
+    ::testing::Values(BrokenFile{"MissingLang", "Brindlemoor/Lang.dat", nullptr,
                                  "unable to load from data file, please make sure it exists."},
-                      BrokenFile{"MalformedDogMeta", "Brindlemoor/DogMeta.dat", "unleash_range=\n",
-                                 "data file 'Brindlemoor/DogMeta.dat' is corruped at line: 0"}),
+                      BrokenFile{"MissingDogMeta", "Brindlemoor/DogMeta.dat", nullptr,
+                                 "unable to load from data file, please make sure it exists."}),
     testing::CaseName());
 
 TEST_F(StartUpTest, ADamagedTutorialFlagsFileIsLoggedAndStartUpGoesOn) {
@@ -127,15 +125,19 @@ TEST_F(StartUpTest, ADamagedTutorialFlagsFileIsLoggedAndStartUpGoesOn) {
   session.folder().writeFile("Brindlemoor/TutorialFlags.dat", "bond_1=1\nfetch\nbond_2=1\n");
   session.start();
   EXPECT_FALSE(session.game().scriptEnded());
-  EXPECT_TRUE(world.ui.notifications.empty());
+  ASSERT_EQ(world.ui.notifications.size(), 1u);
+  EXPECT_EQ(world.ui.notifications[0].text,
+            "Brindlemoor: 1 line in TutorialFlags.dat could not be used, see Brindlemoor.log");
   const auto log = session.logMessages();
   ASSERT_GE(log.size(), 3u);
-  EXPECT_THAT(
-      std::vector<std::string>(log.end() - 3, log.end()),
-      ElementsAre("data file 'Brindlemoor/TutorialFlags.dat' is corruped at line: 1",
-                  "TutorialFlags didn't load properly, continuing anyway.", "language: en"));
-  EXPECT_TRUE(tutorialFlags->getBool("bond_1")) << "what was read before the bad line is kept";
-  EXPECT_FALSE(tutorialFlags->getBool("bond_2"));
+  EXPECT_THAT(std::vector<std::string>(log.end() - 3, log.end()),
+              ElementsAre("data file 'Brindlemoor/TutorialFlags.dat' line 2 cannot be read and "
+                          "is skipped: fetch",
+                          "data file 'Brindlemoor/TutorialFlags.dat' loaded, lines red: 4",
+                          "language: en"));
+  EXPECT_TRUE(tutorialFlags->getFlag("bond_1"));
+  EXPECT_TRUE(tutorialFlags->getFlag("bond_2")) << "the lines after the bad one load too";
+  EXPECT_FALSE(tutorialFlags->getFlag("fetch"));
 }
 
 }  // namespace

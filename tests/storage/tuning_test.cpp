@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedTuning{"Exponent", "unleash_range", "unleash_range=1e2", "100", ""},
         DamagedTuning{"LeadingZero", "unleash_range", "unleash_range=050", "50", ""},
         DamagedTuning{"NoRegeneration", "health_regen_rate", "health_regen_rate=0", "0", ""},
+        DamagedTuning{"NoCalmPeriod", "calmTimeout", "calmTimeout=0", "0", ""},
         DamagedTuning{"RangeEdge", "unleash_range", "unleash_range=1000", "1000", ""},
         DamagedTuning{"BlanksAroundTheEqualsSign", "bonding.1.max_health",
                       "bonding.1.max_health = 250 ", "250", ""},
@@ -174,6 +175,10 @@ TEST_P(DamagedRecordTest, IsMendedFromTheTuningValuesLoggedAndSaved) {
   EXPECT_THAT(dogDat(), HasSubstr(std::string("\n") + c.mended + "\n"));
   EXPECT_EQ(entity(manager().companionPed).maxHealth, 300);
   EXPECT_GT(entity(manager().companionPed).health, 0);
+  // A cougar near the player: the danger scan reads the record too.
+  addPredator(0.0f, 10.0f);
+  tick(200);
+  EXPECT_THAT(log(), Not(Contains("Something wrong happened")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
                       "Dog.dat: 'fetch_range_max' is '-70', negative, set to 70",
                       "fetch_range_max=70"},
         DamagedRecord{"NegativeCore", "health_core", "health_core=-5",
-                      "Dog.dat: 'health_core' is '-5', negative, set to 100", "health_core=100"}),
+                      "Dog.dat: 'health_core' is '-5', negative, set to 100", "health_core=100"},
+        // The values the dog is spawned and scans with: none reaches the game
+        // as a sentinel, none throws later.
+        DamagedRecord{"WordForAPreset", "preset_index", "preset_index=abc",
+                      "Dog.dat: 'preset_index' is 'abc', not a number, set to 1", "preset_index=1"},
+        DamagedRecord{"MissingPreset", "preset_index", "",
+                      "Dog.dat: 'preset_index' is missing, set to 1", "preset_index=1"},
+        DamagedRecord{"WordForTheAttackSwitch", "will_attack_predators",
+                      "will_attack_predators=yes",
+                      "Dog.dat: 'will_attack_predators' is 'yes', not a number, set to 1",
+                      "will_attack_predators=1"},
+        // A model hash written as the game's tools show it is read in the
+        // form the getter reads.
+        DamagedRecord{"ModelAsItsHexHash", "model", "model=0x8D9A9A3C",
+                      "Dog.dat: 'model' is '0x8D9A9A3C', saved as -1919247812",
+                      "model=-1919247812"},
+        DamagedRecord{"ModelAsAnUnsignedNumber", "model", "model=2375719484",
+                      "Dog.dat: 'model' is '2375719484', saved as -1919247812",
+                      "model=-1919247812"}),
     testing::CaseName());
 
 class TuningAtBondingTest : public testing::CompanionTest {};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "companion/companion_manager.h"
 #include "host/entry.h"
 #include "sim/joaat.h"
@@ -129,9 +130,9 @@ class CompanionTest : public PluginTest {
     postGameEvent("EVENT_PED_WHISTLE", {whistler, 0});
   }
   // Another script names the target for tracking.
-  void scriptTarget(int32_t target, const char* name = "BRINDLEMOOR_SET_TRACKABLE_TARGET") {
+  void scriptTarget(int32_t target, const char* name = BRINDLEMOOR_TRACKING_EVENT_NAME) {
     world.events.post(sim::kScriptEventQueue, nextFrame(),
-                      sim::scriptEvent(joaat("EVENT_NETWORK_SCRIPT_EVENT"), joaat(name), target));
+                      sim::scriptEvent(joaat(BRINDLEMOOR_EVENT_TYPE_NAME), joaat(name), target));
   }
   // The ped starts the scenario now, as the game's own scripts would.
   void playScenario(int32_t ped, const char* name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "brindlemoor_api.h"
 #include "host/native_catalogue.h"
 #include "sim/game.h"
 
@@ -38,7 +39,7 @@ class NativeArguments {
       self.failure_ = "SET_ENTITY_MAX_HEALTH " + std::to_string(value(1));
     } else if (hash == native::DECOR_SET_INT && count >= 3 && args[1] != 0 &&
                std::strcmp(reinterpret_cast<const char*>(static_cast<uintptr_t>(args[1])),
-                           "KT_CMP_health_core") == 0 &&
+                           BRINDLEMOOR_HEALTH_CORE_VALUE) == 0 &&
                (value(2) < 0 || value(2) > 100)) {
       self.failure_ = "health core value " + std::to_string(value(2));
     }
@@ -90,11 +91,18 @@ inline std::string savedRecordFault(const std::string& text) {
   return "";
 }
 
-// How often a line occurs in the log.
+// How often a line occurs in the log, the times the log only counted
+// ("\"<line>\" repeated N more times") included.
 inline int countLines(const std::string& log, std::string_view line) {
   int count = 0;
   for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
-    ++count;
+    const std::size_t end = at + line.size();
+    const std::string_view counted = "\" repeated ";
+    if (at > 0 && log[at - 1] == '"' && log.compare(end, counted.size(), counted) == 0) {
+      count += std::atoi(log.c_str() + end + counted.size());
+    } else {
+      ++count;
+    }
   }
   return count;
 }

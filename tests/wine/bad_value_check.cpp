@@ -25,12 +25,12 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"model that is no number", "Dog.dat", "model=abc\r\n",
-     [] { return static_cast<float>(bm::companionData->getInt("model")); }, "invalid stoi argument",
-     "Dog.dat: 'model' is 'abc', not a number"},
-    {"model out of range", "Dog.dat", "model=99999999999\r\n",
-     [] { return static_cast<float>(bm::companionData->getInt("model")); },
-     "stoi argument out of range", "Dog.dat: 'model' is '99999999999', out of range"},
+    {"integer that is no number", "Dog.dat", "preset_index=abc\r\n",
+     [] { return static_cast<float>(bm::companionData->getInt("preset_index")); },
+     "invalid stoi argument", "Dog.dat: 'preset_index' is 'abc', not a number"},
+    {"integer out of range", "Dog.dat", "preset_index=99999999999\r\n",
+     [] { return static_cast<float>(bm::companionData->getInt("preset_index")); },
+     "stoi argument out of range", "Dog.dat: 'preset_index' is '99999999999', out of range"},
     {"float that is no number", "Dog.dat", "whistling_range=far\r\n",
      [] { return bm::companionData->getFloat("whistling_range"); }, "invalid stof argument",
      "Dog.dat: 'whistling_range' is 'far', not a number"},
@@ -42,7 +42,8 @@ const Case cases[] = {
 const Case* current = nullptr;
 
 void script() {
-  // Start-up itself reads "model" when it restores the saved companion.
+  // No record holds a model, so start-up restores nothing and checks none
+  // of the values: the script's read is the first.
   bool started = false;
   bm::runGuarded([&started] { started = bm::startUp(); });
   if (started) {
@@ -69,9 +70,7 @@ bool check(const std::string& dataFolder, const Case& c) {
   const auto& notifications = session.world().ui.notifications;
   const bool logged = log.size() >= 3 && log[log.size() - 3] == c.where &&
                       log[log.size() - 2] == "Something wrong happened" && log.back() == fatal;
-  // Start-up's restore reads a saved model too: it reports it and the
-  // plug-in runs on, so the script's own read reports it a second time.
-  bool shown = !notifications.empty() && notifications.size() <= 2;
+  bool shown = notifications.size() == 1;
   for (const auto& notification : notifications) {
     shown = shown && notification.text == fatal;
   }

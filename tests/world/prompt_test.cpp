@@ -202,8 +202,8 @@ struct StateCase {
   std::vector<Op> ops;
   bool gameEnabled;
   bool gameVisible;
-  // Enabled and visible pushes together: only changes reach the game, which
-  // starts a registered prompt enabled and visible.
+  // Enabled and visible pushes together: the first apply pushes both, later
+  // ones only what changed.
   int pushes;
 };
 
@@ -234,24 +234,36 @@ TEST_P(PromptStateTest, HiddenPromptIsDisabledInTheGameAndOnlyChangesArePushed) 
   EXPECT_EQ(inGame(prompt).enabled, GetParam().gameEnabled);
   EXPECT_EQ(inGame(prompt).visible, GetParam().gameVisible);
   EXPECT_EQ(inGame(prompt).statePushes, GetParam().pushes);
+  // Whatever the first state, enabled goes first and visible after it.
+  std::vector<NativeHash> firstPushes;
+  for (const sim::TracedCall& call : game.trace()) {
+    if (call.hash == native::_UI_PROMPT_SET_ENABLED ||
+        call.hash == native::_UI_PROMPT_SET_VISIBLE) {
+      firstPushes.push_back(call.hash);
+    }
+  }
+  firstPushes.resize(2);
+  EXPECT_EQ(firstPushes, (std::vector<NativeHash>{native::_UI_PROMPT_SET_ENABLED,
+                                                  native::_UI_PROMPT_SET_VISIBLE}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, PromptStateTest,
     ::testing::Values(
-        StateCase{"show", {Op::Show}, true, true, 0},
-        StateCase{"hide", {Op::Show, Op::Hide}, false, false, 2},
-        StateCase{"greyedOut", {Op::Show, Op::Disable}, false, true, 1},
+        StateCase{"show", {Op::Show}, true, true, 2},
+        StateCase{"hide", {Op::Show, Op::Hide}, false, false, 4},
+        StateCase{"greyedOut", {Op::Show, Op::Disable}, false, true, 3},
+        StateCase{"disabledFirst", {Op::Disable, Op::Show}, false, true, 3},
         StateCase{"enableWhileHidden", {Op::Hide, Op::Enable}, false, false, 2},
         StateCase{"enableWhileHiddenThenShow", {Op::Hide, Op::Enable, Op::Show}, true, true, 4},
         StateCase{"disabledHiddenAndShownAgain",
                   {Op::Show, Op::Disable, Op::Hide, Op::Show},
                   false,
                   true,
-                  3},
+                  5},
         // The hide in between changes what was last pushed, so the second
         // show is not taken for a repeat of the first.
-        StateCase{"shownHiddenShownInOneTick", {Op::Show, Op::Hide, Op::Show}, true, true, 4},
+        StateCase{"shownHiddenShownInOneTick", {Op::Show, Op::Hide, Op::Show}, true, true, 6},
         StateCase{"hiddenShownHiddenInOneTick", {Op::Hide, Op::Show, Op::Hide}, false, false, 6},
         StateCase{"repeatsPushNothing",
                   {Op::Hide, Op::Hide, Op::Disable, Op::Hide, Op::Disable},
