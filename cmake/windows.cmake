@@ -357,7 +357,8 @@ if(BM_WINE)
     PASS_REGULAR_EXPRESSION "FAIL +the log holds, in order, \\[\"never logged\"\\].*FAIL +the notifications are \\[\"never shown\"\\].*FAIL: 2 check")
 
   # The shipped DLL records its sessions under Wine (RecordSession=1; the
-  # bond-restore scenario loads it three times, a recording each), and the
+  # bond-restore scenario loads it three times, a recording each; in two the
+  # tracking sender calls its functions, once from a thread of its own), and the
   # Linux build replays every one identical: the runner keeps the files, the
   # replay that make test-linux built plays them (built here when missing).
   set(BM_RECORDING_DATA ${CMAKE_CURRENT_BINARY_DIR}/recording-data/Brindlemoor)
@@ -370,6 +371,7 @@ if(BM_WINE)
   add_test(NAME wine_records_sessions
            COMMAND ${CMAKE_COMMAND} -DWINE=${BM_WINE} -DRUNNER=$<TARGET_FILE:brindlemoor_runner>
                    -DDATA=Z:${BM_RECORDING_DATA} -DOUT=${BM_WINE_RECORDINGS}
+                   -DSENDER=Z:$<TARGET_FILE:tracking_sender>
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine_recording.cmake)
   set_tests_properties(wine_records_sessions PROPERTIES
     TIMEOUT 300

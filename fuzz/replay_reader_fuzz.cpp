@@ -25,7 +25,9 @@ bool same(const Event& a, const Event& b) {
          a.keyboard.isWithAlt == b.keyboard.isWithAlt &&
          a.keyboard.wasDownBefore == b.keyboard.wasDownBefore &&
          a.keyboard.isUpNow == b.keyboard.isUpNow && a.path == b.path && a.outcome == b.outcome &&
-         a.bytes == b.bytes && a.exists == b.exists && a.host == b.host && a.reason == b.reason &&
+         a.bytes == b.bytes && a.exists == b.exists && a.change == b.change && a.from == b.from &&
+         a.changeOutcome == b.changeOutcome && a.requestKind == b.requestKind &&
+         a.requestEntity == b.requestEntity && a.host == b.host && a.reason == b.reason &&
          a.next == b.next;
 }
 

@@ -131,10 +131,29 @@ void simFileReadEnded(const char* path, int outcome, const char* bytes, std::siz
     other->fileReadEnded(path, outcome, std::string_view(bytes, size));
   }
 }
-void simFileExistsAnswered(const char* path, int exists) {
+void simFileQuestionAnswered(int query, const char* path, int yes) {
   const sim::measurement::HostCall host;
   if (sim::HostOverride* other = sim::hostOverride()) {
-    other->fileExistsAnswered(path, exists != 0);
+    other->fileQuestionAnswered(query, path, yes != 0);
+  }
+}
+int simFileChangeStarting(int change, const char* path, const char* from) {
+  const sim::measurement::HostCall host;
+  if (sim::HostOverride* other = sim::hostOverride()) {
+    return other->fileChangeStarting(change, path, from);
+  }
+  return -1;
+}
+void simFileChangeEnded(int change, const char* path, const char* from, int outcome) {
+  const sim::measurement::HostCall host;
+  if (sim::HostOverride* other = sim::hostOverride()) {
+    other->fileChangeEnded(change, path, from, outcome);
+  }
+}
+void simRequestTaken(uint32_t kind, int32_t entity) {
+  const sim::measurement::HostCall host;
+  if (sim::HostOverride* other = sim::hostOverride()) {
+    other->requestTaken(kind, entity);
   }
 }
 }

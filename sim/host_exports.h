@@ -17,11 +17,16 @@ uint64_t* simNativeCall();
 void simScriptWait(uint32_t ms);
 int64_t simCalendarNow();
 int64_t simMonotonicMs();
-// What the plug-in reads from the file system (the game itself has no use
-// for it; a replay lays files out).
+// What the plug-in reads from and does to the file system, and the other
+// scripts' requests it takes (the game itself has no use for them; a replay
+// lays files out, fails the changes that failed and queues the requests).
 void simFileQueryStarting(int query, const char* path);
 void simFileReadEnded(const char* path, int outcome, const char* bytes, std::size_t size);
-void simFileExistsAnswered(const char* path, int exists);
+void simFileQuestionAnswered(int query, const char* path, int yes);
+// The outcome to take without making the change, or -1 to make it.
+int simFileChangeStarting(int change, const char* path, const char* from);
+void simFileChangeEnded(int change, const char* path, const char* from, int outcome);
+void simRequestTaken(uint32_t kind, int32_t entity);
 }
 
 namespace sim {
@@ -43,7 +48,10 @@ class HostOverride {
   virtual int64_t monotonicMs() = 0;
   virtual void fileQueryStarting(int query, const char* path) = 0;
   virtual void fileReadEnded(const char* path, int outcome, std::string_view bytes) = 0;
-  virtual void fileExistsAnswered(const char* path, bool exists) = 0;
+  virtual void fileQuestionAnswered(int query, const char* path, bool yes) = 0;
+  virtual int fileChangeStarting(int change, const char* path, const char* from) = 0;
+  virtual void fileChangeEnded(int change, const char* path, const char* from, int outcome) = 0;
+  virtual void requestTaken(uint32_t kind, int32_t entity) = 0;
 };
 
 // Null: the current Game answers.

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <map>
 
+#include "api/api_channel.h"
 #include "host/entry.h"
 #include "sim/host_exports.h"
 #include "sim/linux/game_folder.h"
@@ -162,6 +164,33 @@ const char* outcomeName(FileOutcome outcome) {
   return "?";
 }
 
+std::string changeText(FileChange change, const std::string& path, const std::string& from) {
+  switch (change) {
+    case FileChange::NewFile:
+      return "a write of " + quotedText(path);
+    case FileChange::FileIfAbsent:
+      return "a write of " + quotedText(path) + " where nothing stands";
+    case FileChange::Replace:
+      return "a move of " + quotedText(from) + " over " + quotedText(path);
+    case FileChange::MoveAside:
+      return "a move of " + quotedText(from) + " to " + quotedText(path);
+    case FileChange::OpenOrCreate:
+      return "an opening of " + quotedText(path);
+  }
+  return "?";
+}
+
+std::string changeOutcomeText(FileChange change, uint8_t outcome) {
+  const bool write = change == FileChange::NewFile || change == FileChange::FileIfAbsent;
+  if (outcome == 0) {
+    return "done";
+  }
+  if (write) {
+    return outcome == 1 ? "not created" : "failed part way";
+  }
+  return "failed";
+}
+
 // A path of the game folder, never one outside it.
 bool insideGameFolder(const std::string& path) {
   if (path.empty() || path.find('\\') != std::string::npos || path.find(':') != std::string::npos ||
@@ -253,12 +282,18 @@ class ReplayHost final : public HostOverride {
   int64_t monotonicMs() override { return clock(EventKind::MonotonicClock, "the monotonic clock"); }
   void fileQueryStarting(int query, const char* path) override;
   void fileReadEnded(const char* path, int outcome, std::string_view bytes) override;
-  void fileExistsAnswered(const char* path, bool exists) override;
+  void fileQuestionAnswered(int query, const char* path, bool yes) override;
+  int fileChangeStarting(int change, const char* path, const char* from) override;
+  void fileChangeEnded(int change, const char* path, const char* from, int outcome) override;
+  void requestTaken(uint32_t kind, int32_t entity) override;
 
  private:
   // The next event, across the session's files; null at the end.
   const Event* peek();
   void consume(const Event& event);
+  // The request recorded next, put in the plug-in's queue for the script to
+  // take, as another script's thread had.
+  void queueNextRequest();
   bool stopped() const { return stopped_; }
   // The recording has no more: the replay ends here, identical so far.
   void ended();
@@ -281,6 +316,7 @@ class ReplayHost final : public HostOverride {
   bool haveLookahead_ = false;
   bool atEnd_ = false;
   bool stopped_ = false;
+  bool requestQueued_ = false;  // the lookahead, a request, is in the queue
 
   void (*scriptMain_)() = nullptr;
   KeyboardHandler keyboardHandler_ = nullptr;
@@ -331,6 +367,28 @@ void ReplayHost::consume(const Event& event) {
     observer_(event, result_.ticks);
   }
   haveLookahead_ = false;
+  requestQueued_ = false;
+  queueNextRequest();
+}
+
+// The script takes a request from the queue with no host call before it: it
+// goes in as soon as the event before it has been matched.
+void ReplayHost::queueNextRequest() {
+  const Event* next = peek();
+  if (next == nullptr || next->kind != EventKind::Request || requestQueued_) {
+    return;
+  }
+  requestQueued_ = true;
+  bm::api::Request request;
+  request.kind = static_cast<bm::api::RequestKind>(next->requestKind);
+  request.entity = next->requestEntity;
+  const int32_t answer = next->requestKind < bm::api::kRequestKinds
+                             ? bm::api::submit(request)
+                             : BRINDLEMOOR_REFUSED_BAD_ARGUMENT;
+  if (answer != BRINDLEMOOR_ACCEPTED) {
+    diverge(describeEvent(*next),
+            "the plug-in's queue refusing it (" + std::to_string(answer) + ")");
+  }
 }
 
 void ReplayHost::halt() {
@@ -596,14 +654,22 @@ void ReplayHost::scriptWait(uint32_t ms) {
   }
 }
 
+EventKind queryKind(int query) {
+  return query == 0   ? EventKind::FileRead
+         : query == 1 ? EventKind::FileExists
+                      : EventKind::FolderExists;
+}
+
 void ReplayHost::fileQueryStarting(int query, const char* path) {
   if (stopped()) {
     return;
   }
   const Event* next = peek();
-  const EventKind wanted = query == 0 ? EventKind::FileRead : EventKind::FileExists;
-  const std::string asked =
-      std::string(query == 0 ? "a read of " : "whether there is ") + quotedText(path);
+  const EventKind wanted = queryKind(query);
+  const std::string asked = std::string(query == 0   ? "a read of "
+                                        : query == 1 ? "whether there is "
+                                                     : "whether there is a folder ") +
+                            quotedText(path);
   if (next == nullptr) {
     ended();
     return;
@@ -619,11 +685,18 @@ void ReplayHost::fileQueryStarting(int query, const char* path) {
     } else {
       writeFile(next->path, next->bytes);
     }
+  } else if (wanted == EventKind::FolderExists) {
+    std::error_code ignored;
+    if (next->exists) {
+      fs::create_directories(next->path, ignored);
+    } else if (fs::is_directory(next->path, ignored)) {
+      fs::remove(next->path, ignored);  // only an empty one
+    }
   } else if (!next->exists) {
     removeFile(next->path);
   } else {
     std::error_code ignored;
-    if (!fs::exists(next->path, ignored)) {
+    if (!fs::exists(fs::symlink_status(next->path, ignored))) {
       writeFile(next->path, "");
     }
   }
@@ -651,7 +724,7 @@ void ReplayHost::fileReadEnded(const char* path, int outcome, std::string_view b
   consume(*next);
 }
 
-void ReplayHost::fileExistsAnswered(const char* path, bool exists) {
+void ReplayHost::fileQuestionAnswered(int query, const char* path, bool yes) {
   if (stopped()) {
     return;
   }
@@ -660,11 +733,73 @@ void ReplayHost::fileExistsAnswered(const char* path, bool exists) {
     ended();
     return;
   }
-  if (next->kind != EventKind::FileExists || next->path != path || next->exists != exists) {
+  const EventKind wanted = queryKind(query);
+  if (next->kind != wanted || next->path != path || next->exists != yes) {
     Event asked;
-    asked.kind = EventKind::FileExists;
+    asked.kind = wanted;
     asked.path = path;
-    asked.exists = exists;
+    asked.exists = yes;
+    diverge(describeEvent(*next), describeEvent(asked));
+    return;
+  }
+  consume(*next);
+}
+
+// A change that failed in the session is not made: it fails again with the
+// same outcome. One that was made is made again, and must go alike.
+int ReplayHost::fileChangeStarting(int change, const char* path, const char* from) {
+  if (stopped()) {
+    return 1;
+  }
+  const Event* next = peek();
+  if (next == nullptr) {
+    ended();
+    return 1;
+  }
+  if (next->kind != EventKind::FileChange || static_cast<int>(next->change) != change ||
+      next->path != path || next->from != from) {
+    diverge(describeEvent(*next), change >= 0 && change <= bm::replay::kLastFileChange
+                                      ? changeText(static_cast<FileChange>(change), path, from)
+                                      : "a change of the files");
+    return 1;
+  }
+  return next->changeOutcome == 0 ? -1 : next->changeOutcome;
+}
+
+void ReplayHost::fileChangeEnded(int change, const char* path, const char* from, int outcome) {
+  if (stopped()) {
+    return;
+  }
+  const Event* next = peek();
+  if (next == nullptr) {
+    ended();
+    return;
+  }
+  if (next->kind != EventKind::FileChange || static_cast<int>(next->change) != change ||
+      next->path != path || next->from != from || next->changeOutcome != outcome) {
+    Event asked = *next;
+    asked.changeOutcome = static_cast<uint8_t>(outcome);
+    diverge(describeEvent(*next), describeEvent(asked));
+    return;
+  }
+  consume(*next);
+}
+
+void ReplayHost::requestTaken(uint32_t kind, int32_t entity) {
+  if (stopped()) {
+    return;
+  }
+  const Event* next = peek();
+  if (next == nullptr) {
+    ended();
+    return;
+  }
+  if (next->kind != EventKind::Request || next->requestKind != kind ||
+      next->requestEntity != entity) {
+    Event asked;
+    asked.kind = EventKind::Request;
+    asked.requestKind = kind;
+    asked.requestEntity = entity;
     diverge(describeEvent(*next), describeEvent(asked));
     return;
   }
@@ -683,13 +818,25 @@ bool ReplayHost::layOutFirstFiles() {
     }
     Event event;
     while (reader.next(event)) {
-      if (event.kind != EventKind::FileRead && event.kind != EventKind::FileExists) {
+      if (event.kind != EventKind::FileRead && event.kind != EventKind::FileExists &&
+          event.kind != EventKind::FolderExists && event.kind != EventKind::FileChange) {
         continue;
       }
       if (!insideGameFolder(event.path)) {
         result_.problem =
             file.name + ": it names a file outside the game folder: " + quotedText(event.path);
         return false;
+      }
+      if (event.kind == EventKind::FileChange) {
+        // Both paths are the game folder's; what the session found there
+        // comes from its reads and questions.
+        if (!insideGameFolder(event.path) ||
+            (!event.from.empty() && !insideGameFolder(event.from))) {
+          result_.problem = file.name + ": it names a file outside the game folder: " +
+                            quotedText(insideGameFolder(event.path) ? event.from : event.path);
+          return false;
+        }
+        continue;
       }
       if (!seen.emplace(event.path, true).second) {
         continue;
@@ -698,6 +845,9 @@ bool ReplayHost::layOutFirstFiles() {
         writeFile(event.path, event.bytes);
       } else if (event.kind == EventKind::FileExists && event.exists) {
         writeFile(event.path, "");
+      } else if (event.kind == EventKind::FolderExists && event.exists) {
+        std::error_code ignored;
+        fs::create_directories(event.path, ignored);
       }
     }
   }
@@ -783,12 +933,31 @@ std::string describeEvent(const Event& event) {
              std::to_string(event.bytes.size()) + " bytes";
     case EventKind::FileExists:
       return "whether there is " + quotedText(event.path) + " -> " + (event.exists ? "yes" : "no");
+    case EventKind::FolderExists:
+      return "whether there is a folder " + quotedText(event.path) + " -> " +
+             (event.exists ? "yes" : "no");
+    case EventKind::FileChange:
+      return changeText(event.change, event.path, event.from) + " -> " +
+             changeOutcomeText(event.change, event.changeOutcome);
+    case EventKind::Request:
+      return "another script's request taken: " + requestText(event);
     case EventKind::Host:
       return hostEventName(event.host);
     case EventKind::End:
       return "the end of the recording";
   }
   return "?";
+}
+
+std::string requestText(const Event& event) {
+  static constexpr const char* kNames[] = {"follow", "stay", "call back", "track"};
+  std::string text = event.requestKind < std::size(kNames)
+                         ? std::string(kNames[event.requestKind])
+                         : "kind " + std::to_string(event.requestKind);
+  if (event.requestKind == static_cast<uint32_t>(bm::api::RequestKind::Track)) {
+    text += " " + std::to_string(event.requestEntity);
+  }
+  return text;
 }
 
 bool sessionFiles(const fs::path& file, std::vector<RecordingFile>& files, std::string& problem) {

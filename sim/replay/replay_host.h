@@ -59,5 +59,7 @@ ReplayResult replaySession(const std::vector<RecordingFile>& files,
 // "GET_ENTITY_COORDS(4001, 1, 0) -> (1.5, 2, 0)", for divergences and traces.
 std::string describeCall(const Call& call);
 std::string describeEvent(const Event& event);
+// Another script's request as the script took it: "stay", "track 4097".
+std::string requestText(const Event& event);
 
 }  // namespace sim::replay

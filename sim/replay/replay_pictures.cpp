@@ -110,7 +110,12 @@ void SessionPictures::see(const Event& event, uint64_t tick) {
         line(demo::LineKind::World, "the plug-in waits " + std::to_string(event.waitMs) + " ms");
       }
       break;
+    case EventKind::Request:
+      line(demo::LineKind::World, "another script asks: " + requestText(event));
+      break;
     case EventKind::FileExists:
+    case EventKind::FolderExists:
+    case EventKind::FileChange:
     case EventKind::Host:
       break;
   }

@@ -1,5 +1,6 @@
 #include "sim/replay/replay_reader.h"
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -52,9 +53,11 @@ bool Reader::open(std::shared_ptr<const std::string> bytes, std::string& problem
   }
   header_.formatVersion =
       static_cast<uint16_t>(static_cast<uint8_t>(b[8]) | static_cast<uint8_t>(b[9]) << 8);
-  if (header_.formatVersion != bm::replay::kFormatVersion) {
+  if (header_.formatVersion < bm::replay::kOldestReadVersion ||
+      header_.formatVersion > bm::replay::kFormatVersion) {
     problem = "recording format " + std::to_string(header_.formatVersion) +
-              ", this reader knows format " + std::to_string(bm::replay::kFormatVersion);
+              ", this reader knows formats " + std::to_string(bm::replay::kOldestReadVersion) +
+              " to " + std::to_string(bm::replay::kFormatVersion);
     return false;
   }
   const uint32_t length = loadU32(b, 12);
@@ -542,13 +545,43 @@ bool Reader::decode(Event& event) {
       event.outcome = static_cast<FileOutcome>(outcome);
       return true;
     }
-    case Record::FileExists: {
+    case Record::FileExists:
+    case Record::FolderExists: {
       uint8_t answer = 0;
       if (!readString(event.path) || !readByte(answer) || answer > 1) {
         return false;
       }
-      event.kind = EventKind::FileExists;
+      event.kind = static_cast<Record>(kind) == Record::FileExists ? EventKind::FileExists
+                                                                   : EventKind::FolderExists;
       event.exists = answer == 1;
+      return true;
+    }
+    case Record::FileChange: {
+      uint8_t change = 0;
+      if (!readByte(change) || !readString(event.path) || !readString(event.from) ||
+          !readByte(event.changeOutcome)) {
+        return false;
+      }
+      if (change > bm::replay::kLastFileChange) {
+        return fail("a change to the files of unknown kind " + std::to_string(change));
+      }
+      event.kind = EventKind::FileChange;
+      event.change = static_cast<FileChange>(change);
+      return true;
+    }
+    case Record::Request: {
+      uint64_t which = 0;
+      uint64_t entity = 0;
+      if (!readVarint(which) || !readVarint(entity) || which > 0xFFFFFFFFu) {
+        return false;
+      }
+      const int64_t signedEntity = bm::replay::unzigzag(entity);
+      if (signedEntity < INT32_MIN || signedEntity > INT32_MAX) {
+        return fail("a request for an entity out of range");
+      }
+      event.kind = EventKind::Request;
+      event.requestKind = static_cast<uint32_t>(which);
+      event.requestEntity = static_cast<int32_t>(signedEntity);
       return true;
     }
     case Record::Host: {

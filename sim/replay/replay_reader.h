@@ -15,6 +15,7 @@ namespace sim::replay {
 
 using bm::replay::ArgKind;
 using bm::replay::EndReason;
+using bm::replay::FileChange;
 using bm::replay::FileOutcome;
 using bm::replay::HostEvent;
 using bm::replay::ResultKind;
@@ -64,6 +65,9 @@ enum class EventKind {
   Keyboard,
   FileRead,
   FileExists,
+  FolderExists,
+  FileChange,
+  Request,
   Host,
   End,
 };
@@ -74,10 +78,15 @@ struct Event {
   uint32_t waitMs = 0;
   int64_t clock = 0;
   KeyboardCall keyboard;
-  std::string path;  // FileRead, FileExists
+  std::string path;  // FileRead, FileExists, FolderExists, FileChange
   FileOutcome outcome = FileOutcome::Read;
-  std::string bytes;  // FileRead
-  bool exists = false;
+  std::string bytes;    // FileRead
+  bool exists = false;  // FileExists, FolderExists
+  FileChange change = FileChange::NewFile;
+  std::string from;           // FileChange: the file moved
+  uint8_t changeOutcome = 0;  // FileChange: 0 done
+  uint32_t requestKind = 0;   // Request
+  int32_t requestEntity = 0;
   HostEvent host = HostEvent::ScriptRegister;
   EndReason reason = EndReason::Unload;
   std::string next;  // End: the file that goes on

@@ -131,9 +131,23 @@ void putEvent(Out& out, const Event& event, std::map<uint64_t, uint64_t>& hashes
       out.text(event.bytes);
       break;
     case EventKind::FileExists:
-      out.byte(static_cast<uint8_t>(Record::FileExists));
+    case EventKind::FolderExists:
+      out.byte(static_cast<uint8_t>(event.kind == EventKind::FileExists ? Record::FileExists
+                                                                        : Record::FolderExists));
       out.text(event.path);
       out.byte(event.exists ? 1 : 0);
+      break;
+    case EventKind::FileChange:
+      out.byte(static_cast<uint8_t>(Record::FileChange));
+      out.byte(static_cast<uint8_t>(event.change));
+      out.text(event.path);
+      out.text(event.from);
+      out.byte(event.changeOutcome);
+      break;
+    case EventKind::Request:
+      out.byte(static_cast<uint8_t>(Record::Request));
+      out.varint(event.requestKind);
+      out.varint(bm::replay::zigzag(event.requestEntity));
       break;
     case EventKind::Host:
       out.byte(static_cast<uint8_t>(Record::Host));

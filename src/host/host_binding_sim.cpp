@@ -9,6 +9,7 @@
 #include "host/monotonic_clock.h"
 #include "host/native.h"
 #include "host/recorder.h"
+#include "host/script_requests.h"
 
 extern "C" {
 void simScriptRegister(void* module, void (*scriptMain)());
@@ -23,7 +24,10 @@ int64_t simCalendarNow();
 int64_t simMonotonicMs();
 void simFileQueryStarting(int query, const char* path);
 void simFileReadEnded(const char* path, int outcome, const char* bytes, std::size_t size);
-void simFileExistsAnswered(const char* path, int exists);
+void simFileQuestionAnswered(int query, const char* path, int yes);
+int simFileChangeStarting(int change, const char* path, const char* from);
+void simFileChangeEnded(int change, const char* path, const char* from, int outcome);
+void simRequestTaken(uint32_t kind, int32_t entity);
 }
 
 namespace bm::host {
@@ -82,11 +86,28 @@ void fileReadEnded(const char* path, replay::FileOutcome outcome, std::string_vi
   }
   simFileReadEnded(path, static_cast<int>(outcome), bytes.data(), bytes.size());
 }
-void fileExistsAnswered(const char* path, bool exists) {
+void fileQuestionAnswered(FileQuery query, const char* path, bool yes) {
   if (recording::on()) {
-    recording::fileExists(path, exists);
+    recording::fileQuestion(query == FileQuery::Folder, path, yes);
   }
-  simFileExistsAnswered(path, exists ? 1 : 0);
+  simFileQuestionAnswered(static_cast<int>(query), path, yes ? 1 : 0);
+}
+int fileChangeStarting(replay::FileChange change, const char* path, const char* from) {
+  return simFileChangeStarting(static_cast<int>(change), path, from);
+}
+void fileChangeEnded(replay::FileChange change, const char* path, const char* from,
+                     uint8_t outcome) {
+  if (recording::on()) {
+    recording::fileChange(change, path, from, outcome);
+  }
+  simFileChangeEnded(static_cast<int>(change), path, from, outcome);
+}
+
+void requestTaken(uint32_t kind, int32_t entity) {
+  if (recording::on()) {
+    recording::request(kind, entity);
+  }
+  simRequestTaken(kind, entity);
 }
 
 }  // namespace bm::host

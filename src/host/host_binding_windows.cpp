@@ -12,6 +12,7 @@
 #include "host/monotonic_clock.h"
 #include "host/native.h"
 #include "host/recorder.h"
+#include "host/script_requests.h"
 
 extern "C" {
 void hostScriptRegister(void* module, void (*scriptMain)());
@@ -78,9 +79,24 @@ void fileReadEnded(const char* path, replay::FileOutcome outcome, std::string_vi
     recording::fileRead(path, outcome, bytes);
   }
 }
-void fileExistsAnswered(const char* path, bool exists) {
+void fileQuestionAnswered(FileQuery query, const char* path, bool yes) {
   if (recording::on()) {
-    recording::fileExists(path, exists);
+    recording::fileQuestion(query == FileQuery::Folder, path, yes);
+  }
+}
+int fileChangeStarting(replay::FileChange, const char*, const char*) {
+  return -1;
+}
+void fileChangeEnded(replay::FileChange change, const char* path, const char* from,
+                     uint8_t outcome) {
+  if (recording::on()) {
+    recording::fileChange(change, path, from, outcome);
+  }
+}
+
+void requestTaken(uint32_t kind, int32_t entity) {
+  if (recording::on()) {
+    recording::request(kind, entity);
   }
 }
 

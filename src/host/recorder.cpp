@@ -1135,15 +1135,40 @@ void fileRead(const char* path, FileOutcome outcome, std::string_view bytes) {
   }
 }
 
-void fileExists(const char* path, bool exists) {
+void fileQuestion(bool folder, const char* path, bool yes) {
   const std::string_view name = path;
   if (!roomFor(24 + name.size())) {
     return;
   }
   flushRun();
-  session.chunk.byte(static_cast<uint8_t>(Record::FileExists));
+  session.chunk.byte(static_cast<uint8_t>(folder ? Record::FolderExists : Record::FileExists));
   session.chunk.text(name);
-  session.chunk.byte(exists ? 1 : 0);
+  session.chunk.byte(yes ? 1 : 0);
+}
+
+void fileChange(FileChange change, const char* path, const char* from, uint8_t outcome) {
+  const std::string_view name = path;
+  const std::string_view source = from;
+  if (!roomFor(32 + name.size() + source.size())) {
+    return;
+  }
+  flushRun();
+  Bytes& out = session.chunk;
+  out.byte(static_cast<uint8_t>(Record::FileChange));
+  out.byte(static_cast<uint8_t>(change));
+  out.text(name);
+  out.text(source);
+  out.byte(outcome);
+}
+
+void request(uint32_t kind, int32_t entity) {
+  if (!roomFor(24)) {
+    return;
+  }
+  flushRun();
+  session.chunk.byte(static_cast<uint8_t>(Record::Request));
+  session.chunk.varint(kind);
+  session.chunk.varint(zigzag(entity));
 }
 
 void beginSession() {

@@ -1,7 +1,9 @@
 // The flight recorder: every host call the plug-in makes (each native with
 // its arguments, what the game read and wrote through pointers and what it
 // answered, each wait, each clock read, each keyboard-handler call handed
-// to the script, each file read and each question whether a file exists),
+// to the script, each file read, each question whether a file or a folder
+// exists, each change to the file system with its outcome, and each request
+// of another script taken from its queue),
 // written to a .replay file in the game folder so that the session can be
 // played again exactly by brindlemoor_replay. docs/replay-format.md gives
 // the file's layout.
@@ -236,7 +238,10 @@ void keyboardCall(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isEx
                   int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow);
 void hostEvent(replay::HostEvent event);
 void fileRead(const char* path, replay::FileOutcome outcome, std::string_view bytes);
-void fileExists(const char* path, bool exists);
+// Whether anything (a folder: whether a folder) stands at the path.
+void fileQuestion(bool folder, const char* path, bool yes);
+void fileChange(replay::FileChange change, const char* path, const char* from, uint8_t outcome);
+void request(uint32_t kind, int32_t entity);
 
 // --- the session, as the script's top drives it ---------------------------
 

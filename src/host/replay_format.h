@@ -11,7 +11,9 @@
 namespace bm::replay {
 
 inline constexpr std::array<char, 8> kMagic = {'B', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
-inline constexpr uint16_t kFormatVersion = 1;
+inline constexpr uint16_t kFormatVersion = 2;
+// The oldest version this code still reads: 2 only adds records.
+inline constexpr uint16_t kOldestReadVersion = 1;
 // Magic, version, flags, payload length, payload checksum.
 inline constexpr std::size_t kFileHeaderBytes = 20;
 // Payload length and checksum before each chunk's records.
@@ -34,6 +36,9 @@ enum class Record : uint8_t {
   Host = 0x0B,            // a registration with the host
   ListFull = 0x0C,        // this tick's later calls are not kept for the next
   End = 0x0D,             // the file ends here
+  FileChange = 0x0E,      // the plug-in changed the file system: what and how it went
+  FolderExists = 0x0F,    // whether a folder stands at a path was asked
+  Request = 0x20,         // another script's request, taken from its queue
 };
 // 0x10 + skip (0 to 15): a call like one of the previous tick's, with changes.
 inline constexpr uint8_t kLikeFirst = 0x10;
@@ -68,6 +73,18 @@ enum class HostEvent : uint8_t {
 };
 
 enum class FileOutcome : uint8_t { Read = 0, NotOpened = 1, Failed = 2 };
+
+// What the plug-in did to the file system. The outcome 0 is success; a
+// write's others are 1 not created and 2 failed part way, a move's or an
+// opening's 1 failed.
+enum class FileChange : uint8_t {
+  NewFile = 0,       // `path` written anew, whatever stood there removed first
+  FileIfAbsent = 1,  // `path` written where nothing stands
+  Replace = 2,       // `from` moved over `path`
+  MoveAside = 3,     // `from` moved to `path`, where nothing stands
+  OpenOrCreate = 4,  // `path` opened to append to, made empty when missing
+};
+inline constexpr uint8_t kLastFileChange = static_cast<uint8_t>(FileChange::OpenOrCreate);
 
 enum class EndReason : uint8_t {
   Unload = 0,     // the plug-in was unloaded

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 #include "storage/conversions.h"
 #include "storage/file_access.h"
@@ -99,10 +97,9 @@ void writeModelAsTheGetterReadsIt(DictDataFile& record) {
 
 // An empty Dog.dat where there is none, loaded.
 bool startEmptyRecord(const std::string& path, const char* createdText) {
-  if (std::ofstream(path, std::ios::out | std::ios::app).is_open()) {
+  if (openOrCreate(path)) {
     writeLog(std::string(kCompanionFileName) + createdText);
-  } else if (std::error_code error;
-             !standsThere(path) && std::filesystem::is_directory(kDataFolderName, error)) {
+  } else if (!standsThere(path) && folderExists(std::string(kDataFolderName))) {
     // A data folder the player cannot write into (a game under Program
     // Files): the plug-in runs without a saved record, and each save says
     // that it failed. Without the data folder start-up still fails: the

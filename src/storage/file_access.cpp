@@ -1,5 +1,6 @@
 #include "storage/file_access.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "host/file_events.h"
@@ -18,6 +19,14 @@ namespace bm {
 
 namespace {
 FileRead readFromDisk(const std::string& path, std::string& content);
+FileWrite createAndWrite(const std::string& path, std::string_view content);
+void removeFile(const std::string& path);
+
+using replay::FileChange;
+
+uint8_t outcomeOf(FileWrite written) {
+  return static_cast<uint8_t>(written);
+}
 }  // namespace
 
 // A recording keeps what every read found; a replay lays the file out first.
@@ -32,9 +41,47 @@ bool fileExists(const std::string& path) {
   host::fileQueryStarting(host::FileQuery::Exists, path.c_str());
   std::error_code error;
   const bool exists = std::filesystem::exists(path, error);
-  host::fileExistsAnswered(path.c_str(), exists);
+  host::fileQuestionAnswered(host::FileQuery::Exists, path.c_str(), exists);
   return exists;
 }
+
+bool folderExists(const std::string& path) {
+  host::fileQueryStarting(host::FileQuery::Folder, path.c_str());
+  std::error_code error;
+  const bool folder = std::filesystem::is_directory(path, error);
+  host::fileQuestionAnswered(host::FileQuery::Folder, path.c_str(), folder);
+  return folder;
+}
+
+// A recording keeps how each change went; a replay fails one that failed.
+FileWrite writeNewFile(const std::string& path, std::string_view content) {
+  return static_cast<FileWrite>(host::changeFiles(FileChange::NewFile, path.c_str(), "", [&] {
+    // This removes a file or a link, never a folder.
+    removeFile(path);
+    return outcomeOf(createAndWrite(path, content));
+  }));
+}
+
+FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
+  return static_cast<FileWrite>(host::changeFiles(FileChange::FileIfAbsent, path.c_str(), "", [&] {
+    return outcomeOf(createAndWrite(path, content));
+  }));
+}
+
+bool openOrCreate(const std::string& path) {
+  return host::changeFiles(FileChange::OpenOrCreate, path.c_str(), "", [&] {
+           std::FILE* file = std::fopen(path.c_str(), "ab");
+           if (file == nullptr) {
+             return uint8_t{1};
+           }
+           std::fclose(file);
+           return uint8_t{0};
+         }) == 0;
+}
+
+static_assert(static_cast<int>(FileWrite::Written) == 0 &&
+              static_cast<int>(FileWrite::NotCreated) == 1 &&
+              static_cast<int>(FileWrite::Failed) == 2);
 
 static_assert(static_cast<int>(FileRead::Read) == static_cast<int>(replay::FileOutcome::Read) &&
               static_cast<int>(FileRead::NotOpened) ==
@@ -75,15 +122,11 @@ FileRead readFromDisk(const std::string& path, std::string& content) {
   return result;
 }
 
-}  // namespace
-
-FileWrite writeNewFile(const std::string& path, std::string_view content) {
-  // DeleteFileA removes a file or a link, never a folder.
+void removeFile(const std::string& path) {
   DeleteFileA(path.c_str());
-  return writeFileIfAbsent(path, content);
 }
 
-FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
+FileWrite createAndWrite(const std::string& path, std::string_view content) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -107,6 +150,8 @@ FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
   }
   return written ? FileWrite::Written : FileWrite::Failed;
 }
+
+}  // namespace
 
 #else
 
@@ -145,15 +190,11 @@ FileRead readFromDisk(const std::string& path, std::string& content) {
   return result;
 }
 
-}  // namespace
-
-FileWrite writeNewFile(const std::string& path, std::string_view content) {
-  // unlink removes a file or a link, never a folder.
+void removeFile(const std::string& path) {
   ::unlink(path.c_str());
-  return writeFileIfAbsent(path, content);
 }
 
-FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
+FileWrite createAndWrite(const std::string& path, std::string_view content) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (file < 0) {
     return FileWrite::NotCreated;
@@ -178,6 +219,8 @@ FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
   }
   return written ? FileWrite::Written : FileWrite::Failed;
 }
+
+}  // namespace
 
 #endif
 

@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "brindlemoor_api.h"
 #include "demo/svg_reader.h"
 #include "host/native_catalogue.h"
 #include "host/replay_format.h"
@@ -35,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using sim::replay::Event;
 using sim::replay::EventKind;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 
 // The recordings a session left in its game folder, by name.
@@ -73,17 +76,23 @@ struct Played {
   std::map<std::string, std::string> recordings;
   std::vector<sim::TracedCall> trace;
   std::vector<std::string> notifications;
+  std::vector<std::string> log;
 };
 
 // A saved husky adopted at start-up, the player walking away and back, a
 // whistle: `ticks` frames, then the game quits. `settings` are added to
-// the settings file; `everyTick` runs before each frame.
+// the settings file; `prepare` changes the game folder before the start;
+// `everyTick` runs before each frame.
 Played playSession(const std::string& settings, int ticks,
-                   const std::function<void(sim::PluginSession&, int)>& everyTick = {}) {
+                   const std::function<void(sim::PluginSession&, int)>& everyTick = {},
+                   const std::function<void(sim::GameFolder&)>& prepare = {}) {
   sim::PluginSession session;
   testing::failOnSimFault(session.game());
   sim::installSavedHusky(session.folder(), BM_DATA_DIR);
   setSettings(session.folder(), settings);
+  if (prepare) {
+    prepare(session.folder());
+  }
   sim::World& world = session.world();
   sim::defineHusky(world);
   world.entities.player().inventory = sim::kPlayerInventory;
@@ -108,6 +117,7 @@ Played playSession(const std::string& settings, int ticks,
     played.notifications.push_back(shown.text);
   }
   session.detach();
+  played.log = session.logMessages();
   played.recordings = recordingsIn(session.folder());
   return played;
 }
@@ -467,6 +477,136 @@ TEST(FailedStartUpRecordingTest, IsRecordedToTheUnloadAndReplaysIdentical) {
       replay(recordings.begin()->first, recordings.begin()->second);
   EXPECT_TRUE(result.identical()) << describe(result);
 }
+
+// Other scripts' requests come from their own threads at any moment; the
+// recording keeps each as the tick took it from the queue, and the replay
+// queues it again just before, so the session replays identical.
+TEST(OtherScriptsRecordingTest, RequestsFromOtherThreadsReplayAsTheTickTookThem) {
+  int32_t deer = 0;
+  const auto otherScript = [](const std::function<void()>& calls) { std::thread(calls).join(); };
+  const Played played =
+      playSession("RecordSession=1\n", 300, [&](sim::PluginSession& session, int tick) {
+        if (tick == 0) {
+          sim::defineDeer(session.world());
+          deer = session.world().entities.addPed(
+              sim::Ped().model(sim::kDeerModel).animal(sim::kDeerType).at(0.0f, 60.0f));
+        }
+        if (tick == 60) {
+          otherScript([] {
+            EXPECT_EQ(BrindlemoorOrder(BRINDLEMOOR_ORDER_STAY), BRINDLEMOOR_ACCEPTED);
+            BrindlemoorCompanionInfo info{};
+            EXPECT_EQ(BrindlemoorGetCompanionInfo(&info, sizeof info), BRINDLEMOOR_ACCEPTED);
+          });
+        }
+        if (tick == 120) {
+          // Two in one tick, and one the dog refuses (it stays already).
+          otherScript([] {
+            EXPECT_EQ(BrindlemoorOrder(BRINDLEMOOR_ORDER_STAY), BRINDLEMOOR_ACCEPTED);
+            EXPECT_EQ(BrindlemoorOrder(BRINDLEMOOR_ORDER_FOLLOW), BRINDLEMOOR_ACCEPTED);
+          });
+        }
+        if (tick == 180) {
+          otherScript(
+              [deer] { EXPECT_EQ(BrindlemoorSetTrackableTarget(deer), BRINDLEMOOR_ACCEPTED); });
+        }
+      });
+  EXPECT_THAT(played.log, ::testing::IsSupersetOf(
+                              {"another script's request carried out: stay",
+                               "another script's request refused: stay, the dog already stays",
+                               "another script's request carried out: follow",
+                               "another script's request carried out: track target"}));
+  ASSERT_EQ(played.recordings.size(), 1u);
+  const auto& [name, bytes] = *played.recordings.begin();
+  std::vector<std::string> requests;
+  for (const Event& event : sim::replay::readEvents(bytes)) {
+    if (event.kind == EventKind::Request) {
+      requests.push_back(sim::replay::requestText(event));
+    }
+  }
+  EXPECT_THAT(requests,
+              ::testing::ElementsAre("stay", "stay", "follow", "track " + std::to_string(deer)));
+  const sim::replay::ReplayResult result = replay(name, bytes);
+  EXPECT_TRUE(result.identical()) << describe(result);
+}
+
+// What the files held and how the plug-in's changes to them went, when that
+// is not what a fresh folder gives: the replay lays the files out and fails
+// the changes that failed, so the session replays identical.
+struct FileState {
+  const char* name;
+  std::function<void(sim::GameFolder&)> prepare;
+  const char* shows;  // a log line or notification the session had; null: no log at all
+};
+
+void PrintTo(const FileState& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FileStateRecordingTest : public ::testing::TestWithParam<FileState> {};
+
+TEST_P(FileStateRecordingTest, ReplaysIdentical) {
+  const FileState& c = GetParam();
+  // A praise: its bond points are saved in Dog.dat, the backup made first.
+  const Played played = playSession(
+      "RecordSession=1\n", 150,
+      [](sim::PluginSession& session, int tick) {
+        sim::World& world = session.world();
+        for (sim::SimPrompt& prompt : world.prompts.prompts) {
+          if (tick == 100 && prompt.visible && prompt.enabled && prompt.label == "Praise") {
+            world.prompts.pressOver(prompt.handle, world.frame + 1, 1);
+          }
+        }
+      },
+      c.prepare);
+  if (c.shows == nullptr) {
+    EXPECT_THAT(played.log, ::testing::IsEmpty());
+  } else {
+    std::vector<std::string> seen = played.log;
+    seen.insert(seen.end(), played.notifications.begin(), played.notifications.end());
+    EXPECT_THAT(seen, Contains(HasSubstr(c.shows)));
+  }
+  ASSERT_EQ(played.recordings.size(), 1u);
+  const sim::replay::ReplayResult result =
+      replay(played.recordings.begin()->first, played.recordings.begin()->second);
+  EXPECT_TRUE(result.identical()) << describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileStateRecordingTest,
+    ::testing::Values(
+        // The names tried for the damaged file follow what stood there.
+        FileState{"DamagedRecordBesideAnEarlierOne",
+                  [](sim::GameFolder& folder) {
+                    folder.writeFile("Brindlemoor/Dog.dat", "model=abc\n");
+                    folder.writeFile("Brindlemoor/Dog.dat.damaged", "model=older\n");
+                  },
+                  "kept as Dog.dat.damaged.1"},
+        FileState{"DamagedRecordRestoredFromItsBackup",
+                  [](sim::GameFolder& folder) {
+                    folder.writeFile("Brindlemoor/Dog.dat.bak",
+                                     folder.readFile("Brindlemoor/Dog.dat"));
+                    folder.writeFile("Brindlemoor/Dog.dat", "model\n");
+                  },
+                  "restored from Dog.dat.bak"},
+        FileState{"SettingsMadeFromTheirDefault",
+                  [](sim::GameFolder& folder) {
+                    folder.writeFile("Brindlemoor/defaults/Brindlemoor.ini",
+                                     folder.readFile("Brindlemoor/Brindlemoor.ini"));
+                    folder.remove("Brindlemoor/Brindlemoor.ini");
+                  },
+                  "it was created from defaults/Brindlemoor.ini"},
+        // Saves fail: a folder stands where the new content goes first.
+        FileState{"SavesThatCannotBeWritten",
+                  [](sim::GameFolder& folder) {
+                    folder.writeFile("Brindlemoor/TutorialFlags.dat.tmp/inside", "");
+                    folder.writeFile("Brindlemoor/Dog.dat.tmp/inside", "");
+                  },
+                  "save failed in file: Brindlemoor/Dog.dat"},
+        // The log cannot be written: the clocks are read all the same.
+        FileState{"ALogThatCannotBeWritten",
+                  [](sim::GameFolder& folder) { folder.writeFile("Brindlemoor.log/inside", ""); },
+                  nullptr}),
+    testing::CaseName());
 
 // Recordings of earlier sessions beyond the last five are removed when a
 // new one begins; other files are left alone.
