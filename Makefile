@@ -44,7 +44,8 @@ test-windows:
 # Each fuzz target runs FUZZ_SECONDS in build/fuzz; its full output goes to
 # build/fuzz/<target>.log and only its final stats are shown (the whole log
 # when it fails). Crash inputs land in build/fuzz/artifacts/<target>/.
-FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz
+FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz \
+               replay_reader_fuzz
 FUZZ_SECONDS ?= 30
 
 fuzz:

@@ -26,6 +26,17 @@ target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                            BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                            BM_DEMO_OUT="${CMAKE_CURRENT_SOURCE_DIR}/build/demo")
 
+# Session recordings: the reader of the format, and the replay that plays a
+# recording against the plug-in with its pictures.
+add_library(bm_replay_reader STATIC sim/replay/replay_reader.cpp sim/replay/replay_writer.cpp)
+target_include_directories(bm_replay_reader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(bm_replay_reader PRIVATE bm_warnings)
+add_library(bm_replay STATIC sim/replay/replay_host.cpp sim/replay/replay_pictures.cpp)
+target_link_libraries(bm_replay PUBLIC bm_replay_reader bm_demo PRIVATE bm_warnings)
+
+add_executable(brindlemoor_replay sim/linux/replay_main.cpp)
+target_link_libraries(brindlemoor_replay PRIVATE bm_replay bm_warnings)
+
 # Starts the sim from an unpacked release archive (the archive tests).
 add_executable(brindlemoor_start_check sim/linux/start_check_main.cpp)
 target_link_libraries(brindlemoor_start_check PRIVATE bm_harness bm_warnings)
@@ -62,6 +73,7 @@ if(BM_BUILD_TESTS)
     tests/demo/pictures_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
+    tests/host/recording_test.cpp
     tests/host/remembered_answers_test.cpp
     tests/host/spine_test.cpp
     tests/interactions/companion_commands_test.cpp
@@ -104,7 +116,8 @@ if(BM_BUILD_TESTS)
   # Reading texts out of the plug-in's records has broken only under the
   # optimiser; this test runs optimised in every build type to keep it so.
   set_source_files_properties(tests/sim/record_text_test.cpp PROPERTIES COMPILE_OPTIONS -O2)
-  target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock EXPAT::EXPAT bm_warnings)
+  target_link_libraries(bm_tests PRIVATE bm_demo bm_replay GTest::gtest GTest::gmock EXPAT::EXPAT
+                                         bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                                               BM_LANGUAGE_SESSION_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/demo/language_session.json"
@@ -168,4 +181,9 @@ if(BM_BUILD_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
+  # The recording reader alone: no plug-in behind it.
+  add_executable(replay_reader_fuzz fuzz/replay_reader_fuzz.cpp)
+  target_link_libraries(replay_reader_fuzz PRIVATE bm_replay_reader bm_warnings)
+  target_compile_options(replay_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(replay_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()

@@ -43,7 +43,9 @@ static_assert(kSetTrackableTargetEvent == BRINDLEMOOR_TRACKING_EVENT_HASH);
 }  // namespace
 
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
-  return invoke<bool>(native::GET_EVENT_DATA, queue, index, slots, count);
+  return invoke<bool>(native::GET_EVENT_DATA, queue, index,
+                      gameWritesSlots(slots, count > 0 ? static_cast<std::size_t>(count) : 0),
+                      count);
 }
 
 void runGameEventPass(CompanionManager& manager) {

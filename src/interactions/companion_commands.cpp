@@ -124,7 +124,7 @@ void dismissCompanion(CompanionManager& manager) {
   // The game clears the handle variable it is given; clearCompanion still
   // needs the handle to take the mark and the invincibility off the dog.
   int32_t released = manager.companionPed;
-  invoke(native::SET_ENTITY_AS_NO_LONGER_NEEDED, &released);
+  invoke(native::SET_ENTITY_AS_NO_LONGER_NEEDED, gameReadsAndWrites(&released));
   clearCompanion(manager);
 }
 

@@ -294,6 +294,24 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeOnDisk{"Removed", nullptr, false, false, nullptr}),
     testing::CaseName());
 
+// The record as saved, its line ends made CR LF (as the Windows build
+// writes them): read alike, so not taken as changed.
+TEST_F(PlayerFilesTest, ARecordWithOnlyItsLineEndsChangedIsBackedUpAsSaved) {
+  adoptRex();
+  start();
+  std::string crlf;
+  for (const char c : dogDat()) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  session.folder().writeFile(kDog, crlf);
+  direct([] {
+    companionData->setText(dogkey::kName, "Brindle");
+    companionData->save(false);
+  });
+  EXPECT_EQ(session.folder().readFile(kBackup), crlf);
+  EXPECT_THAT(log(), Not(Contains(::testing::HasSubstr("was changed on disk"))));
+}
+
 TEST_F(PlayerFilesTest, ASaveWhoseBackupCannotBeWrittenSaysSoAndStillSaves) {
   adoptRex();
   start();
