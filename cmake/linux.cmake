@@ -75,10 +75,10 @@ if(BM_BUILD_TESTS)
     tests/host/native_test.cpp
     tests/host/recording_test.cpp
     tests/host/remembered_answers_test.cpp
-    tests/host/spine_test.cpp
     tests/interactions/companion_commands_test.cpp
     tests/interactions/feeding_test.cpp
     tests/interactions/prompt_handling_test.cpp
+    tests/script/spine_test.cpp
     tests/sim/companion_sim_test.cpp
     tests/sim/game_test.cpp
     tests/sim/measurement_test.cpp

@@ -18,7 +18,7 @@ add_custom_command(
 add_custom_target(bm_host_import_lib DEPENDS ${BM_HOST_IMPORT_LIB})
 
 # The shipped plug-in.
-add_library(Brindlemoor SHARED src/host/dllmain.cpp src/host/host_binding_windows.cpp)
+add_library(Brindlemoor SHARED src/script/dllmain.cpp src/host/host_binding_windows.cpp)
 set_target_properties(Brindlemoor PROPERTIES PREFIX "" SUFFIX ".asi")
 add_dependencies(Brindlemoor bm_host_import_lib)
 target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB} bm_warnings)

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/joaat.h"
 #include "sim/linux/plugin_session.h"
 #include "sim/linux/saved_companion.h"

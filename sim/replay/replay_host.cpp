@@ -11,7 +11,7 @@
 #include <map>
 
 #include "api/api_channel.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/host_exports.h"
 #include "sim/linux/game_folder.h"
 #include "sim/native_table.h"

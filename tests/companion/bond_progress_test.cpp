@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "brindlemoor_api.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/companion_state.h"
 #include "support/companion_test.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
 #include "support/plugin_test.h"

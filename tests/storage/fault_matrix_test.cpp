@@ -17,7 +17,7 @@
 #include <string>
 
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
 #include "support/companion_test.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
 #include "host/messages.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
 #include "support/case_name.h"

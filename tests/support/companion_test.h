@@ -14,7 +14,7 @@
 
 #include "brindlemoor_api.h"
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
 #include "sim/natives.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "support/case_name.h"

@@ -1,4 +1,4 @@
-#include "host/entry.h"
+#include "script/entry.h"
 
 #include <atomic>
 #include <span>
@@ -10,7 +10,7 @@
 #include "companion/presence.h"
 #include "host/host_api.h"
 #include "host/messages.h"
-#include "host/session_recording.h"
+#include "script/session_recording.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/language.h"

@@ -8,8 +8,8 @@
 #include "companion/health_core.h"
 #include "companion/presence.h"
 #include "companion/whistle.h"
-#include "host/tick_guard.h"
 #include "interactions/prompt_handling.h"
+#include "script/tick_guard.h"
 #include "storage/settings.h"
 #include "world/world_queries.h"
 

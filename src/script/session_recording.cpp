@@ -1,4 +1,4 @@
-#include "host/session_recording.h"
+#include "script/session_recording.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "host/tick_guard.h"
+#include "script/tick_guard.h"
 
 #include <array>
 #include <string>

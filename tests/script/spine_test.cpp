@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "brindlemoor_api.h"
-#include "host/entry.h"
 #include "host/host_api.h"
 #include "host/messages.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "support/case_name.h"

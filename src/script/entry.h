@@ -10,7 +10,7 @@
 #include "companion/companion_manager.h"
 #include "host/native.h"
 #include "host/player_ped.h"
-#include "host/tick_guard.h"
+#include "script/tick_guard.h"
 
 namespace bm {
 
