@@ -11,12 +11,12 @@
 #include "companion/companion_manager.h"
 #include "companion/game_events.h"
 #include "companion/whistle.h"
-#include "host/player_ped.h"
 #include "host/script_requests.h"
 #include "interactions/prompt_handling.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/utf8.h"
+#include "world/player_ped.h"
 
 namespace bm {
 namespace {

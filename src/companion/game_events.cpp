@@ -9,11 +9,11 @@
 #include "companion/companion_natives.h"
 #include "companion/tutorials.h"
 #include "companion/whistle.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

@@ -4,13 +4,13 @@
 #include "companion/companion_manager.h"
 #include "companion/presence.h"
 #include "companion/whistle.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "storage/utf8.h"
 #include "world/game_names.h"
 #include "world/keyboard.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

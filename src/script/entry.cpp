@@ -9,7 +9,6 @@
 #include "companion/bond_progress.h"
 #include "companion/presence.h"
 #include "host/host_api.h"
-#include "host/messages.h"
 #include "script/session_recording.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
@@ -17,6 +16,7 @@
 #include "storage/load_problems.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/messages.h"
 
 namespace bm {
 

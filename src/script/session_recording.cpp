@@ -3,10 +3,10 @@
 #include <string>
 
 #include "host/calendar_clock.h"
-#include "host/messages.h"
 #include "host/recorder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/messages.h"
 
 namespace bm {
 

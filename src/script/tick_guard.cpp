@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "host/messages.h"
 #include "host/monotonic_clock.h"
 #include "storage/conversions.h"
 #include "storage/log.h"
+#include "world/messages.h"
 
 namespace bm {
 

@@ -1,7 +1,7 @@
 #include "world/inventory.h"
 
-#include "host/player_ped.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 
 namespace bm {
 namespace {

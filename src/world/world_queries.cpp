@@ -5,10 +5,10 @@
 #include <string>
 
 #include "host/host_api.h"
-#include "host/messages.h"
-#include "host/player_ped.h"
 #include "storage/log.h"
 #include "storage/utf8.h"
+#include "world/messages.h"
+#include "world/player_ped.h"
 #include "world/stopwatch.h"
 #include "world/vector_math.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "host/messages.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "support/case_name.h"
 #include "support/plugin_test.h"
 #include "world/game_names.h"
 #include "world/keyboard.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

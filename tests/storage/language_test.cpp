@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/messages.h"
 #include "storage/data_folder.h"
 #include "support/companion_test.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/messages.h"
+#include "world/messages.h"
 
 #include <cstring>
 
