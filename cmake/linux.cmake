@@ -54,13 +54,13 @@ if(BM_BUILD_TESTS)
     tests/api/api_test.cpp
     tests/behavior/async_tasks_test.cpp
     tests/behavior/companion_behavior_test.cpp
-    tests/behavior/danger_awareness_test.cpp
-    tests/behavior/gunfight_test.cpp
     tests/behavior/speech_test.cpp
     tests/companion/bond_progress_test.cpp
     tests/companion/bonding_test.cpp
     tests/companion/core_hud_test.cpp
+    tests/companion/danger_awareness_test.cpp
     tests/companion/game_clock_test.cpp
+    tests/companion/gunfight_test.cpp
     tests/companion/health_core_test.cpp
     tests/companion/hostile_values_test.cpp
     tests/companion/manager_test.cpp

@@ -11,10 +11,10 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
-#include "behavior/danger_awareness.h"
 #include "companion/bond_progress.h"
 #include "companion/companion_prompts.h"
 #include "companion/core_hud.h"
+#include "companion/danger_awareness.h"
 #include "world/game_clock.h"
 #include "world/stopwatch.h"
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "behavior/danger_awareness.h"
 #include "companion/bonding.h"
+#include "companion/danger_awareness.h"
 #include "companion/game_events.h"
 #include "companion/health_core.h"
 #include "companion/presence.h"

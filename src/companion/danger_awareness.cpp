@@ -1,4 +1,4 @@
-#include "behavior/danger_awareness.h"
+#include "companion/danger_awareness.h"
 
 #include "companion/companion_manager.h"
 #include "companion/tutorials.h"
