@@ -67,7 +67,7 @@ add_custom_command(TARGET Brindlemoor POST_BUILD
 # It also holds the soak of the shipped plug-in, which drives the game from
 # inside (tests/soak/soak.h).
 add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/import_redirect.cpp
-                                  sim/standin/soak_host.cpp tests/soak/soak.cpp
+                                  tests/soak/soak_standin.cpp tests/soak/soak.cpp
                                   sim/linux/game_folder.cpp sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
 target_include_directories(ScriptHookRDR2 PRIVATE src tests)
