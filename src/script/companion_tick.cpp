@@ -1,8 +1,9 @@
-#include "companion/companion_manager.h"
+#include "script/companion_tick.h"
 
 #include <limits>
 
 #include "companion/bonding.h"
+#include "companion/companion_manager.h"
 #include "companion/danger_awareness.h"
 #include "companion/game_events.h"
 #include "companion/health_core.h"

@@ -9,6 +9,7 @@
 #include "companion/bond_progress.h"
 #include "companion/presence.h"
 #include "host/host_api.h"
+#include "script/companion_tick.h"
 #include "script/session_recording.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
