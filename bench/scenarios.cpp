@@ -1,4 +1,4 @@
-#include "scenarios.h"
+#include "bench/scenarios.h"
 
 #include <array>
 #include <cmath>

@@ -7,8 +7,8 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "bench/counting_allocations.h"
 #include "companion/companion_manager.h"
-#include "counting_allocations.h"
 #include "host/host_api.h"
 #include "script/entry.h"
 #include "sim/game.h"

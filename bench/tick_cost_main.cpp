@@ -39,9 +39,9 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
-#include "counting_allocations.h"
-#include "event_ticks.h"
-#include "scenarios.h"
+#include "bench/counting_allocations.h"
+#include "bench/event_ticks.h"
+#include "bench/scenarios.h"
 #include "sim/measurement.h"
 
 namespace {

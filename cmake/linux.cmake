@@ -29,7 +29,8 @@ target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
 # Session recordings: the reader of the format, and the replay that plays a
 # recording against the plug-in with its pictures.
 add_library(bm_replay_reader STATIC sim/replay/replay_reader.cpp sim/replay/replay_writer.cpp)
-target_include_directories(bm_replay_reader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(bm_replay_reader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+                                                   ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(bm_replay_reader PRIVATE bm_warnings)
 add_library(bm_replay STATIC sim/replay/replay_host.cpp sim/replay/replay_pictures.cpp)
 target_link_libraries(bm_replay PUBLIC bm_replay_reader bm_demo PRIVATE bm_warnings)
@@ -112,7 +113,6 @@ if(BM_BUILD_TESTS)
     tests/world/stopwatch_test.cpp
     tests/world/vector_math_test.cpp
     tests/world/world_queries_test.cpp)
-  target_include_directories(bm_tests PRIVATE tests)
   # Reading texts out of the plug-in's records has broken only under the
   # optimiser; this test runs optimised in every build type to keep it so.
   set_source_files_properties(tests/sim/record_text_test.cpp PROPERTIES COMPILE_OPTIONS -O2)
@@ -127,7 +127,6 @@ if(BM_BUILD_TESTS)
   # A seeded random world played for a bounded count here; make soak runs
   # it for a million ticks under the sanitizers.
   add_executable(bm_soak tests/soak/soak_main.cpp tests/soak/soak.cpp)
-  target_include_directories(bm_soak PRIVATE tests)
   target_link_libraries(bm_soak PRIVATE bm_harness bm_warnings)
   target_compile_definitions(bm_soak PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
   add_test(NAME soak_bounded COMMAND bm_soak --ticks 20000)
@@ -175,7 +174,6 @@ if(BM_BUILD_FUZZ)
                  fuzz/settings_fuzz.cpp fuzz/session_values_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
     add_executable(${target} ${source})
-    target_include_directories(${target} PRIVATE tests)
     target_link_libraries(${target} PRIVATE bm_harness bm_warnings)
     target_compile_definitions(${target} PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)

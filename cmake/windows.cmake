@@ -70,7 +70,7 @@ add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/import_red
                                   tests/soak/soak_standin.cpp tests/soak/soak.cpp
                                   sim/linux/game_folder.cpp sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
-target_include_directories(ScriptHookRDR2 PRIVATE src tests)
+target_include_directories(ScriptHookRDR2 PRIVATE src)
 target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings psapi)
 target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
 

@@ -19,8 +19,8 @@
 #include "sim/linux/saved_companion.h"
 #include "sim/natives.h"
 #include "storage/data_folder.h"
-#include "support/drawn_values.h"
-#include "support/session_checks.h"
+#include "tests/support/drawn_values.h"
+#include "tests/support/session_checks.h"
 
 namespace {
 

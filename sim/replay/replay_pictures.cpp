@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "brindlemoor_api.h"
+#include "host/native_catalogue.h"
 #include "sim/demo/output_folder.h"
 #include "sim/demo/pictures.h"
-#include "src/host/native_catalogue.h"
 
 namespace sim::replay {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/host/replay_format.h"
+#include "host/replay_format.h"
 
 namespace sim::replay {
 

@@ -9,8 +9,8 @@
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
-#include "support/behavior_fixture.h"
-#include "support/case_name.h"
+#include "tests/support/behavior_fixture.h"
+#include "tests/support/case_name.h"
 #include "world/game_names.h"
 
 namespace bm {

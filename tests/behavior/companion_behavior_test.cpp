@@ -10,8 +10,8 @@
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
-#include "support/behavior_fixture.h"
-#include "support/case_name.h"
+#include "tests/support/behavior_fixture.h"
+#include "tests/support/case_name.h"
 #include "world/world_queries.h"
 
 namespace bm {

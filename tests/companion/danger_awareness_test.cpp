@@ -9,7 +9,7 @@
 
 #include "sim/companion_state.h"
 #include "sim/movement.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm::testing {
 namespace {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "brindlemoor_api.h"
-#include "demo/svg_reader.h"
 #include "host/native_catalogue.h"
 #include "host/replay_format.h"
 #include "sim/demo/pictures.h"
@@ -28,8 +27,9 @@
 #include "sim/replay/replay_writer.h"
 #include "storage/file_access.h"
 #include "storage/settings.h"
-#include "support/case_name.h"
-#include "support/plugin_test.h"
+#include "tests/demo/svg_reader.h"
+#include "tests/support/case_name.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm {
 namespace {

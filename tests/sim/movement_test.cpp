@@ -6,8 +6,8 @@
 
 #include "host/native.h"
 #include "sim/movement.h"
-#include "support/behavior_fixture.h"
-#include "support/case_name.h"
+#include "tests/support/behavior_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace bm {
 namespace {

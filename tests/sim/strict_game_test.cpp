@@ -14,7 +14,7 @@
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
-#include "support/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace sim {
 namespace {

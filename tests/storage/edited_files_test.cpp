@@ -13,8 +13,8 @@
 
 #include "storage/data_folder.h"
 #include "storage/language.h"
-#include "support/case_name.h"
-#include "support/companion_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

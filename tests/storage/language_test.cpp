@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "storage/data_folder.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 #include "world/messages.h"
 
 namespace bm {

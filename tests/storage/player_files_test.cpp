@@ -10,7 +10,7 @@
 #include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

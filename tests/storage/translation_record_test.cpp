@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "storage/language.h"
-#include "support/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace bm {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "sim/game.h"
 #include "sim/joaat.h"
-#include "support/plugin_test.h"
-#include "support/script_runner.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/script_runner.h"
 #include "world/player_ped.h"
 
 namespace bm::testing {
