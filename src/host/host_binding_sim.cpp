@@ -10,25 +10,7 @@
 #include "host/native.h"
 #include "host/recorder.h"
 #include "host/script_requests.h"
-
-extern "C" {
-void simScriptRegister(void* module, void (*scriptMain)());
-void simScriptUnregister(void* module);
-void simKeyboardHandlerRegister(bm::host::KeyboardHandlerFn handler);
-void simKeyboardHandlerUnregister(bm::host::KeyboardHandlerFn handler);
-void simNativeInit(uint64_t hash);
-void simNativePush64(uint64_t value);
-uint64_t* simNativeCall();
-void simScriptWait(uint32_t ms);
-int64_t simCalendarNow();
-int64_t simMonotonicMs();
-void simFileQueryStarting(int query, const char* path);
-void simFileReadEnded(const char* path, int outcome, const char* bytes, std::size_t size);
-void simFileQuestionAnswered(int query, const char* path, int yes);
-int simFileChangeStarting(int change, const char* path, const char* from);
-void simFileChangeEnded(int change, const char* path, const char* from, int outcome);
-void simRequestTaken(uint32_t kind, int32_t entity);
-}
+#include "host/sim_exports.h"
 
 namespace bm::host {
 
