@@ -60,7 +60,8 @@ test-windows:
 # one's full output goes to build/fuzz/<target>.log and only its final
 # stats are shown (the end of its log when it fails). Crash inputs land in
 # build/fuzz/artifacts/<target>/.
-FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz
+FUZZ_TARGETS = data_file_fuzz settings_fuzz event_data_fuzz keyboard_text_fuzz session_values_fuzz \
+               replay_reader_fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_JOBS ?= $(words $(FUZZ_TARGETS))
 # A command to run beside the fuzz targets once they leave a core free (make

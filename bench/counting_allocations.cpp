@@ -1,4 +1,4 @@
-#include "counting_allocations.h"
+#include "bench/counting_allocations.h"
 
 #include <cstddef>
 

@@ -1,13 +1,13 @@
-#include "event_ticks.h"
+#include "bench/event_ticks.h"
 
 #include <array>
 #include <string>
 
+#include "bench/counting_allocations.h"
+#include "bench/scenarios.h"
 #include "brindlemoor_api.h"
 #include "companion/companion_manager.h"
-#include "counting_allocations.h"
-#include "host/entry.h"
-#include "scenarios.h"
+#include "script/entry.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
 #include "storage/data_folder.h"

@@ -1,4 +1,4 @@
-#include "scenarios.h"
+#include "bench/scenarios.h"
 
 #include <array>
 #include <cmath>
@@ -97,6 +97,11 @@ void setSetting(sim::PluginSession& session, const std::string& line) {
     ini.replace(at + 1, ini.find('\n', at + 1) - at - 1, line);
   }
   session.folder().writeFile(path, ini);
+}
+// The same, with RecordSession=1: every host call goes into the recording.
+void followingNearRecordedWorld(sim::PluginSession& session) {
+  followingNearWorld(session);
+  setSetting(session, "RecordSession=1");
 }
 void joinsGunfightsWorld(sim::PluginSession& session) {
   followingNearWorld(session);
@@ -223,6 +228,9 @@ const std::array kScenarios = {
              &keepDeerAhead, 37, 3083},
     Scenario{"idle_near", "idle 2 from the player, the feed search on every tick", &idleNearWorld,
              &idleNearSettle, nullptr, 57, 3417},
+    Scenario{"following_near_recorded", "following_near with the session recorded",
+             &followingNearRecordedWorld, &followingNearSettle, &keepPlayerAhead, 45, 0,
+             "following_near"},
 };
 
 }  // namespace

@@ -22,7 +22,18 @@ struct Scenario {
   // instructions under callgrind in the optimised build.
   double nativesBudget;
   double pluginIrBudget;
+  // A scenario played with the session recorded: the one it records. Its
+  // instructions may be kRecordingIrFactor times that one's
+  // (scripts/tick-cost.sh), its steady ticks allocate nothing and the
+  // recording grows by at most kRecordingBytesPerSecond.
+  const char* recordingOf = nullptr;
 };
+
+inline constexpr double kRecordingBytesPerSecond = 2000;
+// Keeping each call's arguments and answer and comparing them with the
+// previous tick's takes 40 to 60 instructions a call of numbers, more with
+// texts: about as many as the plug-in's own work per call.
+inline constexpr int kRecordingIrFactor = 4;
 
 std::span<const Scenario> scenarios();
 

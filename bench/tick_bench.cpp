@@ -7,15 +7,15 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
+#include "bench/counting_allocations.h"
 #include "companion/companion_manager.h"
-#include "counting_allocations.h"
-#include "host/entry.h"
 #include "host/host_api.h"
-#include "host/player_ped.h"
+#include "script/entry.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/linux/plugin_session.h"
 #include "sim/linux/saved_companion.h"
+#include "world/player_ped.h"
 
 using bm::bench::allocationCount;
 

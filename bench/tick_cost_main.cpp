@@ -39,9 +39,9 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
-#include "counting_allocations.h"
-#include "event_ticks.h"
-#include "scenarios.h"
+#include "bench/counting_allocations.h"
+#include "bench/event_ticks.h"
+#include "bench/scenarios.h"
 #include "sim/measurement.h"
 
 namespace {
@@ -91,6 +91,17 @@ sim::GameOptions quietGame() {
   sim::GameOptions options;
   options.trace = false;
   return options;
+}
+
+// The bytes of the session recordings in the game folder.
+std::uintmax_t recordingBytes(sim::PluginSession& session) {
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(session.folder().root())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".replay") {
+      bytes += entry.file_size();
+    }
+  }
+  return bytes;
 }
 
 std::uintmax_t logSize(sim::PluginSession& session) {
@@ -148,6 +159,7 @@ bool measureNative(const Scenario& scenario, int ticks, bool report) {
 
   // Time, native calls and writes over the whole run.
   const int resumesBefore = game.scriptResumes();
+  const std::uintmax_t recordedBefore = recordingBytes(session);
   uint64_t natives = 0;
   const auto start = std::chrono::steady_clock::now();
   {
@@ -158,6 +170,8 @@ bool measureNative(const Scenario& scenario, int ticks, bool report) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const double measured = game.scriptResumes() - resumesBefore;
   const std::string changed = filesChanged(filesBefore, folderContents(session.folder().root()));
+  const double recordedPerSecond = static_cast<double>(recordingBytes(session) - recordedBefore) /
+                                   (measured * static_cast<double>(game.frameMs()) / 1000.0);
 
   // Allocations tick by tick, told apart by whether the tick logged (a
   // save, a hint: an event) or was a steady one.
@@ -194,8 +208,21 @@ bool measureNative(const Scenario& scenario, int ticks, bool report) {
         perTick, scenario.nativesBudget, scenario.pluginIrBudget, changed.c_str(),
         static_cast<unsigned long long>(eventTicks),
         eventTicks == 0 ? 0.0 : static_cast<double>(eventAllocations) / eventTicks);
+    if (scenario.recordingOf != nullptr) {
+      std::printf("recording %s of %s bytes_per_second %.0f budget %.0f\n", scenario.name,
+                  scenario.recordingOf, recordedPerSecond, bm::bench::kRecordingBytesPerSecond);
+    }
   }
   bool ok = true;
+  if (scenario.recordingOf != nullptr && recordedPerSecond > bm::bench::kRecordingBytesPerSecond) {
+    std::printf("scenario %s FAILED: the recording grows by %.0f bytes a second, over %.0f\n",
+                scenario.name, recordedPerSecond, bm::bench::kRecordingBytesPerSecond);
+    ok = false;
+  }
+  if (scenario.recordingOf != nullptr && recordedPerSecond <= 0) {
+    std::printf("scenario %s FAILED: nothing was recorded\n", scenario.name);
+    ok = false;
+  }
   if (perTick > scenario.nativesBudget) {
     std::printf("scenario %s FAILED: %.2f natives per tick, over the budget of %.0f\n",
                 scenario.name, perTick, scenario.nativesBudget);
@@ -346,8 +373,10 @@ bool measureCallgrind(const Scenario& scenario, int ticks) {
   if (reportFault(scenario, game, measured)) {
     return false;
   }
-  std::printf("cost %s ticks %d plugin_ir_budget %.0f\n", scenario.name, measured,
-              scenario.pluginIrBudget);
+  std::printf("cost %s ticks %d plugin_ir_budget %.0f recording_of %s factor %d\n", scenario.name,
+              measured, scenario.pluginIrBudget,
+              scenario.recordingOf != nullptr ? scenario.recordingOf : "-",
+              bm::bench::kRecordingIrFactor);
   return true;
 }
 
@@ -405,8 +434,15 @@ int main(int argc, char** argv) {
   }
   if (mode == Mode::Table && only == nullptr) {
     ok = measureEvents() && ok;
-    measureStartUp(bm::bench::scenarios().back());
-    measureStartUpWithUnknownSettings(bm::bench::scenarios().back());
+    // The last scenario that records nothing: a recorded start-up keeps what
+    // it records until it knows whether to write it.
+    for (auto it = bm::bench::scenarios().rbegin(); it != bm::bench::scenarios().rend(); ++it) {
+      if (it->recordingOf == nullptr) {
+        measureStartUp(*it);
+        measureStartUpWithUnknownSettings(*it);
+        break;
+      }
+    }
   }
   if (mode == Mode::Check) {
     std::printf("tick cost %s\n", ok && any ? "within budget" : "FAILED");

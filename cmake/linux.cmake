@@ -29,6 +29,18 @@ target_compile_definitions(brindlemoor_demo PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                            BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                            BM_DEMO_OUT="${CMAKE_CURRENT_SOURCE_DIR}/build/demo")
 
+# Session recordings: the reader of the format, and the replay that plays a
+# recording against the plug-in with its pictures.
+add_library(bm_replay_reader STATIC sim/replay/replay_reader.cpp sim/replay/replay_writer.cpp)
+target_include_directories(bm_replay_reader PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+                                                   ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(bm_replay_reader PRIVATE bm_warnings)
+add_library(bm_replay STATIC sim/replay/replay_host.cpp sim/replay/replay_pictures.cpp)
+target_link_libraries(bm_replay PUBLIC bm_replay_reader bm_demo PRIVATE bm_warnings)
+
+add_executable(brindlemoor_replay sim/linux/replay_main.cpp)
+target_link_libraries(brindlemoor_replay PRIVATE bm_replay bm_warnings)
+
 # Starts the sim from an unpacked release archive (the archive tests).
 add_executable(brindlemoor_start_check sim/linux/start_check_main.cpp)
 target_link_libraries(brindlemoor_start_check PRIVATE bm_harness bm_warnings)
@@ -46,13 +58,13 @@ if(BM_BUILD_TESTS)
     tests/api/api_test.cpp
     tests/behavior/async_tasks_test.cpp
     tests/behavior/companion_behavior_test.cpp
-    tests/behavior/danger_awareness_test.cpp
-    tests/behavior/gunfight_test.cpp
     tests/behavior/speech_test.cpp
     tests/companion/bond_progress_test.cpp
     tests/companion/bonding_test.cpp
     tests/companion/core_hud_test.cpp
+    tests/companion/danger_awareness_test.cpp
     tests/companion/game_clock_test.cpp
+    tests/companion/gunfight_test.cpp
     tests/companion/health_core_test.cpp
     tests/companion/hostile_values_test.cpp
     tests/companion/manager_test.cpp
@@ -65,11 +77,12 @@ if(BM_BUILD_TESTS)
     tests/demo/pictures_test.cpp
     tests/demo/session_script_test.cpp
     tests/host/native_test.cpp
+    tests/host/recording_test.cpp
     tests/host/remembered_answers_test.cpp
-    tests/host/spine_test.cpp
     tests/interactions/companion_commands_test.cpp
     tests/interactions/feeding_test.cpp
     tests/interactions/prompt_handling_test.cpp
+    tests/script/spine_test.cpp
     tests/sim/companion_sim_test.cpp
     tests/sim/game_test.cpp
     tests/sim/measurement_test.cpp
@@ -103,7 +116,6 @@ if(BM_BUILD_TESTS)
     tests/world/stopwatch_test.cpp
     tests/world/vector_math_test.cpp
     tests/world/world_queries_test.cpp)
-  target_include_directories(bm_tests PRIVATE tests)
   # One unit per folder of tests (tests/<folder>/*.cpp).
   if(BM_UNITY)
     set_target_properties(bm_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
@@ -116,7 +128,8 @@ if(BM_BUILD_TESTS)
   # Reading texts out of the plug-in's records has broken only under the
   # optimiser; this test runs optimised in every build type to keep it so.
   set_source_files_properties(tests/sim/record_text_test.cpp PROPERTIES COMPILE_OPTIONS -O2)
-  target_link_libraries(bm_tests PRIVATE bm_demo GTest::gtest GTest::gmock EXPAT::EXPAT bm_warnings)
+  target_link_libraries(bm_tests PRIVATE bm_demo bm_replay GTest::gtest GTest::gmock EXPAT::EXPAT
+                                         bm_warnings)
   target_compile_definitions(bm_tests PRIVATE BM_DATA_DIR="${BM_DATA_DIR}"
                                               BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                                               BM_LANGUAGE_SESSION_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/demo/language_session.json"
@@ -126,7 +139,6 @@ if(BM_BUILD_TESTS)
   # A seeded random world played for a bounded count here; make soak runs
   # it for a million ticks under the sanitizers.
   add_executable(bm_soak tests/soak/soak_main.cpp tests/soak/soak.cpp)
-  target_include_directories(bm_soak PRIVATE tests)
   target_link_libraries(bm_soak PRIVATE bm_harness bm_warnings)
   target_compile_definitions(bm_soak PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
   add_test(NAME soak_bounded COMMAND bm_soak --ticks 20000)
@@ -172,17 +184,21 @@ endif()
 # second; the tests of that build need neither.
 option(BM_BUILD_FUZZ "Build the fuzz targets" OFF)
 if(BM_BUILD_FUZZ)
-  foreach(library brindlemoor_core bm_sim brindlemoor_sim_binding bm_harness)
+  foreach(library brindlemoor_core bm_sim brindlemoor_sim_binding bm_harness bm_replay_reader)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link -O1)
   endforeach()
   foreach(source fuzz/data_file_fuzz.cpp fuzz/event_data_fuzz.cpp fuzz/keyboard_text_fuzz.cpp
                  fuzz/settings_fuzz.cpp fuzz/session_values_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
     add_executable(${target} ${source})
-    target_include_directories(${target} PRIVATE tests)
     target_link_libraries(${target} PRIVATE bm_harness bm_warnings)
     target_compile_definitions(${target} PRIVATE BM_DATA_DIR="${BM_DATA_DIR}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined -O1)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
+  # The recording reader alone: no plug-in behind it.
+  add_executable(replay_reader_fuzz fuzz/replay_reader_fuzz.cpp)
+  target_link_libraries(replay_reader_fuzz PRIVATE bm_replay_reader bm_warnings)
+  target_compile_options(replay_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -O1)
+  target_link_options(replay_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()

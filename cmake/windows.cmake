@@ -18,7 +18,7 @@ add_custom_command(
 add_custom_target(bm_host_import_lib DEPENDS ${BM_HOST_IMPORT_LIB})
 
 # The shipped plug-in.
-add_library(Brindlemoor SHARED src/host/dllmain.cpp src/host/host_binding_windows.cpp)
+add_library(Brindlemoor SHARED src/script/dllmain.cpp src/host/host_binding_windows.cpp)
 set_target_properties(Brindlemoor PROPERTIES PREFIX "" SUFFIX ".asi")
 add_dependencies(Brindlemoor bm_host_import_lib)
 target_link_libraries(Brindlemoor PRIVATE brindlemoor_core ${BM_HOST_IMPORT_LIB} bm_warnings)
@@ -30,12 +30,15 @@ target_link_options(Brindlemoor PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-s
 # The modders' examples: the tracking-target sender and the companion's
 # info shown as a notification, each built from the interface header and
 # the host's functions alone. Shipped as sources (sdk/ in the archive);
-# Wine tests run them beside the plug-in.
+# Wine tests run them beside the plug-in. The binding they share with the
+# plug-in hands keyboard calls over and records when asked to: those come
+# along.
 foreach(example tracking_sender companion_info)
   add_library(${example} SHARED examples/${example}.cpp src/host/host_binding_windows.cpp
-                                src/host/native.cpp)
+                                src/host/native.cpp src/host/keyboard_calls.cpp
+                                src/host/recorder.cpp src/host/recording_file.cpp)
   set_target_properties(${example} PROPERTIES PREFIX "" SUFFIX ".asi")
-  target_include_directories(${example} PRIVATE src ${BM_API_INCLUDE_DIR})
+  target_include_directories(${example} PRIVATE src ${BM_API_INCLUDE_DIR} ${BM_GENERATED_DIR})
   add_dependencies(${example} bm_host_import_lib)
   target_link_libraries(${example} PRIVATE ${BM_HOST_IMPORT_LIB} bm_warnings)
   target_link_options(${example} PRIVATE ${BM_STATIC_RUNTIME} -Wl,--exclude-all-symbols)
@@ -64,10 +67,10 @@ add_custom_command(TARGET Brindlemoor POST_BUILD
 # It also holds the soak of the shipped plug-in, which drives the game from
 # inside (tests/soak/soak.h).
 add_library(ScriptHookRDR2 SHARED sim/standin/control.cpp sim/standin/import_redirect.cpp
-                                  sim/standin/soak_host.cpp tests/soak/soak.cpp
+                                  tests/soak/soak_standin.cpp tests/soak/soak.cpp
                                   sim/linux/game_folder.cpp sim/standin/ScriptHookRDR2.def)
 set_target_properties(ScriptHookRDR2 PROPERTIES PREFIX "")
-target_include_directories(ScriptHookRDR2 PRIVATE src tests)
+target_include_directories(ScriptHookRDR2 PRIVATE src)
 target_link_libraries(ScriptHookRDR2 PRIVATE bm_sim bm_warnings psapi)
 target_link_options(ScriptHookRDR2 PRIVATE ${BM_STATIC_RUNTIME})
 
@@ -352,6 +355,36 @@ if(BM_WINE)
     ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
     ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}"
     PASS_REGULAR_EXPRESSION "FAIL +the log holds, in order, \\[\"never logged\"\\].*FAIL +the notifications are \\[\"never shown\"\\].*FAIL: 2 check")
+
+  # The shipped DLL records its sessions under Wine (RecordSession=1; the
+  # bond-restore scenario loads it three times, a recording each; in two the
+  # tracking sender calls its functions, once from a thread of its own), and the
+  # Linux build replays every one identical: the runner keeps the files, the
+  # replay that make test-linux built plays them (built here when missing).
+  set(BM_RECORDING_DATA ${CMAKE_CURRENT_BINARY_DIR}/recording-data/Brindlemoor)
+  file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/recording-data)
+  file(COPY ${BM_DATA_DIR}/ DESTINATION ${BM_RECORDING_DATA})
+  file(READ ${BM_RECORDING_DATA}/Brindlemoor.ini BM_RECORDING_INI)
+  string(REPLACE "\nRecordSession=0" "\nRecordSession=1" BM_RECORDING_INI "${BM_RECORDING_INI}")
+  file(WRITE ${BM_RECORDING_DATA}/Brindlemoor.ini "${BM_RECORDING_INI}")
+  set(BM_WINE_RECORDINGS ${CMAKE_CURRENT_BINARY_DIR}/wine-recordings)
+  add_test(NAME wine_records_sessions
+           COMMAND ${CMAKE_COMMAND} -DWINE=${BM_WINE} -DRUNNER=$<TARGET_FILE:brindlemoor_runner>
+                   -DDATA=Z:${BM_RECORDING_DATA} -DOUT=${BM_WINE_RECORDINGS}
+                   -DSENDER=Z:$<TARGET_FILE:tracking_sender>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine_recording.cmake)
+  set_tests_properties(wine_records_sessions PROPERTIES
+    TIMEOUT 300
+    DEPENDS wine_end_to_end
+    FIXTURES_SETUP bm_wine_recordings
+    ENVIRONMENT "${BM_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${BM_WINE_NO_DISPLAY}")
+  add_test(NAME wine_recordings_replay_on_linux
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DDIR=${BM_WINE_RECORDINGS}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/replay_recordings.cmake)
+  set_tests_properties(wine_recordings_replay_on_linux PROPERTIES
+    TIMEOUT 900
+    FIXTURES_REQUIRED bm_wine_recordings)
 else()
   add_test(NAME wine_end_to_end
            COMMAND ${CMAKE_COMMAND} -E echo "wine64 not found: install the wine64 package")

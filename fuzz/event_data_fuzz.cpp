@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "brindlemoor_api.h"
-#include "fuzz_world.h"
+#include "fuzz/fuzz_world.h"
 #include "sim/joaat.h"
 
 namespace {

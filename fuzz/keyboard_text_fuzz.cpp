@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz_world.h"
+#include "fuzz/fuzz_world.h"
 #include "storage/data_file.h"
 #include "storage/data_folder.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/joaat.h"
 #include "sim/linux/plugin_session.h"
 #include "sim/linux/saved_companion.h"
 #include "sim/natives.h"
 #include "storage/data_folder.h"
-#include "support/drawn_values.h"
-#include "support/session_checks.h"
+#include "tests/support/drawn_values.h"
+#include "tests/support/session_checks.h"
 
 namespace {
 

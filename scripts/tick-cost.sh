@@ -61,7 +61,15 @@ plugin_ir() {
 }
 
 over=""
-printf '\n%-15s %-18s %-18s %13s %-28s %10s %9s\n' scenario "natives/tick (max)" \
+# Instructions per tick of each scenario, first, so that a recorded
+# scenario's budget can be twice that of the scenario it records.
+declare -A ir
+if [ "$have_callgrind" = 1 ]; then
+  while read -r name ticks; do
+    ir[$name]=$(awk -v p="$(plugin_ir "$name/plugin")" -v t="$ticks" 'BEGIN { printf "%.0f", p / t }')
+  done < <(echo "$costs" | awk '$1 == "cost" { print $2, $4 }')
+fi
+printf '\n%-24s %-18s %-18s %13s %-28s %10s %9s\n' scenario "natives/tick (max)" \
   "plug-in Ir (max)" "allocs/steady" "files written (ticks)" "allocs/ev" "ns/tick"
 while read -r line; do
   name=$(echo "$line" | awk '{ print $2 }')
@@ -69,18 +77,24 @@ while read -r line; do
   natives_budget=$(echo "$line" | field natives_budget)
   plugin="-"
   ir_budget=$(echo "$line" | field plugin_ir_budget)
+  recording_of=$(echo "$costs" | awk -v n="$name" '$1 == "cost" && $2 == n { for (i = 1; i < NF; ++i) if ($i == "recording_of") print $(i + 1) }')
+  factor=$(echo "$costs" | awk -v n="$name" '$1 == "cost" && $2 == n { for (i = 1; i < NF; ++i) if ($i == "factor") print $(i + 1) }')
   if [ "$have_callgrind" = 1 ]; then
-    ticks=$(echo "$costs" | awk -v n="$name" '$1 == "cost" && $2 == n { print $4 }')
-    plugin=$(awk -v p="$(plugin_ir "$name/plugin")" -v t="$ticks" 'BEGIN { printf "%.0f", p / t }')
+    plugin=${ir[$name]}
+    if [ -n "$recording_of" ] && [ "$recording_of" != "-" ]; then
+      ir_budget=$((factor * ${ir[$recording_of]}))
+    fi
     if [ "$plugin" -gt "$ir_budget" ]; then
       over="$over $name"
     fi
   fi
-  printf '%-15s %-18s %-18s %13s %-28s %10s %9s\n' "$name" "$natives ($natives_budget)" \
+  printf '%-24s %-18s %-18s %13s %-28s %10s %9s\n' "$name" "$natives ($natives_budget)" \
     "$plugin ($ir_budget)" "$(echo "$line" | field allocs_per_steady_tick)" \
-    "$(echo "$line" | field files_written) ($(echo "$line" | field event_ticks))" \
+    "$(echo "$line" | field files_written | sed 's/Brindlemoor-[0-9-]*[.]replay/<recording>.replay/') ($(echo "$line" | field event_ticks))" \
     "$(echo "$line" | field allocs_per_event_tick)" "$(echo "$line" | field wall_ns_per_tick)"
 done < <(echo "$native" | grep '^scenario ' | grep -v FAILED)
+
+echo "$native" | awk '$1 == "recording" { printf "\nrecording (%s, the session of %s recorded): %s bytes written per second (max %s)\n", $2, $4, $6, $8 }'
 
 printf '\n%-16s %15s %22s\n' "event tick" "allocs in tick" "allocs in 60 after"
 echo "$native" | awk '$1 == "event" && $3 != "FAILED:" { printf "%-16s %15s %22s\n", $2, $4, $6 }'
@@ -127,7 +141,8 @@ fi
 [ "$have_callgrind" = 1 ] || echo "instructions: valgrind is not installed (apt-get install valgrind)"
 cat <<'NOTE'
 natives/tick: native calls per tick (its budget in brackets); plug-in Ir: the plug-in's own
-instructions per tick under callgrind, every host function (the sim's natives) left out;
+instructions per tick under callgrind, every host function (the sim's natives) left out, a
+recorded scenario's budget a multiple of the figure of the scenario it records;
 allocs: heap allocations by the plug-in, counted at malloc, calloc and realloc, per steady tick
 (one that wrote nothing), per tick that wrote (allocs/ev) and per kind of event; files written
 (ticks): what the run wrote and in how many ticks; ns/tick: wall time, the sim's natives included

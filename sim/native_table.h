@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "src/host/native_catalogue.h"
+#include "host/native_catalogue.h"
 
 namespace sim {
 

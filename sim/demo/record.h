@@ -133,6 +133,9 @@ struct SessionRecord {
   bool hadCompanion = false;
   // Files of the data folder and the log as they stand at the end.
   std::map<std::string, std::string> finalFiles;
+  // Session recordings the plug-in wrote (RecordSession=1), as
+  // "recordings/game-N/<file name>" for the Nth game of the session.
+  std::map<std::string, std::string> recordings;
   std::string fault;
   int restarts = 0;
 };

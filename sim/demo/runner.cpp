@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,7 @@ class Runner {
     if (session_ != nullptr) {
       recorder_.finish();
       session_->detach();
+      keepRecordings();
     }
     return std::move(record_);
   }
@@ -495,6 +497,19 @@ class Runner {
     runFrames(static_cast<int>(kStartUpWaitMs / session_->game().frameMs()) + 2);
   }
 
+  // The recordings of the game that just quit, closed by its unload.
+  void keepRecordings() {
+    for (const auto& entry : std::filesystem::directory_iterator(session_->folder().root())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && name.rfind("Brindlemoor-", 0) == 0 &&
+          entry.path().extension() == ".replay") {
+        // Each game's clock starts at the same time: one folder a game.
+        record_.recordings["recordings/game-" + std::to_string(record_.restarts + 1) + "/" + name] =
+            session_->folder().readFile(name);
+      }
+    }
+  }
+
   void restart() {
     const std::map<std::string, std::string> files = session_->folder().readFiles("Brindlemoor");
     playerAt_ = world().entities.player().position;
@@ -502,6 +517,7 @@ class Runner {
     recorder_.line(LineKind::World, "the game quits");
     offsetMs_ += session_->game().gameTimeMs();
     session_->detach();
+    keepRecordings();
     session_.reset();
     handles_.clear();
     walk_.reset();

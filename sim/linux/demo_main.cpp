@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     const sim::demo::SessionRecord record = sim::demo::playScript(script, settings.run);
 
     std::map<std::string, std::string> output = record.finalFiles;
+    output.insert(record.recordings.begin(), record.recordings.end());
     output["timeline.txt"] = timeline;
     output["map.svg"] = sim::demo::mapSvg(script, record);
     output["hud.svg"] = sim::demo::hudSvg(record);

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/log.h"
 
 namespace sim {

@@ -12,6 +12,7 @@
 //                                      game-clock|companion-info|api-lifetime]
 //                          [--plugin PATH] [--module PATH] [--game-language ID]
 //                          [--max-natives-per-tick N] [--unknown-settings N]
+//                          [--keep-recordings DIR]
 //
 // Without --data the game folder has no data folder. The notifications must
 // equal the expected ones in order; each --expect-log text must be a log
@@ -45,6 +46,9 @@
 // --unknown-settings adds N lines of
 // unknown names to the copied settings file (a file a tool wrote wrong). The
 // wall time of the frames that run start-up is printed.
+// --keep-recordings copies the session recordings the plug-in wrote into
+// the game folder (RecordSession=1) into DIR once it is unloaded, and
+// expects at least one.
 //
 // Every script loaded (the plug-in, --plugin) has its tick count and its
 // calendar clock pointed at the game's before its first frame, so its waits
@@ -91,6 +95,7 @@ struct Options {
   int gameLanguage = 0;
   double maxNativesPerTick = 0.0;
   int unknownSettings = 0;
+  fs::path keepRecordings;
 };
 
 struct StandIn {
@@ -256,6 +261,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.gameLanguage = std::atoi(value);
     } else if (flag == "--expect-log") {
       options.logMessages.emplace_back(value);
+    } else if (flag == "--keep-recordings") {
+      options.keepRecordings = value;
     } else {
       std::fprintf(stderr, "runner: unknown option %s\n", flag.c_str());
       return false;
@@ -1074,6 +1081,20 @@ int run(const Options& options) {
                   "the script main is unregistered after FreeLibrary");
     checks.expect(host.keyboardHandlerRegistered() == 0,
                   "the keyboard handler is unregistered after FreeLibrary");
+    if (!options.keepRecordings.empty()) {
+      int kept = 0;
+      std::error_code error;
+      fs::create_directories(options.keepRecordings, error);
+      for (const auto& entry : fs::directory_iterator(folder.root())) {
+        if (entry.path().extension() == ".replay") {
+          fs::copy_file(entry.path(), options.keepRecordings / entry.path().filename(),
+                        fs::copy_options::overwrite_existing, error);
+          kept += error ? 0 : 1;
+          std::printf("recording kept: %s\n", entry.path().filename().string().c_str());
+        }
+      }
+      checks.expect(kept > 0, "the plug-in recorded the session");
+    }
     if (module != nullptr) {
       FreeLibrary(module);
     }

@@ -11,11 +11,12 @@
 #include "companion/companion_manager.h"
 #include "companion/game_events.h"
 #include "companion/whistle.h"
-#include "host/player_ped.h"
+#include "host/script_requests.h"
 #include "interactions/prompt_handling.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/utf8.h"
+#include "world/player_ped.h"
 
 namespace bm {
 namespace {
@@ -262,6 +263,8 @@ void carryOutQueuedRequests(CompanionManager& manager) {
   // At most a queue's worth: requests that keep coming wait for the next tick.
   api::Request request;
   for (int32_t i = 0; i < BRINDLEMOOR_QUEUE_CAPACITY && api::takeRequest(request); ++i) {
+    // Another thread's input: a recording keeps it, a replay hands it in.
+    host::requestTaken(static_cast<uint32_t>(request.kind), request.entity);
     carryOut(manager, request);
   }
 }

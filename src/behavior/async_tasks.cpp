@@ -4,8 +4,8 @@
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
-#include "host/player_ped.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 #include "world/vector_math.h"
 #include "world/world_queries.h"
 

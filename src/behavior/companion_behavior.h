@@ -3,7 +3,7 @@
 // is doing, for every command and reaction. The ped's other orders stay
 // with what they serve: its set-up, release and health (companion/presence,
 // companion/health_core, companion/bond_progress), its group and the call
-// back (companion/whistle, behavior/danger_awareness), the dismissal and the
+// back (companion/whistle, companion/danger_awareness), the dismissal and the
 // revive (interactions/), and the long tasks' steps (behavior/async_tasks),
 // built from behavior/ped_orders.h and behavior/speech.h. The dog's state
 // lives in the game and is read back.

@@ -30,7 +30,7 @@ void vocalize(int32_t ped, const char* sound) {
 
 int32_t openTaskSequence() {
   int32_t sequence = 0;
-  invoke(native::OPEN_SEQUENCE_TASK, &sequence);
+  invoke(native::OPEN_SEQUENCE_TASK, gameWrites(&sequence));
   return sequence;
 }
 
@@ -40,7 +40,7 @@ void closeTaskSequence(int32_t sequence) {
 
 void performAndReleaseTaskSequence(int32_t ped, int32_t sequence) {
   invoke(native::TASK_PERFORM_SEQUENCE, ped, sequence);
-  invoke(native::CLEAR_SEQUENCE_TASK, &sequence);
+  invoke(native::CLEAR_SEQUENCE_TASK, gameReadsAndWrites(&sequence));
 }
 
 void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value) {
@@ -56,7 +56,8 @@ void playSpeechLine(int32_t speaker, const char* line, uint64_t slot1Value) {
   block[4] = static_cast<uint32_t>(speaker);
   block[5] = 1;
   block[6] = 1;
-  invoke(native::PLAY_PED_AMBIENT_SPEECH_NATIVE, speaker, block);
+  invoke(native::PLAY_PED_AMBIENT_SPEECH_NATIVE, speaker,
+         gameReadsSlots(block, kSpeechBlockSlots, textSlot(0)));
 }
 
 }  // namespace bm

@@ -6,11 +6,11 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
-#include "host/messages.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/messages.h"
 #include "world/world_queries.h"
 
 namespace bm {

@@ -5,11 +5,11 @@
 #include "companion/game_events.h"
 #include "companion/presence.h"
 #include "companion/tutorials.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

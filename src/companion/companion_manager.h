@@ -1,8 +1,7 @@
 // Everything the plug-in knows about its companion dog and about a dog the
-// player is bonding with, as one plain record, and the per-tick update that
-// runs the whole frame over it. The steps are free functions over the
-// record, each declared in the header of its concern; onTick calls them in
-// order.
+// player is bonding with, as one plain record. The steps of the tick are
+// free functions over the record, each declared in the header of its
+// concern; the script's tick (script/companion_tick.h) runs them in order.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +10,10 @@
 
 #include "behavior/async_tasks.h"
 #include "behavior/companion_behavior.h"
-#include "behavior/danger_awareness.h"
 #include "companion/bond_progress.h"
 #include "companion/companion_prompts.h"
 #include "companion/core_hud.h"
+#include "companion/danger_awareness.h"
 #include "world/game_clock.h"
 #include "world/stopwatch.h"
 
@@ -65,8 +64,5 @@ struct CompanionRecord {
   int32_t healthCore = 0;
   std::string name;
 };
-
-// The per-tick update, run once per tick after playerPed is refreshed.
-void onTick(CompanionManager& manager);
 
 }  // namespace bm

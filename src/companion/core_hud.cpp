@@ -4,10 +4,10 @@
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
-#include "host/player_ped.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

@@ -9,11 +9,11 @@
 #include "companion/companion_natives.h"
 #include "companion/tutorials.h"
 #include "companion/whistle.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {
@@ -43,7 +43,9 @@ static_assert(kSetTrackableTargetEvent == BRINDLEMOOR_TRACKING_EVENT_HASH);
 }  // namespace
 
 bool readEventData(int32_t queue, int32_t index, uint64_t* slots, int32_t count) {
-  return invoke<bool>(native::GET_EVENT_DATA, queue, index, slots, count);
+  return invoke<bool>(native::GET_EVENT_DATA, queue, index,
+                      gameWritesSlots(slots, count > 0 ? static_cast<std::size_t>(count) : 0),
+                      count);
 }
 
 void runGameEventPass(CompanionManager& manager) {

@@ -5,10 +5,10 @@
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
 #include "companion/tutorials.h"
-#include "host/messages.h"
-#include "host/player_ped.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
+#include "world/messages.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

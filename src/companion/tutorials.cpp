@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "host/messages.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "world/game_names.h"
+#include "world/messages.h"
 
 namespace bm {
 

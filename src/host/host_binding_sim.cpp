@@ -1,35 +1,44 @@
-// Binds the host functions to the simulated host linked into Linux builds.
+// Binds the host functions to the simulated host linked into Linux builds
+// (or to the replay of a recording, which stands in the same place).
+#include <cstddef>
+
 #include "host/calendar_clock.h"
+#include "host/file_events.h"
 #include "host/host_api.h"
+#include "host/keyboard_calls.h"
 #include "host/monotonic_clock.h"
 #include "host/native.h"
-
-extern "C" {
-void simScriptRegister(void* module, void (*scriptMain)());
-void simScriptUnregister(void* module);
-void simKeyboardHandlerRegister(bm::host::KeyboardHandlerFn handler);
-void simKeyboardHandlerUnregister(bm::host::KeyboardHandlerFn handler);
-void simNativeInit(uint64_t hash);
-void simNativePush64(uint64_t value);
-uint64_t* simNativeCall();
-void simScriptWait(uint32_t ms);
-int64_t simCalendarNow();
-int64_t simMonotonicMs();
-}
+#include "host/recorder.h"
+#include "host/script_requests.h"
+#include "host/sim_exports.h"
 
 namespace bm::host {
 
 void scriptRegister(void* module, ScriptMainFn scriptMain) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::ScriptRegister);
+  }
   simScriptRegister(module, scriptMain);
 }
 void scriptUnregister(void* module) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::ScriptUnregister);
+  }
   simScriptUnregister(module);
 }
 void keyboardHandlerRegister(KeyboardHandlerFn handler) {
-  simKeyboardHandlerRegister(handler);
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::KeyboardHandlerRegister);
+  }
+  setKeyboardConsumer(handler);
+  simKeyboardHandlerRegister(&queueKeyboardCall);
 }
-void keyboardHandlerUnregister(KeyboardHandlerFn handler) {
-  simKeyboardHandlerUnregister(handler);
+void keyboardHandlerUnregister(KeyboardHandlerFn) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::KeyboardHandlerUnregister);
+  }
+  simKeyboardHandlerUnregister(&queueKeyboardCall);
+  setKeyboardConsumer(nullptr);
 }
 void nativeInit(uint64_t hash) {
   simNativeInit(hash);
@@ -41,17 +50,62 @@ uint64_t* nativeCall() {
   return simNativeCall();
 }
 void scriptWait(uint32_t ms) {
+  if (recording::on()) {
+    recording::waitStarting(ms);
+  }
   simScriptWait(ms);
   // The world went on while the script waited.
   forgetAnswers();
+  deliverKeyboardCalls();
+}
+
+void fileQueryStarting(FileQuery query, const char* path) {
+  simFileQueryStarting(static_cast<int>(query), path);
+}
+void fileReadEnded(const char* path, replay::FileOutcome outcome, std::string_view bytes) {
+  if (recording::on()) {
+    recording::fileRead(path, outcome, bytes);
+  }
+  simFileReadEnded(path, static_cast<int>(outcome), bytes.data(), bytes.size());
+}
+void fileQuestionAnswered(FileQuery query, const char* path, bool yes) {
+  if (recording::on()) {
+    recording::fileQuestion(query == FileQuery::Folder, path, yes);
+  }
+  simFileQuestionAnswered(static_cast<int>(query), path, yes ? 1 : 0);
+}
+int fileChangeStarting(replay::FileChange change, const char* path, const char* from) {
+  return simFileChangeStarting(static_cast<int>(change), path, from);
+}
+void fileChangeEnded(replay::FileChange change, const char* path, const char* from,
+                     uint8_t outcome) {
+  if (recording::on()) {
+    recording::fileChange(change, path, from, outcome);
+  }
+  simFileChangeEnded(static_cast<int>(change), path, from, outcome);
+}
+
+void requestTaken(uint32_t kind, int32_t entity) {
+  if (recording::on()) {
+    recording::request(kind, entity);
+  }
+  simRequestTaken(kind, entity);
 }
 
 }  // namespace bm::host
 
 std::time_t bm::calendarNow() {
-  return static_cast<std::time_t>(simCalendarNow());
+  const int64_t now = simCalendarNow();
+  if (recording::on()) {
+    recording::clockRead(true, now);
+  }
+  return static_cast<std::time_t>(now);
 }
 
 int64_t bm::monotonicMs() {
-  return simMonotonicMs();
+  const int64_t now = simMonotonicMs();
+  if (recording::on()) {
+    recording::clockRead(false, now);
+  }
+  return now;
 }

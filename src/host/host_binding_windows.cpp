@@ -6,9 +6,13 @@
 #include <ctime>
 
 #include "host/calendar_clock.h"
+#include "host/file_events.h"
 #include "host/host_api.h"
+#include "host/keyboard_calls.h"
 #include "host/monotonic_clock.h"
 #include "host/native.h"
+#include "host/recorder.h"
+#include "host/script_requests.h"
 
 extern "C" {
 void hostScriptRegister(void* module, void (*scriptMain)());
@@ -24,16 +28,30 @@ void hostScriptWait(uint32_t ms);
 namespace bm::host {
 
 void scriptRegister(void* module, ScriptMainFn scriptMain) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::ScriptRegister);
+  }
   hostScriptRegister(module, scriptMain);
 }
 void scriptUnregister(void* module) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::ScriptUnregister);
+  }
   hostScriptUnregister(module);
 }
 void keyboardHandlerRegister(KeyboardHandlerFn handler) {
-  hostKeyboardHandlerRegister(handler);
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::KeyboardHandlerRegister);
+  }
+  setKeyboardConsumer(handler);
+  hostKeyboardHandlerRegister(&queueKeyboardCall);
 }
-void keyboardHandlerUnregister(KeyboardHandlerFn handler) {
-  hostKeyboardHandlerUnregister(handler);
+void keyboardHandlerUnregister(KeyboardHandlerFn) {
+  if (recording::on()) {
+    recording::hostEvent(replay::HostEvent::KeyboardHandlerUnregister);
+  }
+  hostKeyboardHandlerUnregister(&queueKeyboardCall);
+  setKeyboardConsumer(nullptr);
 }
 void nativeInit(uint64_t hash) {
   hostNativeInit(hash);
@@ -45,17 +63,57 @@ uint64_t* nativeCall() {
   return hostNativeCall();
 }
 void scriptWait(uint32_t ms) {
+  if (recording::on()) {
+    recording::waitStarting(ms);
+  }
   hostScriptWait(ms);
   // The world went on while the script waited.
   forgetAnswers();
+  deliverKeyboardCalls();
+}
+
+// The game has no replay: only a recording listens.
+void fileQueryStarting(FileQuery, const char*) {}
+void fileReadEnded(const char* path, replay::FileOutcome outcome, std::string_view bytes) {
+  if (recording::on()) {
+    recording::fileRead(path, outcome, bytes);
+  }
+}
+void fileQuestionAnswered(FileQuery query, const char* path, bool yes) {
+  if (recording::on()) {
+    recording::fileQuestion(query == FileQuery::Folder, path, yes);
+  }
+}
+int fileChangeStarting(replay::FileChange, const char*, const char*) {
+  return -1;
+}
+void fileChangeEnded(replay::FileChange change, const char* path, const char* from,
+                     uint8_t outcome) {
+  if (recording::on()) {
+    recording::fileChange(change, path, from, outcome);
+  }
+}
+
+void requestTaken(uint32_t kind, int32_t entity) {
+  if (recording::on()) {
+    recording::request(kind, entity);
+  }
 }
 
 }  // namespace bm::host
 
 std::time_t bm::calendarNow() {
-  return std::time(nullptr);
+  const std::time_t now = std::time(nullptr);
+  if (recording::on()) {
+    recording::clockRead(true, static_cast<int64_t>(now));
+  }
+  return now;
 }
 
 int64_t bm::monotonicMs() {
-  return static_cast<int64_t>(GetTickCount64());
+  const auto now = static_cast<int64_t>(GetTickCount64());
+  if (recording::on()) {
+    recording::clockRead(false, now);
+  }
+  return now;
 }

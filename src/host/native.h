@@ -3,7 +3,8 @@
 // Queries asked many times a tick go through `ask`, which remembers the
 // answer until the world may have changed: until the next call whose result
 // the plug-in does not read (every order and every state push is one), the
-// next wait, or the next tick.
+// next wait, or the next tick. While a session is recorded every call
+// goes through the recorder instead, which makes the same host calls.
 #pragma once
 
 #include <bit>
@@ -11,9 +12,12 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
+#include "host/game_memory.h"
 #include "host/host_api.h"
 #include "host/native_catalogue.h"
+#include "host/recorder.h"
 #include "host/vector3.h"
 
 namespace bm {
@@ -40,13 +44,23 @@ template <class>
 inline constexpr bool kUnsupported = false;
 
 template <class T>
+inline constexpr bool kIsText = std::is_same_v<T, const char*> || std::is_same_v<T, char*>;
+
+template <class T>
 uint64_t encodeArgument(T value) {
   if constexpr (std::is_same_v<T, bool>) {
     return value ? 1u : 0u;
   } else if constexpr (std::is_same_v<T, float>) {
     return std::bit_cast<uint32_t>(value);
-  } else if constexpr (std::is_pointer_v<T>) {
+  } else if constexpr (kIsText<T>) {
     return reinterpret_cast<uintptr_t>(value);
+  } else if constexpr (std::is_same_v<T, GameMemory>) {
+    return reinterpret_cast<uintptr_t>(value.address);
+  } else if constexpr (std::is_pointer_v<T>) {
+    static_assert(kUnsupported<T>,
+                  "say what the game does with the memory: gameReads, gameWrites, "
+                  "gameReadsAndWrites, gameReadsSlots, gameWritesSlots or gameMemory");
+    return 0;
   } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
     return 0;
   } else if constexpr (std::is_same_v<T, SignExtended>) {
@@ -82,6 +96,121 @@ R decodeResult(const uint64_t* slots) {
     return slots[0];
   } else {
     static_assert(kUnsupported<R>, "no native decoding for this result type");
+  }
+}
+
+// What a recording keeps of an argument and of a result.
+template <class T>
+constexpr uint64_t argKind() {
+  if constexpr (std::is_same_v<T, float>) {
+    return static_cast<uint64_t>(replay::ArgKind::Float);
+  } else if constexpr (kIsText<T>) {
+    return static_cast<uint64_t>(replay::ArgKind::Text);
+  } else if constexpr (std::is_same_v<T, GameMemory>) {
+    return static_cast<uint64_t>(replay::ArgKind::Memory);
+  } else {
+    return static_cast<uint64_t>(replay::ArgKind::Int);
+  }
+}
+
+template <class... Args>
+constexpr uint64_t argKinds() {
+  uint64_t kinds = 0;
+  unsigned at = 0;
+  ((kinds |= argKind<Args>() << (2 * at++)), ...);
+  return kinds;
+}
+
+template <class R>
+constexpr replay::ResultKind resultKind() {
+  if constexpr (std::is_void_v<R>) {
+    return replay::ResultKind::None;
+  } else if constexpr (std::is_same_v<R, float>) {
+    return replay::ResultKind::Float;
+  } else if constexpr (std::is_same_v<R, Vector3>) {
+    return replay::ResultKind::Vector;
+  } else if constexpr (std::is_same_v<R, const char*>) {
+    return replay::ResultKind::Text;
+  } else if constexpr (std::is_same_v<R, bool> || (std::is_integral_v<R> && sizeof(R) == 4)) {
+    return replay::ResultKind::Word32;
+  } else if constexpr (std::is_same_v<R, GameText> || std::is_same_v<R, uint64_t>) {
+    return replay::ResultKind::Word64;
+  } else {
+    static_assert(kUnsupported<R>, "no recorded form for this result type");
+    return replay::ResultKind::None;
+  }
+}
+
+template <class T>
+const GameMemory* memoryOf(const T& value) {
+  if constexpr (std::is_same_v<T, GameMemory>) {
+    return &value;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class... Args>
+inline constexpr bool kNumbersOnly = ((argKind<Args>() <= 1) && ...);
+
+// The native call from its argument slots.
+template <std::size_t N>
+[[gnu::always_inline]] inline const uint64_t* pushAndCall(NativeHash hash, const uint64_t* slots) {
+  host::nativeInit(hash);
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    (host::nativePush64(slots[K]), ...);
+  }
+  (std::make_index_sequence<N>());
+  return host::nativeCall();
+}
+
+// A recorded call of numbers only: made as usual, then kept inline.
+template <std::size_t N, replay::ResultKind RK>
+[[gnu::always_inline]] inline const uint64_t* recordedNumbers(NativeHash hash,
+                                                              const uint64_t* slots,
+                                                              uint64_t kinds) {
+  const uint64_t* result = pushAndCall<N>(hash, slots);
+  recording::keepNumbers<N, RK>(hash, slots, kinds, result);
+  return result;
+}
+
+// The same for ask, whose calls are numbers only.
+template <std::size_t N, replay::ResultKind RK>
+[[gnu::noinline]] const uint64_t* recordedQuery(NativeHash hash, const uint64_t* slots,
+                                                uint64_t kinds) {
+  return recordedNumbers<N, RK>(hash, slots, kinds);
+}
+
+// A recorded call of numbers and texts.
+template <std::size_t N, replay::ResultKind RK, uint64_t Kinds>
+[[gnu::always_inline]] inline const uint64_t* recordedTexts(NativeHash hash,
+                                                            const uint64_t* slots) {
+  const uint64_t* result = pushAndCall<N>(hash, slots);
+  recording::keepTexts<N, RK, Kinds>(hash, slots, result);
+  return result;
+}
+
+template <class... Args>
+inline constexpr bool kWithoutMemory = ((argKind<Args>() <= 2) && ...);
+
+// The recorded call, out of the way of the usual one.
+template <class R, class... Args>
+[[gnu::noinline]] R recordedInvoke(NativeHash hash, const Args&... args) {
+  static_assert(sizeof...(Args) <= 32, "a recording keeps 32 arguments at most");
+  constexpr std::size_t kCount = sizeof...(Args);
+  const uint64_t slots[kCount == 0 ? 1 : kCount] = {encodeArgument(args)...};
+  constexpr recording::CallShape kShape{argKinds<Args...>(), resultKind<R>()};
+  const uint64_t* result = nullptr;
+  if constexpr (kNumbersOnly<Args...> && kShape.result != replay::ResultKind::Text) {
+    result = recordedNumbers<kCount, kShape.result>(hash, slots, kShape.argKinds);
+  } else if constexpr (kWithoutMemory<Args...> && kShape.result != replay::ResultKind::Text) {
+    result = recordedTexts<kCount, kShape.result, kShape.argKinds>(hash, slots);
+  } else {
+    const GameMemory* memory[kCount == 0 ? 1 : kCount] = {memoryOf(args)...};
+    result = recording::call(hash, slots, kCount, memory, kShape);
+  }
+  if constexpr (!std::is_void_v<R>) {
+    return decodeResult<R>(result);
   }
 }
 
@@ -137,7 +266,18 @@ inline bool sameArgs(const uint64_t* kept, const uint64_t* args) {
 }
 
 template <std::size_t N>
-inline const uint64_t* callGame(NativeHash hash, const uint64_t* args) {
+[[gnu::always_inline]] inline const uint64_t* callGame(NativeHash hash, const uint64_t* args,
+                                                       recording::CallShape shape) {
+  if (recording::on()) [[unlikely]] {
+    // ask takes no pointers: numbers only.
+    return shape.result == replay::ResultKind::Vector
+               ? recordedQuery<N, replay::ResultKind::Vector>(hash, args, shape.argKinds)
+           : shape.result == replay::ResultKind::Float
+               ? recordedQuery<N, replay::ResultKind::Float>(hash, args, shape.argKinds)
+           : shape.result == replay::ResultKind::Word64
+               ? recordedQuery<N, replay::ResultKind::Word64>(hash, args, shape.argKinds)
+               : recordedQuery<N, replay::ResultKind::Word32>(hash, args, shape.argKinds);
+  }
   host::nativeInit(hash);
   for (std::size_t i = 0; i < N; ++i) {
     host::nativePush64(args[i]);
@@ -149,7 +289,7 @@ inline const uint64_t* callGame(NativeHash hash, const uint64_t* args) {
 // that the first costs only its own look.
 template <std::size_t N, std::size_t ResultSlots>
 [[gnu::noinline]] const uint64_t* askAgain(AnswersOfNative<N, ResultSlots>& kept, NativeHash hash,
-                                           const uint64_t* args) {
+                                           const uint64_t* args, recording::CallShape shape) {
   constexpr uint32_t kMore = AnswersOfNative<N, ResultSlots>::kMore;
   if (kept.moreGeneration != answerGeneration) {
     kept.moreGeneration = answerGeneration;
@@ -160,7 +300,7 @@ template <std::size_t N, std::size_t ResultSlots>
       return kept.more[i].result;
     }
   }
-  const uint64_t* slots = callGame<N>(hash, args);
+  const uint64_t* slots = callGame<N>(hash, args, shape);
   uint32_t index = kept.moreCount;
   if (index < kMore) {
     ++kept.moreCount;
@@ -184,10 +324,15 @@ inline void forgetAnswers() {
 // A call that reads no result may change what any query answers: it is an
 // order or a state push; so it forgets the remembered answers. Use
 // invokeOnScreen for what only puts this frame's picture on the screen.
+// Inlined wherever it is called, as it was before the recorder's branch:
+// out of line a call with a dozen arguments costs more than the call.
 template <class R = void, class... Args>
-R invoke(NativeHash hash, Args... args) {
+[[gnu::always_inline]] inline R invoke(NativeHash hash, Args... args) {
   if constexpr (std::is_void_v<R>) {
     forgetAnswers();
+  }
+  if (recording::on()) [[unlikely]] {
+    return native_detail::recordedInvoke<R>(hash, args...);
   }
   host::nativeInit(hash);
   (host::nativePush64(native_detail::encodeArgument(args)), ...);
@@ -200,7 +345,11 @@ R invoke(NativeHash hash, Args... args) {
 // A native that only draws or shows this frame's HUD: it changes nothing a
 // query answers, so the remembered answers stay.
 template <class... Args>
-void invokeOnScreen(NativeHash hash, Args... args) {
+[[gnu::always_inline]] inline void invokeOnScreen(NativeHash hash, Args... args) {
+  if (recording::on()) [[unlikely]] {
+    native_detail::recordedInvoke<void>(hash, args...);
+    return;
+  }
   host::nativeInit(hash);
   (host::nativePush64(native_detail::encodeArgument(args)), ...);
   host::nativeCall();
@@ -223,11 +372,13 @@ struct RememberedValue {
 // pointer), asked once until the answers are forgotten:
 // `ask<bool, native::IS_ENTITY_DEAD>(ped)`.
 template <class R, NativeHash Hash, class... Args>
-R ask(Args... args) {
+[[gnu::always_inline]] inline R ask(Args... args) {
   static_assert(!std::is_void_v<R>, "ask is for queries");
   static_assert((!std::is_pointer_v<Args> && ...), "a pointer names no fixed answer");
   constexpr std::size_t kArgs = sizeof...(Args);
   constexpr std::size_t kSlots = native_detail::kResultSlots<R>;
+  constexpr recording::CallShape kShape{native_detail::argKinds<Args...>(),
+                                        native_detail::resultKind<R>()};
   const uint64_t key[kArgs == 0 ? 1 : kArgs] = {native_detail::encodeArgument(args)...};
   auto& kept = native_detail::answersOf<Hash, kArgs, kSlots>;
   if (kept.generation == native_detail::answerGeneration) {
@@ -236,10 +387,10 @@ R ask(Args... args) {
     }
     // A query without arguments has only its first answer.
     if constexpr (kArgs > 0) {
-      return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key));
+      return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key, kShape));
     }
   }
-  const uint64_t* slots = native_detail::callGame<kArgs>(Hash, key);
+  const uint64_t* slots = native_detail::callGame<kArgs>(Hash, key, kShape);
   kept.generation = native_detail::answerGeneration;
   std::memcpy(kept.first.args, key, kArgs * sizeof(uint64_t));
   std::memcpy(kept.first.result, slots, kSlots * sizeof(uint64_t));

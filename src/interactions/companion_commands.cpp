@@ -4,13 +4,13 @@
 #include "companion/companion_manager.h"
 #include "companion/presence.h"
 #include "companion/whistle.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
 #include "storage/utf8.h"
 #include "world/game_names.h"
 #include "world/keyboard.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {
@@ -124,7 +124,7 @@ void dismissCompanion(CompanionManager& manager) {
   // The game clears the handle variable it is given; clearCompanion still
   // needs the handle to take the mark and the invincibility off the dog.
   int32_t released = manager.companionPed;
-  invoke(native::SET_ENTITY_AS_NO_LONGER_NEEDED, &released);
+  invoke(native::SET_ENTITY_AS_NO_LONGER_NEEDED, gameReadsAndWrites(&released));
   clearCompanion(manager);
 }
 

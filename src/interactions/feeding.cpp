@@ -4,11 +4,11 @@
 
 #include "companion/companion_manager.h"
 #include "companion/tutorials.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "world/game_names.h"
 #include "world/inventory.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

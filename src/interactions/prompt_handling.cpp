@@ -2,10 +2,10 @@
 
 #include "behavior/speech.h"
 #include "companion/companion_manager.h"
-#include "host/player_ped.h"
 #include "interactions/companion_commands.h"
 #include "interactions/feeding.h"
 #include "storage/settings.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

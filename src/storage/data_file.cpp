@@ -77,14 +77,24 @@ std::string cannotParseLineMessage(std::string_view line) {
 
 ContentStamp ContentStamp::of(std::string_view content) {
   uint64_t hash = kFnvStart;
-  for (const char c : content) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') {
+      continue;
+    }
     hash = fnvStep(hash, static_cast<unsigned char>(c));
+    ++size;
   }
-  return ContentStamp{true, content.size(), hash};
+  return ContentStamp{true, size, hash};
 }
 
 bool ContentStamp::matches(std::string_view content) const {
-  return known && content.size() == size && of(content).hash == hash;
+  if (!known) {
+    return false;
+  }
+  const ContentStamp other = of(content);
+  return other.size == size && other.hash == hash;
 }
 
 namespace {

@@ -31,7 +31,8 @@ struct LoadProblems {
 };
 
 // The size and a hash of a file's bytes, to tell whether the file on disk is
-// still the one last loaded or written.
+// still the one last loaded or written. A CR LF counts as the LF it is read
+// as: the same record with the other platform's line ends is the same.
 struct ContentStamp {
   bool known = false;
   std::size_t size = 0;

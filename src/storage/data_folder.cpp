@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 #include "storage/conversions.h"
+#include "storage/file_access.h"
 #include "storage/file_ops.h"
 #include "storage/log.h"
 #include "storage/name_suggestions.h"
@@ -31,13 +30,12 @@ std::string dataPath(std::string_view fileName) {
 
 std::string editableFilePath(std::string_view fileName) {
   std::string path = dataPath(fileName);
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) {
+  if (fileExists(path)) {
     return path;
   }
   const std::string shipped = std::string(kDefaultsFolderName).append("/").append(fileName);
   std::string shippedPath = dataPath(shipped);
-  if (!std::filesystem::exists(shippedPath, error)) {
+  if (!fileExists(shippedPath)) {
     return path;
   }
   const std::string name(fileName);
@@ -99,10 +97,9 @@ void writeModelAsTheGetterReadsIt(DictDataFile& record) {
 
 // An empty Dog.dat where there is none, loaded.
 bool startEmptyRecord(const std::string& path, const char* createdText) {
-  if (std::ofstream(path, std::ios::out | std::ios::app).is_open()) {
+  if (openOrCreate(path)) {
     writeLog(std::string(kCompanionFileName) + createdText);
-  } else if (std::error_code error;
-             !standsThere(path) && std::filesystem::is_directory(kDataFolderName, error)) {
+  } else if (!standsThere(path) && folderExists(std::string(kDataFolderName))) {
     // A data folder the player cannot write into (a game under Program
     // Files): the plug-in runs without a saved record, and each save says
     // that it failed. Without the data folder start-up still fails: the

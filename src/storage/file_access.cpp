@@ -1,5 +1,10 @@
 #include "storage/file_access.h"
 
+#include <cstdio>
+#include <filesystem>
+
+#include "host/file_events.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -12,9 +17,82 @@
 
 namespace bm {
 
+namespace {
+FileRead readFromDisk(const std::string& path, std::string& content);
+FileWrite createAndWrite(const std::string& path, std::string_view content);
+void removeFile(const std::string& path);
+
+using replay::FileChange;
+
+uint8_t outcomeOf(FileWrite written) {
+  return static_cast<uint8_t>(written);
+}
+}  // namespace
+
+// A recording keeps what every read found; a replay lays the file out first.
+FileRead readRegularFile(const std::string& path, std::string& content) {
+  host::fileQueryStarting(host::FileQuery::Read, path.c_str());
+  const FileRead result = readFromDisk(path, content);
+  host::fileReadEnded(path.c_str(), static_cast<replay::FileOutcome>(result), content);
+  return result;
+}
+
+bool fileExists(const std::string& path) {
+  host::fileQueryStarting(host::FileQuery::Exists, path.c_str());
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  host::fileQuestionAnswered(host::FileQuery::Exists, path.c_str(), exists);
+  return exists;
+}
+
+bool folderExists(const std::string& path) {
+  host::fileQueryStarting(host::FileQuery::Folder, path.c_str());
+  std::error_code error;
+  const bool folder = std::filesystem::is_directory(path, error);
+  host::fileQuestionAnswered(host::FileQuery::Folder, path.c_str(), folder);
+  return folder;
+}
+
+// A recording keeps how each change went; a replay fails one that failed.
+FileWrite writeNewFile(const std::string& path, std::string_view content) {
+  return static_cast<FileWrite>(host::changeFiles(FileChange::NewFile, path.c_str(), "", [&] {
+    // This removes a file or a link, never a folder.
+    removeFile(path);
+    return outcomeOf(createAndWrite(path, content));
+  }));
+}
+
+FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
+  return static_cast<FileWrite>(host::changeFiles(FileChange::FileIfAbsent, path.c_str(), "", [&] {
+    return outcomeOf(createAndWrite(path, content));
+  }));
+}
+
+bool openOrCreate(const std::string& path) {
+  return host::changeFiles(FileChange::OpenOrCreate, path.c_str(), "", [&] {
+           std::FILE* file = std::fopen(path.c_str(), "ab");
+           if (file == nullptr) {
+             return uint8_t{1};
+           }
+           std::fclose(file);
+           return uint8_t{0};
+         }) == 0;
+}
+
+static_assert(static_cast<int>(FileWrite::Written) == 0 &&
+              static_cast<int>(FileWrite::NotCreated) == 1 &&
+              static_cast<int>(FileWrite::Failed) == 2);
+
+static_assert(static_cast<int>(FileRead::Read) == static_cast<int>(replay::FileOutcome::Read) &&
+              static_cast<int>(FileRead::NotOpened) ==
+                  static_cast<int>(replay::FileOutcome::NotOpened) &&
+              static_cast<int>(FileRead::Failed) == static_cast<int>(replay::FileOutcome::Failed));
+
 #ifdef _WIN32
 
-FileRead readRegularFile(const std::string& path, std::string& content) {
+namespace {
+
+FileRead readFromDisk(const std::string& path, std::string& content) {
   content.clear();
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -44,13 +122,11 @@ FileRead readRegularFile(const std::string& path, std::string& content) {
   return result;
 }
 
-FileWrite writeNewFile(const std::string& path, std::string_view content) {
-  // DeleteFileA removes a file or a link, never a folder.
+void removeFile(const std::string& path) {
   DeleteFileA(path.c_str());
-  return writeFileIfAbsent(path, content);
 }
 
-FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
+FileWrite createAndWrite(const std::string& path, std::string_view content) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -75,9 +151,13 @@ FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
   return written ? FileWrite::Written : FileWrite::Failed;
 }
 
+}  // namespace
+
 #else
 
-FileRead readRegularFile(const std::string& path, std::string& content) {
+namespace {
+
+FileRead readFromDisk(const std::string& path, std::string& content) {
   content.clear();
   // Non-blocking, so that opening a FIFO returns at once; it is turned
   // away below like any file that is not regular.
@@ -110,13 +190,11 @@ FileRead readRegularFile(const std::string& path, std::string& content) {
   return result;
 }
 
-FileWrite writeNewFile(const std::string& path, std::string_view content) {
-  // unlink removes a file or a link, never a folder.
+void removeFile(const std::string& path) {
   ::unlink(path.c_str());
-  return writeFileIfAbsent(path, content);
 }
 
-FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
+FileWrite createAndWrite(const std::string& path, std::string_view content) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (file < 0) {
     return FileWrite::NotCreated;
@@ -141,6 +219,8 @@ FileWrite writeFileIfAbsent(const std::string& path, std::string_view content) {
   }
   return written ? FileWrite::Written : FileWrite::Failed;
 }
+
+}  // namespace
 
 #endif
 

@@ -16,6 +16,17 @@ enum class FileRead { Read, NotOpened, Failed };
 // off.
 FileRead readRegularFile(const std::string& path, std::string& content);
 
+// Whether anything stands at `path` (a file, a folder); false when that
+// cannot be told.
+bool fileExists(const std::string& path);
+
+// Whether a folder stands at `path`.
+bool folderExists(const std::string& path);
+
+// Opens the file at `path` to append to, creating it empty when it is
+// missing, and closes it again: false when it could not be opened.
+bool openOrCreate(const std::string& path);
+
 // Calls line(text) for every line of `content`, cut at each LF with the CRs
 // before it dropped; the text after the last LF is a line too (empty when
 // the content ends with one), so an empty content is one empty line.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/file_events.h"
 #include "storage/file_access.h"
 
 #ifdef _WIN32
@@ -12,13 +13,18 @@
 
 namespace bm {
 
+// A recording keeps how each change went; a replay fails one that failed.
 bool replaceFile(const std::string& from, const std::string& to) {
+  return host::changeFiles(replay::FileChange::Replace, to.c_str(), from.c_str(), [&] {
+  // 0 when moved, 1 when not.
 #ifdef _WIN32
-  return MoveFileExA(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+           return static_cast<uint8_t>(
+               MoveFileExA(from.c_str(), to.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0);
 #else
-  return std::rename(from.c_str(), to.c_str()) == 0;
+           return static_cast<uint8_t>(std::rename(from.c_str(), to.c_str()) != 0);
 #endif
+         }) == 0;
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
@@ -26,6 +32,10 @@ bool copyFile(const std::string& from, const std::string& to) {
   if (readRegularFile(from, bytes) != FileRead::Read) {
     return false;
   }
+  return writeFileReplacing(to, bytes);
+}
+
+bool writeFileReplacing(const std::string& to, std::string_view bytes) {
   // Made anew, like a save's temporary file: a link planted in its place is
   // removed, never written through.
   const std::string temporary = to + ".tmp";
@@ -56,10 +66,13 @@ std::string asideName(const std::string& path, int number) {
 }  // namespace
 
 bool standsThere(const std::string& path) {
+  host::fileQueryStarting(host::FileQuery::Exists, path.c_str());
   std::error_code error;
   // A link counts, even one that leads nowhere.
-  return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found;
+  const bool stands =
+      std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+  host::fileQuestionAnswered(host::FileQuery::Exists, path.c_str(), stands);
+  return stands;
 }
 
 std::string keepAside(const std::string& path, std::string_view bytes) {
@@ -87,17 +100,20 @@ std::string moveAside(const std::string& path) {
     if (standsThere(name)) {
       continue;
     }
+    const uint8_t moved =
+        host::changeFiles(replay::FileChange::MoveAside, name.c_str(), path.c_str(), [&] {
 #ifdef _WIN32
-    // Without MOVEFILE_REPLACE_EXISTING: a name taken since the look fails
-    // the move instead of being replaced; folders move too.
-    if (MoveFileExA(path.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
-      return name;
-    }
+          // Without MOVEFILE_REPLACE_EXISTING: a name taken since the look
+          // fails the move instead of being replaced; folders move too.
+          return static_cast<uint8_t>(
+              MoveFileExA(path.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) == 0);
 #else
-    if (std::rename(path.c_str(), name.c_str()) == 0) {
+          return static_cast<uint8_t>(std::rename(path.c_str(), name.c_str()) != 0);
+#endif
+        });
+    if (moved == 0) {
       return name;
     }
-#endif
     if (!standsThere(name)) {
       return std::string();
     }

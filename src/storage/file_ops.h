@@ -15,6 +15,8 @@ bool replaceFile(const std::string& from, const std::string& to);
 // replaces it, so `to` is never half written). False when `from` cannot be
 // read or `to` cannot be written; `to` then stays as it was.
 bool copyFile(const std::string& from, const std::string& to);
+// The same with the bytes given.
+bool writeFileReplacing(const std::string& to, std::string_view bytes);
 
 // Whether anything, a file, a folder or a link (even a broken one), stands
 // at `path`.

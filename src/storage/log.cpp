@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 
 #include "host/calendar_clock.h"
 #include "host/monotonic_clock.h"
+#include "storage/file_access.h"
 #include "storage/file_ops.h"
 #include "storage/fnv_hash.h"
 #include "storage/utf8.h"
@@ -103,11 +103,14 @@ int formatTimeStamp(std::time_t time, char (&out)[48]) {
 }
 
 void writeLine(std::string_view text) {
+  // The clock first, so that what the plug-in asks of the host is the same
+  // whether the log can be written or not (a session replays alike).
+  const std::time_t now = calendarNow();
   if (!openForAppending()) {
     return;
   }
   char stamp[48];
-  const int stampLength = formatTimeStamp(calendarNow(), stamp);
+  const int stampLength = formatTimeStamp(now, stamp);
   std::FILE* file = state.file;
   if (stampLength > 0) {
     std::fwrite(stamp, 1, static_cast<std::size_t>(stampLength), file);
@@ -216,9 +219,9 @@ void resetLog() {
   // lines unlimited in the next.
   state.unlimited = false;
   // The last session's log is kept: after a crash, it is the evidence.
-  std::error_code error;
-  if (std::filesystem::file_size(kLogFileName, error) > 0 && !error) {
-    copyFile(kLogFileName, kPreviousLogFileName);
+  std::string previous;
+  if (readRegularFile(kLogFileName, previous) == FileRead::Read && !previous.empty()) {
+    writeFileReplacing(kPreviousLogFileName, previous);
   }
   if (std::FILE* emptied = std::fopen(kLogFileName, "w")) {
     std::fclose(emptied);

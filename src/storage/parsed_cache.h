@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/fibonacci_hash.h"
+#include "storage/fibonacci_hash.h"
 
 namespace bm {
 

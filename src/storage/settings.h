@@ -85,7 +85,11 @@ struct SettingDefault {
   CONTROL(TrackPromptControlName, "INPUT_INTERACT_OPTION2") \
   CONTROL(RevivePromptControlName, "INPUT_CONTEXT_X") \
   CONTROL(RetrievePromptControlName, "INPUT_LOOK_BEHIND") \
-  LANGUAGE(Language, "auto")
+  LANGUAGE(Language, "auto") \
+  /* Records the session from start-up on into a .replay file of the game */ \
+  /* folder; the key closes that file and goes on in a new one. */ \
+  SWITCH(RecordSession, "0") \
+  KEY(RecordKey, "")
 // clang-format on
 
 #define BM_SWITCH_ROW(name, value) {#name, value, SettingKind::Switch},

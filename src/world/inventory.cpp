@@ -1,7 +1,7 @@
 #include "world/inventory.h"
 
-#include "host/player_ped.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 
 namespace bm {
 namespace {
@@ -42,7 +42,9 @@ void removeInventoryItem(int32_t ped, uint32_t item, int32_t quantity, const cha
   feedItem[4] = 1;
   feedItem[5] = kGreyMid;
   feedItem[6] = 0;
-  invoke(native::_UI_FEED_POST_SAMPLE_TOAST_RIGHT, feedSounds, feedItem, 1);
+  invoke(native::_UI_FEED_POST_SAMPLE_TOAST_RIGHT,
+         gameReadsSlots(feedSounds, 4, textSlot(1) | textSlot(2)),
+         gameReadsSlots(feedItem, 7, textSlot(2)), 1);
 }
 
 }  // namespace bm

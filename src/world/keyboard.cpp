@@ -1,7 +1,7 @@
 #include "world/keyboard.h"
 
 #include "host/host_api.h"
-#include "host/messages.h"
+#include "world/messages.h"
 
 namespace bm {
 

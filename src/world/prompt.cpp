@@ -1,6 +1,6 @@
 #include "world/prompt.h"
 
-#include "host/messages.h"
+#include "world/messages.h"
 
 namespace bm {
 

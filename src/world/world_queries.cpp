@@ -5,10 +5,10 @@
 #include <string>
 
 #include "host/host_api.h"
-#include "host/messages.h"
-#include "host/player_ped.h"
 #include "storage/log.h"
 #include "storage/utf8.h"
+#include "world/messages.h"
+#include "world/player_ped.h"
 #include "world/stopwatch.h"
 #include "world/vector_math.h"
 
@@ -78,7 +78,8 @@ int32_t spawnPed(uint32_t model, Vector3 position) {
 
 Vector3 findPlacementNear(Vector3 point) {
   Vector3 spot;
-  if (invoke<bool>(native::GET_SAFE_COORD_FOR_PED, point.x, point.y, point.z, false, &spot, 16)) {
+  if (invoke<bool>(native::GET_SAFE_COORD_FOR_PED, point.x, point.y, point.z, false,
+                   gameWrites(&spot), 16)) {
     return spot;
   }
   return Vector3{};
@@ -96,7 +97,9 @@ void visitPedsAround(int32_t ped, uint64_t* slots, int32_t capacity, float radiu
   // The game reads the capacity from slot 0 and writes the handles from
   // slot 1 on, so the buffer needs one slot more than the capacity.
   slots[0] = static_cast<uint32_t>(capacity);
-  const int32_t written = invoke<int32_t>(native::GET_PED_NEARBY_PEDS, ped, slots, -1, -1);
+  const int32_t written =
+      invoke<int32_t>(native::GET_PED_NEARBY_PEDS, ped,
+                      gameMemory(slots, 8, (static_cast<std::size_t>(capacity) + 1) * 8), -1, -1);
   const int32_t count = std::clamp(written, 0, capacity);
   for (int32_t i = 0; i < count; ++i) {
     const auto other = static_cast<int32_t>(static_cast<uint32_t>(slots[1 + i]));
@@ -216,7 +219,7 @@ int32_t playerTargetEntity() {
   const int32_t player = playerIndex();
   // A whole 8-byte variable, as the game's own scripts hand it.
   uint64_t target = 0;
-  const bool found = invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, player, &target);
+  const bool found = invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, player, gameWrites(&target));
   answer.remember(found ? static_cast<int32_t>(static_cast<uint32_t>(target)) : 0);
   return answer.value;
 }
@@ -231,7 +234,7 @@ int32_t createEntityBlip(int32_t entity, uint32_t blipKind) {
 
 void removeBlip(int32_t& blip) {
   if (invoke<bool>(native::DOES_BLIP_EXIST, blip)) {
-    invoke(native::REMOVE_BLIP, &blip);
+    invoke(native::REMOVE_BLIP, gameReadsAndWrites(&blip));
   }
 }
 

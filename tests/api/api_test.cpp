@@ -13,7 +13,7 @@
 #include "brindlemoor_api.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm::testing {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "behavior/ped_orders.h"
 #include "behavior/speech.h"
-#include "support/behavior_fixture.h"
-#include "support/case_name.h"
-#include "support/dog_scenarios.h"
+#include "tests/support/behavior_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/dog_scenarios.h"
 #include "world/world_queries.h"
 
 namespace bm {

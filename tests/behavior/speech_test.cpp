@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "host/messages.h"
 #include "sim/game.h"
-#include "support/case_name.h"
-#include "support/dog_scenarios.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/dog_scenarios.h"
+#include "tests/support/plugin_test.h"
 #include "world/game_names.h"
 #include "world/keyboard.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

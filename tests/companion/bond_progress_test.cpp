@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "brindlemoor_api.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/companion_state.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm::testing {
 namespace {

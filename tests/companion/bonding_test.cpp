@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "brindlemoor_api.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

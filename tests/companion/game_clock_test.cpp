@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "sim/timers.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 #include "world/game_clock.h"
 
 namespace bm::testing {

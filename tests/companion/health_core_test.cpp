@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "brindlemoor_api.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

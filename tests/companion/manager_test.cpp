@@ -3,7 +3,7 @@
 
 #include "storage/data_folder.h"
 #include "storage/log.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

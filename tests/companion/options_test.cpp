@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/companion_state.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm::testing {
 namespace {
@@ -17,7 +17,7 @@ using ::testing::Not;
 
 constexpr uint32_t kGrowl = sim::joaat("WORLD_ANIMAL_DOG_BARK_GROWL");
 // A little more than the shipped scan interval of 3000 ms.
-constexpr int kFirstScanFrames = 3100 / 33 + 2;
+constexpr int kFirstDangerScanFrames = 3100 / 33 + 2;
 
 class OptionsTest : public CompanionTest {};
 
@@ -61,7 +61,7 @@ TEST_F(OptionsTest, WithoutAttackingPredatorsTheDogOnlyWarns) {
   adoptRex();
   addPredator(10.0f, 0.0f);
   start();
-  tick(kFirstScanFrames);
+  tick(kFirstDangerScanFrames);
   EXPECT_EQ(attackedBy(dog), 0);
   EXPECT_TRUE(session.game().runUntil([&] { return scenarioOf(dog) == kGrowl; }, 90));
 }

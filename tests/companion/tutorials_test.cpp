@@ -8,7 +8,7 @@
 
 #include "host/native.h"
 #include "storage/data_folder.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm {
 namespace {

@@ -16,7 +16,7 @@
 #include "sim/demo/record.h"
 #include "sim/demo/runner.h"
 #include "sim/demo/script.h"
-#include "support/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace sim::demo {
 namespace {

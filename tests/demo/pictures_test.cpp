@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "demo/svg_reader.h"
+#include "tests/demo/svg_reader.h"
 
 namespace sim::demo {
 namespace {

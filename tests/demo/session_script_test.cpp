@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "demo/svg_reader.h"
 #include "sim/demo/facts.h"
 #include "sim/demo/pictures.h"
 #include "sim/demo/runner.h"
 #include "sim/demo/script.h"
-#include "support/case_name.h"
+#include "tests/demo/svg_reader.h"
+#include "tests/support/case_name.h"
 
 namespace sim::demo {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/game.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm {
 namespace {

@@ -11,11 +11,11 @@
 #include "companion/core_hud.h"
 #include "host/host_api.h"
 #include "host/native.h"
-#include "host/player_ped.h"
 #include "sim/game.h"
-#include "support/plugin_test.h"
-#include "support/script_runner.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/script_runner.h"
 #include "world/game_names.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

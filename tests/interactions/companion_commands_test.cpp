@@ -10,7 +10,7 @@
 
 #include "brindlemoor_api.h"
 #include "sim/companion_state.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm::testing {
 namespace {

@@ -33,9 +33,9 @@ TEST_F(CompanionSimTest, EventsAnswerInTheirFrameAndDeliverDataOnlyForTheirSlotC
   EXPECT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 1), 0);
   EXPECT_EQ(bm::invoke<uint32_t>(native::GET_EVENT_AT_INDEX, 0, 0), 77u);
   uint64_t slots[4] = {9, 9, 9, 9};
-  EXPECT_FALSE(bm::invoke<bool>(native::GET_EVENT_DATA, 0, 0, slots, 4));
+  EXPECT_FALSE(bm::invoke<bool>(native::GET_EVENT_DATA, 0, 0, bm::gameWritesSlots(slots, 4), 4));
   EXPECT_EQ(slots[0], 9u) << "left alone";
-  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 0, 0, slots, 3));
+  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 0, 0, bm::gameWritesSlots(slots, 3), 3));
   EXPECT_EQ(static_cast<int32_t>(slots[1]), -6);
   game.runFrames(1);
   EXPECT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 0), 0) << "gone the next frame";
@@ -57,8 +57,9 @@ TEST_F(CompanionSimTest, ASentScriptEventArrivesOnTheScriptQueueNextFrame) {
   uint64_t data[BRINDLEMOOR_EVENT_SLOTS] = {};
   data[0] = 0x00002001AABBCCDDull;
   int32_t everyone = -1;
-  bm::invoke(native::TRIGGER_SCRIPT_EVENT, BRINDLEMOOR_EVENT_QUEUE, data, BRINDLEMOOR_EVENT_SLOTS,
-             0, &everyone);
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, BRINDLEMOOR_EVENT_QUEUE,
+             bm::gameReadsSlots(data, BRINDLEMOOR_EVENT_SLOTS), BRINDLEMOOR_EVENT_SLOTS, 0,
+             bm::gameReads(&everyone));
   EXPECT_EQ(bm::invoke<int32_t>(native::GET_NUMBER_OF_EVENTS, 1), 0)
       << "not in the frame it was sent";
   game.runFrames(1);
@@ -66,11 +67,15 @@ TEST_F(CompanionSimTest, ASentScriptEventArrivesOnTheScriptQueueNextFrame) {
   EXPECT_EQ(bm::invoke<uint32_t>(native::GET_EVENT_AT_INDEX, 1, 0),
             sim::joaat(BRINDLEMOOR_EVENT_TYPE_NAME));
   uint64_t slots[BRINDLEMOOR_EVENT_SLOTS] = {};
-  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 1, 0, slots, BRINDLEMOOR_EVENT_SLOTS));
+  EXPECT_TRUE(bm::invoke<bool>(native::GET_EVENT_DATA, 1, 0,
+                               bm::gameWritesSlots(slots, BRINDLEMOOR_EVENT_SLOTS),
+                               BRINDLEMOOR_EVENT_SLOTS));
   EXPECT_EQ(slots[0], data[0]);
   EXPECT_TRUE(faults.empty());
-  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 0, data, BRINDLEMOOR_EVENT_SLOTS, 0, &everyone);
-  bm::invoke(native::TRIGGER_SCRIPT_EVENT, BRINDLEMOOR_EVENT_QUEUE, data, 65, 0, &everyone);
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, 0, bm::gameReadsSlots(data, BRINDLEMOOR_EVENT_SLOTS),
+             BRINDLEMOOR_EVENT_SLOTS, 0, bm::gameReads(&everyone));
+  bm::invoke(native::TRIGGER_SCRIPT_EVENT, BRINDLEMOOR_EVENT_QUEUE,
+             bm::gameReadsSlots(data, BRINDLEMOOR_EVENT_SLOTS), 65, 0, bm::gameReads(&everyone));
   ASSERT_EQ(faults.size(), 2u) << "the game queue, and more slots than any script sends";
   EXPECT_NE(faults[0].find("script events go on queue 1"), std::string::npos);
   EXPECT_NE(faults[1].find("1 to 64 slots, got 65"), std::string::npos);

@@ -9,7 +9,7 @@
 
 #include "host/host_api.h"
 #include "host/native.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace sim {
 namespace {

@@ -10,7 +10,7 @@
 #include "host/host_api.h"
 #include "host/native.h"
 #include "sim/game.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace sim {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "host/native.h"
 #include "sim/movement.h"
-#include "support/behavior_fixture.h"
-#include "support/case_name.h"
+#include "tests/support/behavior_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace bm {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(BehaviorTest, GoToStepEndsAtItsTimeLimitShortOfThePoint) {
   entity(dog).position = sim::Position{0.0f, 0.0f, 0.0f};
   script.run([&] {
     int32_t sequence = 0;
-    invoke(native::OPEN_SEQUENCE_TASK, &sequence);
+    invoke(native::OPEN_SEQUENCE_TASK, gameWrites(&sequence));
     invoke(native::TASK_FOLLOW_NAV_MESH_TO_COORD, 0, 0.0f, 100.0f, 0.0f, 1.5f, 12000, 1.0f, 0,
            0.0f);
     invoke(native::CLOSE_SEQUENCE_TASK, sequence);
@@ -72,7 +72,7 @@ TEST_F(BehaviorTest, StuckPedNeitherMovesNorGetsThroughItsSteps) {
   entity(dog).stuck = true;
   script.run([&] {
     int32_t sequence = 0;
-    invoke(native::OPEN_SEQUENCE_TASK, &sequence);
+    invoke(native::OPEN_SEQUENCE_TASK, gameWrites(&sequence));
     invoke(native::TASK_TURN_PED_TO_FACE_ENTITY, 0, playerPed, 500, 0.0f, 0.0f, 0.0f);
     invoke(native::TASK_FOLLOW_NAV_MESH_TO_COORD, 0, 0.0f, 40.0f, 0.0f, 3.0f, 12000, 1.0f, 0, 0.0f);
     invoke(native::CLOSE_SEQUENCE_TASK, sequence);

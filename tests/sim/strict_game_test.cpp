@@ -14,7 +14,7 @@
 #include "sim/game.h"
 #include "sim/joaat.h"
 #include "sim/known_models.h"
-#include "support/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace sim {
 namespace {
@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     uint64_t display[4] = {5000, 0, 0, 0};
                     uint64_t record[4] = {0, fixture.text("Hello"), 0, 0};
                     fixture.game.runFrames(1);
-                    bm::invoke(native::_UI_FEED_POST_HELP_TEXT, display, record, 1);
+                    bm::invoke(native::_UI_FEED_POST_HELP_TEXT, bm::gameReadsSlots(display, 4),
+                               bm::gameReadsSlots(record, 4), 1);
                   }},
         WrongForm{"QueuedDrawOutsideTheRange", native::GET_RANDOM_INT_IN_RANGE,
                   [](StrictGameTest& fixture) {
@@ -167,10 +168,12 @@ TEST_F(StrictGameTest, AHashThatNamesNoModelNeverLoads) {
 TEST_F(StrictGameTest, AFailedNativeLeavesJunkInItsOutParameters) {
   world.placement.noPlaceFound = true;
   uint64_t spot[3] = {};
-  EXPECT_FALSE(bm::invoke<bool>(native::GET_SAFE_COORD_FOR_PED, 1.0f, 2.0f, 3.0f, 0, spot, 16));
+  EXPECT_FALSE(bm::invoke<bool>(native::GET_SAFE_COORD_FOR_PED, 1.0f, 2.0f, 3.0f, 0,
+                                bm::gameWritesSlots(spot, 3), 16));
   EXPECT_NE(spot[0] | spot[1] | spot[2], 0u);
   uint64_t target = 0;
-  EXPECT_FALSE(bm::invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, world.player.index, &target));
+  EXPECT_FALSE(bm::invoke<bool>(native::GET_PLAYER_TARGET_ENTITY, world.player.index,
+                                bm::gameWrites(&target)));
   EXPECT_NE(target, 0u);
 }
 

@@ -33,8 +33,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "sim/linux/game_folder.h"
 #include "sim/natives.h"
 #include "sim/world.h"
-#include "support/drawn_values.h"
-#include "support/session_checks.h"
+#include "tests/support/drawn_values.h"
+#include "tests/support/session_checks.h"
 
 namespace bm::soak {
 namespace {

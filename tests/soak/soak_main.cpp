@@ -13,7 +13,7 @@
 #include <string>
 
 #include "brindlemoor_api.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/data_file.h"
 #include "storage/data_folder.h"

@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 
 #include "storage/settings.h"
-#include "storage_fixture.h"
-#include "support/case_name.h"
-#include "support/file_size_limit.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/file_size_limit.h"
 
 namespace bm {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
-#include "support/plugin_test.h"
-#include "support/unprivileged.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/unprivileged.h"
 
 namespace bm {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "storage/data_folder.h"
 #include "storage/language.h"
-#include "support/case_name.h"
-#include "support/companion_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {
@@ -80,8 +80,8 @@ TEST_P(EditedFileTest, ABadLineCostsThatLineAndTheRestIsUsed) {
     EXPECT_THAT(lines, Contains(line));
   }
   EXPECT_THAT(lines, Not(Contains("Something wrong happened")));
-  const LoadProblems problems = file.rfind("Lang/", 0) == 0 ? translationProblems()
-                                                             : dataFileProblems();
+  const LoadProblems problems =
+      file.rfind("Lang/", 0) == 0 ? translationProblems() : dataFileProblems();
   EXPECT_EQ(problems.skippedLines, c.skippedLines);
   EXPECT_EQ(problems.repeatedKeys, c.repeatedKeys);
 }
@@ -98,15 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"unleash_range", "50"}, {"calmTimeout", "10"}},
                    1,
                    0},
-        EditedFile{"DogMetaBadMiddleLine",
-                   "DogMeta.dat",
-                   "calmTimeout=10\nunleash_range: 80\nscan_surrounding_interval=2000\n",
-                   {skipped("DogMeta.dat", 2, "unleash_range: 80")},
-                   {{"calmTimeout", "10"},
-                    {"unleash_range", "50"},
-                    {"scan_surrounding_interval", "2000"}},
-                   1,
-                   0},
+        EditedFile{
+            "DogMetaBadMiddleLine",
+            "DogMeta.dat",
+            "calmTimeout=10\nunleash_range: 80\nscan_surrounding_interval=2000\n",
+            {skipped("DogMeta.dat", 2, "unleash_range: 80")},
+            {{"calmTimeout", "10"}, {"unleash_range", "50"}, {"scan_surrounding_interval", "2000"}},
+            1,
+            0},
         EditedFile{"DogMetaBadLastLineWithoutItsLineEnd",
                    "DogMeta.dat",
                    "calmTimeout=10\nunleash_range: 80",

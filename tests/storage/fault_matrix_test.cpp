@@ -17,13 +17,13 @@
 #include <string>
 
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
-#include "support/case_name.h"
-#include "support/file_size_limit.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm {
 namespace {

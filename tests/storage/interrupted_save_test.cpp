@@ -12,7 +12,7 @@
 #include <string>
 
 #include "storage/data_file.h"
-#include "storage_fixture.h"
+#include "tests/storage/storage_fixture.h"
 
 namespace bm {
 namespace {

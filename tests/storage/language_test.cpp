@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/messages.h"
 #include "storage/data_folder.h"
-#include "support/companion_test.h"
-#include "support/translations.h"
+#include "tests/support/companion_test.h"
+#include "tests/support/translations.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <string>
 
-#include "storage_fixture.h"
-#include "support/companion_test.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
-#include "storage_fixture.h"
+#include "tests/storage/storage_fixture.h"
 
 namespace {
 

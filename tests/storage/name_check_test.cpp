@@ -13,8 +13,8 @@
 #include "storage/game_controls.h"
 #include "storage/name_suggestions.h"
 #include "storage/settings.h"
-#include "storage_fixture.h"
-#include "support/case_name.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/case_name.h"
 #include "world/game_names.h"
 
 namespace bm {

@@ -9,8 +9,8 @@
 
 #include "storage/data_file.h"
 #include "storage/settings.h"
-#include "storage_fixture.h"
-#include "support/case_name.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace bm {
 namespace {

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {
@@ -293,6 +293,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "is kept as Dog.dat.bak"},
         ChangeOnDisk{"Removed", nullptr, false, false, nullptr}),
     testing::CaseName());
+
+// The record as saved, its line ends made CR LF (as the Windows build
+// writes them): read alike, so not taken as changed.
+TEST_F(PlayerFilesTest, ARecordWithOnlyItsLineEndsChangedIsBackedUpAsSaved) {
+  adoptRex();
+  start();
+  std::string crlf;
+  for (const char c : dogDat()) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  session.folder().writeFile(kDog, crlf);
+  direct([] {
+    companionData->setText(dogkey::kName, "Brindle");
+    companionData->save(false);
+  });
+  EXPECT_EQ(session.folder().readFile(kBackup), crlf);
+  EXPECT_THAT(log(), Not(Contains(::testing::HasSubstr("was changed on disk"))));
+}
 
 TEST_F(PlayerFilesTest, ASaveWhoseBackupCannotBeWrittenSaysSoAndStillSaves) {
   adoptRex();

@@ -15,7 +15,7 @@
 
 #include "storage/data_folder.h"
 #include "storage/settings.h"
-#include "support/text_lines.h"
+#include "tests/support/text_lines.h"
 
 namespace bm {
 namespace {

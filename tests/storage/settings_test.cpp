@@ -11,7 +11,7 @@
 #include "storage/conversions.h"
 #include "storage/load_problems.h"
 
-#include "storage_fixture.h"
+#include "tests/storage/storage_fixture.h"
 
 namespace bm {
 namespace {

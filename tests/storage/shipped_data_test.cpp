@@ -8,7 +8,7 @@
 #include "storage/data_folder.h"
 #include "storage/language.h"
 #include "storage/settings.h"
-#include "storage_fixture.h"
+#include "tests/storage/storage_fixture.h"
 
 namespace bm {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
-#include "host/messages.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/settings.h"
-#include "support/case_name.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/plugin_test.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

@@ -12,7 +12,7 @@
 #include "sim/linux/plugin_session.h"
 #include "storage/data_file.h"
 #include "storage/log.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm::testing {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "storage/language.h"
-#include "support/case_name.h"
-#include "support/translations.h"
+#include "tests/support/case_name.h"
+#include "tests/support/translations.h"
 
 namespace bm {
 namespace {

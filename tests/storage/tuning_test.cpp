@@ -8,8 +8,8 @@
 #include <string>
 
 #include "storage/data_folder.h"
-#include "storage_fixture.h"
-#include "support/companion_test.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/companion_test.h"
 
 namespace bm {
 namespace {

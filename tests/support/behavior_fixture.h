@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/player_ped.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
-#include "support/plugin_test.h"
-#include "support/script_runner.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/script_runner.h"
+#include "world/player_ped.h"
 
 namespace bm::testing {
 

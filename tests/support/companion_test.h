@@ -14,12 +14,12 @@
 
 #include "brindlemoor_api.h"
 #include "companion/companion_manager.h"
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/joaat.h"
 #include "sim/linux/saved_companion.h"
 #include "sim/natives.h"
-#include "support/case_name.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
 #include "host/host_api.h"
+#include "script/entry.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/data_folder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/game.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "support/behavior_fixture.h"
-#include "support/case_name.h"
+#include "tests/support/behavior_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace bm {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/messages.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
-#include "support/case_name.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/plugin_test.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

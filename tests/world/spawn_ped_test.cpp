@@ -6,7 +6,7 @@
 #include "host/host_api.h"
 #include "sim/linux/plugin_session.h"
 #include "storage/log.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 #include "world/world_queries.h"
 
 namespace bm {

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "sim/game.h"
-#include "support/plugin_test.h"
+#include "tests/support/plugin_test.h"
 
 namespace bm {
 namespace {

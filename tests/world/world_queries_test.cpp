@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/entry.h"
+#include "script/entry.h"
 #include "sim/game.h"
 #include "sim/joaat.h"
-#include "support/case_name.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/plugin_test.h"
 #include "world/vector_math.h"
 
 namespace bm {

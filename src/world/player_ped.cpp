@@ -1,4 +1,4 @@
-#include "host/player_ped.h"
+#include "world/player_ped.h"
 
 namespace bm {
 

@@ -1,12 +1,12 @@
-#include "host/tick_guard.h"
+#include "script/tick_guard.h"
 
 #include <array>
 #include <string>
 
-#include "host/messages.h"
 #include "host/monotonic_clock.h"
 #include "storage/conversions.h"
 #include "storage/log.h"
+#include "world/messages.h"
 
 namespace bm {
 

@@ -9,8 +9,8 @@
 #include "brindlemoor_version.h"
 #include "companion/companion_manager.h"
 #include "host/native.h"
-#include "host/player_ped.h"
-#include "host/tick_guard.h"
+#include "script/tick_guard.h"
+#include "world/player_ped.h"
 
 namespace bm {
 

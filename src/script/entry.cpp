@@ -1,4 +1,4 @@
-#include "host/entry.h"
+#include "script/entry.h"
 
 #include <atomic>
 #include <span>
@@ -9,13 +9,15 @@
 #include "companion/bond_progress.h"
 #include "companion/presence.h"
 #include "host/host_api.h"
-#include "host/messages.h"
+#include "script/companion_tick.h"
+#include "script/session_recording.h"
 #include "storage/conversions.h"
 #include "storage/data_folder.h"
 #include "storage/language.h"
 #include "storage/load_problems.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/messages.h"
 
 namespace bm {
 
@@ -23,17 +25,20 @@ std::unique_ptr<CompanionManager> companionManager;
 
 namespace {
 
-// The host calls the keyboard handler on the game's window thread, not on
-// the script fiber: the key code and the request cross between them, so
-// they are atomic (lock-free; the handler never waits).
+// The host calls the keyboard handler on the game's window thread; the
+// host binding hands each call to it on the script fiber after a wait
+// (host/keyboard_calls.h). The keys and requests stay atomic all the same.
 std::atomic<uint32_t> reloadKey{0};
 std::atomic<bool> reloadRequested{false};
+std::atomic<uint32_t> recordKey{0};
+std::atomic<bool> nextRecordingRequested{false};
 
 // Loads the settings; how many lines of the file could not be used.
 int loadSettingsFile() {
   const int problems = loadSettings(editableFilePath(kSettingsFileName), settingDefaults);
   reloadKey.store(keyCodeOf(settingView(settingname::kReloadSettingsKey)),
                   std::memory_order_relaxed);
+  recordKey.store(keyCodeOf(settingView(settingname::kRecordKey)), std::memory_order_relaxed);
   return problems;
 }
 
@@ -61,10 +66,13 @@ void tellProblems(std::span<const FileProblems> files) {
 }  // namespace
 
 void onProcessAttach(void* module) {
+  beginSessionRecording();
   closeApi();
   forgetReportedFailures();
   reloadKey.store(0, std::memory_order_relaxed);
   reloadRequested.store(false, std::memory_order_relaxed);
+  recordKey.store(0, std::memory_order_relaxed);
+  nextRecordingRequested.store(false, std::memory_order_relaxed);
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);
 }
@@ -74,15 +82,21 @@ void onProcessDetach(void* module) {
   host::scriptUnregister(module);
   host::keyboardHandlerUnregister(&keyboardHandler);
   closeLog();
+  endSessionRecording();
 }
 
 void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t wasDownBefore,
                      int32_t isUpNow) {
-  // A press, not its repeats or its release. No native: this is not the
-  // script fiber.
+  // A press, not its repeats or its release. No native: it runs inside the
+  // wait it follows; the tick acts on what it noted.
   const uint32_t wanted = reloadKey.load(std::memory_order_relaxed);
-  if (wanted != 0 && key == wanted && wasDownBefore == 0 && isUpNow == 0) {
+  const bool pressed = wasDownBefore == 0 && isUpNow == 0;
+  if (wanted != 0 && key == wanted && pressed) {
     reloadRequested.store(true, std::memory_order_relaxed);
+  }
+  const uint32_t recording = recordKey.load(std::memory_order_relaxed);
+  if (recording != 0 && key == recording && pressed) {
+    nextRecordingRequested.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -98,6 +112,7 @@ bool startUp() {
 
   // Settings: the built-in defaults overlaid by the settings file.
   const int settingsProblems = loadSettingsFile();
+  decideSessionRecording();
 
   // Data files: a required one that fails to load stops start-up here.
   if (!loadDataFiles()) {
@@ -144,6 +159,9 @@ void runTick() {
     if (reloadRequested.exchange(false, std::memory_order_relaxed)) {
       reloadSettings();
     }
+    if (nextRecordingRequested.exchange(false, std::memory_order_relaxed)) {
+      startNextRecordingFile();
+    }
     drainMessages();
     carryOutApiRequests(*companionManager);
     onTick(*companionManager);
@@ -159,6 +177,7 @@ void ScriptMain() {
   runGuarded([&started] { started = startUp(); });
   if (!started) {
     showNotification(kStartUpFailedText);
+    flushSessionRecording();
     return;
   }
   for (;;) {

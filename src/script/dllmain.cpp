@@ -1,7 +1,7 @@
 // Library entry of the shipped Brindlemoor.asi.
 #include <windows.h>
 
-#include "host/entry.h"
+#include "script/entry.h"
 
 namespace __gnu_cxx {
 // The C++ runtime's release of its emergency exception pool (libsupc++);

@@ -1,4 +1,4 @@
-#include "host/messages.h"
+#include "world/messages.h"
 
 #include <cstring>
 
@@ -55,7 +55,7 @@ void drainMessages() {
   display.durationMs = pendingHelpText.durationMs;
   textRecord.first = 0;
   textRecord.text = literalText(pendingHelpText.text).value;
-  invoke(native::_UI_FEED_POST_HELP_TEXT, &display, &textRecord, 1);
+  invoke(native::_UI_FEED_POST_HELP_TEXT, gameReads(&display), gameReads(&textRecord), 1);
   pendingHelpText.text[0] = '\0';
 }
 

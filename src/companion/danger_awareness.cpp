@@ -1,11 +1,11 @@
-#include "behavior/danger_awareness.h"
+#include "companion/danger_awareness.h"
 
 #include "companion/companion_manager.h"
 #include "companion/tutorials.h"
-#include "host/player_ped.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/settings.h"
+#include "world/player_ped.h"
 #include "world/world_queries.h"
 
 namespace bm {

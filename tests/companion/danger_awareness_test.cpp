@@ -9,8 +9,8 @@
 
 #include "sim/companion_state.h"
 #include "sim/movement.h"
-#include "support/companion_test.h"
-#include "support/dog_scenarios.h"
+#include "tests/support/companion_test.h"
+#include "tests/support/dog_scenarios.h"
 
 namespace bm::testing {
 namespace {

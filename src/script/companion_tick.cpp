@@ -1,15 +1,16 @@
-#include "companion/companion_manager.h"
+#include "script/companion_tick.h"
 
 #include <limits>
 
-#include "behavior/danger_awareness.h"
 #include "companion/bonding.h"
+#include "companion/companion_manager.h"
+#include "companion/danger_awareness.h"
 #include "companion/game_events.h"
 #include "companion/health_core.h"
 #include "companion/presence.h"
 #include "companion/whistle.h"
-#include "host/tick_guard.h"
 #include "interactions/prompt_handling.h"
+#include "script/tick_guard.h"
 #include "storage/settings.h"
 #include "world/world_queries.h"
 

@@ -7,13 +7,13 @@
 #include <stdexcept>
 
 #include "brindlemoor_api.h"
-#include "host/entry.h"
 #include "host/host_api.h"
-#include "host/messages.h"
+#include "script/entry.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
-#include "support/case_name.h"
-#include "support/plugin_test.h"
+#include "tests/support/case_name.h"
+#include "tests/support/plugin_test.h"
+#include "world/messages.h"
 
 namespace bm {
 namespace {

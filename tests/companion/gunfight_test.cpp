@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/companion_test.h"
+#include "tests/support/companion_test.h"
 
 namespace bm::testing {
 namespace {

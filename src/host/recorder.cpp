@@ -1,0 +1,1301 @@
+#include "host/recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "brindlemoor_build.h"
+#include "brindlemoor_version.h"
+#include "host/host_api.h"
+#include "host/recording_file.h"
+
+namespace bm::recording {
+
+namespace detail {
+bool active = false;
+}  // namespace detail
+
+namespace {
+
+using namespace bm::replay;
+
+// What a chunk holds before it is written: written out at a tick's end
+// once it passes kFlushBytes, after kFlushWaits ticks or kFlushMs of the
+// monotonic clock, and in the middle of a tick only when a record would not
+// fit in kChunkCapacity.
+constexpr std::size_t kChunkCapacity = 512u << 10;
+constexpr std::size_t kFlushBytes = 256u << 10;
+constexpr uint32_t kFlushWaits = 240;
+constexpr int64_t kFlushMs = 2000;
+// Start-up is kept in memory until the settings say whether to record;
+// past this it is not recorded at all.
+constexpr std::size_t kStartUpLimit = 32u << 20;
+// At the end of a tick past this, the next file is started, so that a file
+// stays within kFileSizeLimit unless one tick reads more files than the rest.
+constexpr uint64_t kNextFileAt = kFileSizeLimit - (4u << 20);
+// Bytes of a file read that go into one record.
+constexpr std::size_t kFilePiece = 64u << 10;
+
+// The calls of one tick as the next tick compares its calls with them, each
+// an entry of 8-byte words:
+//   [0] hash  [1] argument count | result kind << 8 | words << 32
+//   [2] argument kinds, 2 bits each  [3..] one value per argument (Int: the
+//   slot, Float: its bits, Text: the text's length, Memory: the length of
+//   its bytes below)  then the result (Word32, Word64, Float: one word,
+//   Vector: three, Text: its length, None and NullText: none)  then the
+//   bytes of the texts and memory in argument order and the result's text,
+//   zero-padded to a whole word. A Memory argument's bytes: read length,
+//   text slots, written length (32 bits each), the bytes read (text slots
+//   zeroed), each text as a 32-bit length and its bytes, the bytes written.
+// Two equal calls have equal entries, word for word. Entries follow one
+// another, so the one after an entry starts where it ends.
+constexpr uint32_t kListWords = 32u << 10;
+constexpr uint32_t kListEntries = 4096;
+// Until start-up knows whether to record, smaller buffers do: a session
+// that records nothing never makes the large ones.
+constexpr uint32_t kStartUpListWords = 2048;
+constexpr uint32_t kStartUpListEntries = 256;
+constexpr std::size_t kStartUpChunk = 64u << 10;
+constexpr std::size_t kMaxArgs = 32;
+// Zeroed words past a list's end: an entry compared with the last one may
+// read that far.
+constexpr uint32_t kSlackWords = 64;
+
+struct CallList {
+  std::unique_ptr<uint64_t[]> words;
+  std::unique_ptr<uint32_t[]> starts;
+  uint32_t used = 0;
+  uint32_t count = 0;
+  uint32_t capacityWords = 0;
+  uint32_t capacityEntries = 0;
+
+  // Zeroed words, so that those past the last entry read as no call.
+  void make(uint32_t wordCapacity, uint32_t entryCapacity) {
+    words.reset(new uint64_t[wordCapacity + kSlackWords]());
+    starts.reset(new uint32_t[entryCapacity]);
+    capacityWords = wordCapacity;
+    capacityEntries = entryCapacity;
+  }
+};
+
+class Bytes {
+ public:
+  void reset(std::size_t capacity) {
+    data_.reset(new uint8_t[capacity]);
+    capacity_ = capacity;
+    size_ = kChunkHeaderBytes;
+  }
+  void release() {
+    data_.reset();
+    capacity_ = 0;
+    size_ = 0;
+  }
+  bool empty() const { return size_ <= kChunkHeaderBytes; }
+  std::size_t size() const { return size_; }
+  std::size_t room() const { return capacity_ - size_; }
+  uint8_t* data() { return data_.get(); }
+  void clear() { size_ = kChunkHeaderBytes; }
+  // Makes room for `more` bytes by growing.
+  void grow(std::size_t more) {
+    if (size_ + more <= capacity_) {
+      return;
+    }
+    std::size_t capacity = capacity_ * 2;
+    while (capacity < size_ + more) {
+      capacity *= 2;
+    }
+    std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity]);
+    std::memcpy(larger.get(), data_.get(), size_);
+    data_ = std::move(larger);
+    capacity_ = capacity;
+  }
+
+  void byte(uint8_t value) { data_[size_++] = value; }
+  void varint(uint64_t value) {
+    while (value >= 0x80) {
+      data_[size_++] = static_cast<uint8_t>(value | 0x80);
+      value >>= 7;
+    }
+    data_[size_++] = static_cast<uint8_t>(value);
+  }
+  void u32(uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      data_[size_++] = static_cast<uint8_t>(value >> (8 * i));
+    }
+  }
+  void u64(uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      data_[size_++] = static_cast<uint8_t>(value >> (8 * i));
+    }
+  }
+  void bytes(const void* from, std::size_t count) {
+    std::memcpy(data_.get() + size_, from, count);
+    size_ += count;
+  }
+  void text(std::string_view value) {
+    varint(value.size());
+    bytes(value.data(), value.size());
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+enum class Phase { Off, Collecting, File };
+
+struct Session {
+  Phase phase = Phase::Off;
+  Bytes chunk;
+  recording_file::Handle file = recording_file::kNoFile;
+  uint64_t fileBytes = 0;
+  std::string name;
+  std::string firstName;  // the session's first file
+  uint32_t part = 0;
+  bool tooLarge = false;
+  uint32_t waitsSinceFlush = 0;
+  int64_t monotonicAtFlush = 0;
+  bool monotonicSeenSinceFlush = false;
+  int64_t lastMonotonic = 0;
+  int64_t lastCalendar = -1;
+};
+
+// Everything a file's records are read against; starts afresh in each file.
+struct Encoder {
+  CallList lists[2];
+  int current = 0;
+  bool listFull = false;
+  static constexpr uint32_t kHashSlots = 1024;  // a power of two
+  uint64_t hashKeys[kHashSlots] = {};
+  uint32_t hashIndex[kHashSlots] = {};  // index + 1; 0 is a free slot
+  uint32_t hashes = 0;
+  int64_t calendar = 0;
+  int64_t monotonic = 0;
+  std::unique_ptr<uint64_t[]> scratch;  // an entry that is not kept
+  uint32_t scratchWords = 0;
+};
+
+Session session;
+Encoder encoder;
+using detail::hot;
+
+const std::string kNoName;
+
+const char* textAt(uint64_t slot) {
+  return detail::textOf(slot);
+}
+
+uint32_t resultWords(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::Word32:
+    case ResultKind::Word64:
+    case ResultKind::Float:
+    case ResultKind::Text:
+      return 1;
+    case ResultKind::Vector:
+      return 3;
+    case ResultKind::None:
+    case ResultKind::NullText:
+      return 0;
+  }
+  return 0;
+}
+
+ArgKind kindAt(uint64_t kinds, std::size_t i) {
+  return static_cast<ArgKind>((kinds >> (2 * i)) & 3u);
+}
+
+uint32_t loadU32(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, 4);
+  return value;
+}
+
+void storeU32(uint8_t* at, uint32_t value) {
+  std::memcpy(at, &value, 4);
+}
+
+inline uint64_t metaWord(std::size_t count, ResultKind result, uint32_t words) {
+  return count | static_cast<uint64_t>(result) << 8 | static_cast<uint64_t>(words) << 32;
+}
+
+// Bit 2i set for each argument i of kind Text, of kind Memory.
+constexpr uint64_t kLowBits = 0x5555555555555555ull;
+inline uint64_t textArgs(uint64_t kinds) {
+  return (kinds >> 1) & ~kinds & kLowBits;
+}
+inline uint64_t memoryArgs(uint64_t kinds) {
+  return (kinds >> 1) & kinds & kLowBits;
+}
+
+// --- the two lists -----------------------------------------------------
+
+CallList& currentList() {
+  return encoder.lists[encoder.current];
+}
+const CallList& previousList() {
+  return encoder.lists[encoder.current ^ 1];
+}
+
+const uint64_t* previousEntry(uint32_t index) {
+  const CallList& previous = previousList();
+  return index < previous.count ? previous.words.get() + previous.starts[index] : detail::kNoEntry;
+}
+
+// The hot state starts a tick: an empty list, the previous tick's first
+// entry expected.
+void startTick() {
+  CallList& list = currentList();
+  list.used = 0;
+  list.count = 0;
+  hot.base = list.words.get();
+  hot.top = hot.base;
+  hot.end = hot.base + list.capacityWords;
+  hot.startsTop = list.starts.get();
+  hot.startsEnd = hot.startsTop + list.capacityEntries;
+  const CallList& previous = previousList();
+  hot.cursor = 0;
+  hot.expected = previousEntry(0);
+  hot.expectedEnd = previous.words.get() + previous.used;
+  encoder.listFull = false;
+}
+
+// The tick's list as the hot state left it.
+void settleTick() {
+  CallList& list = currentList();
+  list.used = static_cast<uint32_t>(hot.top - hot.base);
+  list.count = static_cast<uint32_t>(hot.startsTop - list.starts.get());
+}
+
+void clearHot() {
+  hot = detail::HotState{};
+}
+
+// --- chunks and files ----------------------------------------------------
+
+void stop() {
+  if (session.file != recording_file::kNoFile) {
+    recording_file::close(session.file);
+    session.file = recording_file::kNoFile;
+  }
+  session.phase = Phase::Off;
+  detail::active = false;
+  session.chunk.release();
+  for (CallList& list : encoder.lists) {
+    list.words.reset();
+    list.starts.reset();
+  }
+  encoder.scratch.reset();
+  encoder.scratchWords = 0;
+  clearHot();
+}
+
+// Appends the buffered records to the file as one chunk.
+void writeChunk() {
+  if (session.phase != Phase::File || session.chunk.empty()) {
+    return;
+  }
+  uint8_t* data = session.chunk.data();
+  const std::size_t payload = session.chunk.size() - kChunkHeaderBytes;
+  storeU32(data, static_cast<uint32_t>(payload));
+  storeU32(data + 4, crc32(data + kChunkHeaderBytes, payload));
+  if (!recording_file::append(session.file, data, session.chunk.size())) {
+    // A full disk, say: the file keeps its whole chunks.
+    stop();
+    return;
+  }
+  session.fileBytes += session.chunk.size();
+  session.chunk.clear();
+}
+
+// Makes room for a record of at most `bound` bytes: in a file, a full
+// buffer is written out first; before there is one, or for a record larger
+// than the buffer, it grows.
+bool makeRoom(std::size_t bound);
+inline bool roomFor(std::size_t bound) {
+  return session.chunk.room() >= bound ? session.phase != Phase::Off : makeRoom(bound);
+}
+
+bool makeRoom(std::size_t bound) {
+  if (session.phase == Phase::Off) {
+    return false;
+  }
+  if (session.phase == Phase::File) {
+    writeChunk();
+    if (session.phase != Phase::File) {
+      return false;
+    }
+  }
+  if (session.chunk.room() < bound) {
+    if (session.phase == Phase::Collecting && session.chunk.size() + bound > kStartUpLimit) {
+      session.tooLarge = true;
+      stop();
+      return false;
+    }
+    session.chunk.grow(bound);
+  }
+  return true;
+}
+
+void flushRun() {
+  if (hot.run > 0) {
+    session.chunk.byte(static_cast<uint8_t>(kRepeatFirst + hot.run));
+    hot.run = 0;
+  }
+}
+
+void resetEncoder() {
+  for (CallList& list : encoder.lists) {
+    list.used = 0;
+    list.count = 0;
+  }
+  encoder.current = 0;
+  std::memset(encoder.hashIndex, 0, sizeof encoder.hashIndex);
+  encoder.hashes = 0;
+  encoder.calendar = 0;
+  encoder.monotonic = 0;
+  hot.run = 0;
+  startTick();
+}
+
+std::string withSuffix(std::string_view name, int attempt) {
+  if (attempt <= 1) {
+    return std::string(name);
+  }
+  // Appended piece by piece: gcc 12 warns of overlapping copies in a chain
+  // of + on a temporary.
+  const std::size_t dot = std::min(name.rfind('.'), name.size());
+  std::string candidate(name.substr(0, dot));
+  candidate.append("-").append(std::to_string(attempt)).append(name.substr(dot));
+  return candidate;
+}
+
+// Creates the file, or one with a number added when the name is taken.
+recording_file::Handle createFile(std::string_view name, std::string& created) {
+  for (int attempt = 1; attempt <= 99; ++attempt) {
+    const std::string candidate = withSuffix(name, attempt);
+    const recording_file::Handle file = recording_file::createNew(candidate);
+    if (file != recording_file::kNoFile) {
+      created = candidate;
+      return file;
+    }
+  }
+  return recording_file::kNoFile;
+}
+
+bool writeHeader(recording_file::Handle file, const std::string& previous) {
+  Bytes header;
+  const std::string_view version = BM_VERSION;
+  const std::string_view build = BM_BUILD_ID;
+  header.reset(kChunkHeaderBytes + 64 + version.size() + build.size() + session.firstName.size() +
+               previous.size());
+  header.text(version);
+  header.text(build);
+  header.text(session.firstName);
+  header.text(previous);
+  header.varint(session.part);
+  const std::size_t payload = header.size() - kChunkHeaderBytes;
+  uint8_t start[kFileHeaderBytes];
+  std::memcpy(start, kMagic.data(), kMagic.size());
+  start[8] = static_cast<uint8_t>(kFormatVersion);
+  start[9] = static_cast<uint8_t>(kFormatVersion >> 8);
+  start[10] = 0;
+  start[11] = 0;
+  storeU32(start + 12, static_cast<uint32_t>(payload));
+  storeU32(start + 16, crc32(header.data() + kChunkHeaderBytes, payload));
+  return recording_file::append(file, start, sizeof start) &&
+         recording_file::append(file, header.data() + kChunkHeaderBytes, payload);
+}
+
+// The buffers of a recorded session, made once it is known to be recorded:
+// the lists move into larger ones, where the hot state goes on.
+void makeSessionBuffers() {
+  settleTick();
+  const uint32_t cursor = hot.cursor;
+  const uint32_t run = hot.run;
+  for (CallList& list : encoder.lists) {
+    CallList larger;
+    larger.make(kListWords, kListEntries);
+    std::memcpy(larger.words.get(), list.words.get(), static_cast<std::size_t>(list.used) * 8);
+    std::memcpy(larger.starts.get(), list.starts.get(), static_cast<std::size_t>(list.count) * 4);
+    larger.used = list.used;
+    larger.count = list.count;
+    list = std::move(larger);
+  }
+  CallList& list = currentList();
+  const CallList& previous = previousList();
+  hot.base = list.words.get();
+  hot.top = hot.base + list.used;
+  hot.end = encoder.listFull ? hot.top : hot.base + list.capacityWords;
+  hot.startsTop = list.starts.get() + list.count;
+  hot.startsEnd = list.starts.get() + list.capacityEntries;
+  hot.cursor = cursor;
+  hot.run = run;
+  hot.expected = previousEntry(cursor);
+  hot.expectedEnd = previous.words.get() + previous.used;
+  session.chunk.reset(kChunkCapacity);
+}
+
+// --- records of calls ----------------------------------------------------
+
+uint32_t hashIndexOf(uint64_t hash, bool& isNew) {
+  const uint32_t slot =
+      static_cast<uint32_t>((hash ^ (hash >> 29)) * 0x9E3779B1u) & (Encoder::kHashSlots - 1);
+  for (uint32_t probe = 0; probe < Encoder::kHashSlots; ++probe) {
+    const uint32_t at = (slot + probe) & (Encoder::kHashSlots - 1);
+    if (encoder.hashIndex[at] == 0) {
+      encoder.hashKeys[at] = hash;
+      encoder.hashIndex[at] = ++encoder.hashes;
+      isNew = true;
+      return encoder.hashes - 1;
+    }
+    if (encoder.hashKeys[at] == hash) {
+      isNew = false;
+      return encoder.hashIndex[at] - 1;
+    }
+  }
+  // More natives than the table holds: no catalogue comes near.
+  isNew = true;
+  return encoder.hashes++;
+}
+
+// An entry's parts, walked in order.
+struct EntryView {
+  const uint64_t* words;
+  std::size_t count;
+  uint64_t kinds;
+  ResultKind result;
+  const uint8_t* data;  // the argument bytes
+
+  explicit EntryView(const uint64_t* entry)
+      : words(entry),
+        count(entry[1] & 0xFF),
+        kinds(entry[2]),
+        result(static_cast<ResultKind>((entry[1] >> 8) & 0xFF)),
+        data(reinterpret_cast<const uint8_t*>(entry + 3 + count + resultWords(result))) {}
+  uint64_t value(std::size_t i) const { return words[3 + i]; }
+  const uint64_t* resultAt() const { return words + 3 + count; }
+  // Bytes of argument i's data (Text, Memory).
+  std::size_t dataLength(std::size_t i) const {
+    const ArgKind kind = kindAt(kinds, i);
+    return kind == ArgKind::Text || kind == ArgKind::Memory ? static_cast<std::size_t>(value(i))
+                                                            : 0;
+  }
+};
+
+void putMemory(const uint8_t* data) {
+  Bytes& out = session.chunk;
+  const uint32_t read = loadU32(data);
+  const uint32_t texts = loadU32(data + 4);
+  const uint32_t written = loadU32(data + 8);
+  const uint8_t* at = data + 12;
+  out.varint(read);
+  out.varint(texts);
+  out.bytes(at, read);
+  at += read;
+  for (uint32_t bits = texts; bits != 0; bits &= bits - 1) {
+    const uint32_t length = loadU32(at);
+    out.varint(length);
+    out.bytes(at + 4, length);
+    at += 4 + length;
+  }
+  out.varint(written);
+  out.bytes(at, written);
+}
+
+void putArgument(ArgKind kind, uint64_t value, const uint8_t* data) {
+  Bytes& out = session.chunk;
+  switch (kind) {
+    case ArgKind::Int:
+      out.varint(value);
+      break;
+    case ArgKind::Float:
+      out.u32(static_cast<uint32_t>(value));
+      break;
+    case ArgKind::Text:
+      out.varint(value);
+      out.bytes(data, static_cast<std::size_t>(value));
+      break;
+    case ArgKind::Memory:
+      putMemory(data);
+      break;
+  }
+}
+
+void putResult(const EntryView& entry, const uint8_t* text) {
+  Bytes& out = session.chunk;
+  const uint64_t* result = entry.resultAt();
+  switch (entry.result) {
+    case ResultKind::Word32:
+    case ResultKind::Word64:
+      out.varint(result[0]);
+      break;
+    case ResultKind::Float:
+      out.u32(static_cast<uint32_t>(result[0]));
+      break;
+    case ResultKind::Vector:
+      out.u32(static_cast<uint32_t>(result[0]));
+      out.u32(static_cast<uint32_t>(result[1]));
+      out.u32(static_cast<uint32_t>(result[2]));
+      break;
+    case ResultKind::Text:
+      out.varint(result[0]);
+      out.bytes(text, static_cast<std::size_t>(result[0]));
+      break;
+    case ResultKind::None:
+    case ResultKind::NullText:
+      break;
+  }
+}
+
+void putFull(const EntryView& entry) {
+  Bytes& out = session.chunk;
+  bool isNew = false;
+  const uint32_t index = hashIndexOf(entry.words[0], isNew);
+  if (isNew) {
+    out.byte(static_cast<uint8_t>(Record::Hash));
+    out.u64(entry.words[0]);
+  }
+  out.byte(static_cast<uint8_t>(Record::Call));
+  out.varint(index);
+  out.byte(static_cast<uint8_t>(entry.count));
+  const uint8_t* data = entry.data;
+  for (std::size_t i = 0; i < entry.count; ++i) {
+    const ArgKind kind = kindAt(entry.kinds, i);
+    out.byte(static_cast<uint8_t>(kind));
+    putArgument(kind, entry.value(i), data);
+    data += entry.dataLength(i);
+  }
+  out.byte(static_cast<uint8_t>(entry.result));
+  putResult(entry, data);
+}
+
+uint64_t signedDifference32(uint64_t now, uint64_t before) {
+  return zigzag(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(before)));
+}
+
+// The call as one of the previous tick's with the same hash and shape.
+void putLike(uint32_t skip, const EntryView& before, const EntryView& now) {
+  Bytes& out = session.chunk;
+  uint64_t mask = 0;
+  const uint8_t* nowData[kMaxArgs + 1];
+  const uint8_t* b = before.data;
+  const uint8_t* n = now.data;
+  for (std::size_t i = 0; i < now.count; ++i) {
+    nowData[i] = n;
+    const std::size_t bl = before.dataLength(i);
+    const std::size_t nl = now.dataLength(i);
+    const bool same = before.value(i) == now.value(i) && std::memcmp(b, n, nl) == 0;
+    mask |= same ? 0 : uint64_t{1} << i;
+    b += bl;
+    n += nl;
+  }
+  const uint32_t rw = resultWords(now.result);
+  bool resultSame = std::memcmp(before.resultAt(), now.resultAt(), rw * 8) == 0;
+  if (resultSame && now.result == ResultKind::Text) {
+    resultSame = std::memcmp(b, n, static_cast<std::size_t>(now.resultAt()[0])) == 0;
+  }
+  mask |= resultSame ? 0 : uint64_t{1} << now.count;
+
+  out.byte(static_cast<uint8_t>(kLikeFirst + skip));
+  out.varint(mask);
+  for (std::size_t i = 0; i < now.count; ++i) {
+    if ((mask & (uint64_t{1} << i)) == 0) {
+      continue;
+    }
+    const ArgKind kind = kindAt(now.kinds, i);
+    if (kind == ArgKind::Int) {
+      out.varint(zigzag(static_cast<int64_t>(now.value(i) - before.value(i))));
+    } else if (kind == ArgKind::Float) {
+      out.varint(signedDifference32(now.value(i), before.value(i)));
+    } else {
+      putArgument(kind, now.value(i), nowData[i]);
+    }
+  }
+  if (!resultSame) {
+    const uint64_t* r = now.resultAt();
+    const uint64_t* p = before.resultAt();
+    switch (now.result) {
+      case ResultKind::Word64:
+        out.varint(zigzag(static_cast<int64_t>(r[0] - p[0])));
+        break;
+      case ResultKind::Word32:
+      case ResultKind::Float:
+        out.varint(signedDifference32(r[0], p[0]));
+        break;
+      case ResultKind::Vector:
+        for (int k = 0; k < 3; ++k) {
+          out.varint(signedDifference32(r[k], p[k]));
+        }
+        break;
+      case ResultKind::Text:
+        putResult(now, n);
+        break;
+      case ResultKind::None:
+      case ResultKind::NullText:
+        break;
+    }
+  }
+}
+
+// A call of numbers only like one of the previous tick's: the arguments and
+// answer words that changed, as differences.
+void putNumbersLike(uint32_t skip, const uint64_t* before, const uint64_t* now) {
+  Bytes& out = session.chunk;
+  const std::size_t count = now[1] & 0xFF;
+  const auto result = static_cast<ResultKind>((now[1] >> 8) & 0xFF);
+  const uint32_t rw = resultWords(result);
+  const uint64_t kinds = now[2];
+  uint64_t mask = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    mask |= before[3 + i] != now[3 + i] ? uint64_t{1} << i : 0;
+  }
+  bool resultSame = true;
+  for (uint32_t k = 0; k < rw; ++k) {
+    resultSame = resultSame && before[3 + count + k] == now[3 + count + k];
+  }
+  mask |= resultSame ? 0 : uint64_t{1} << count;
+  out.byte(static_cast<uint8_t>(kLikeFirst + skip));
+  out.varint(mask);
+  for (uint64_t bits = mask & ~(uint64_t{1} << count); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits));
+    out.varint(kindAt(kinds, i) == ArgKind::Float
+                   ? signedDifference32(now[3 + i], before[3 + i])
+                   : zigzag(static_cast<int64_t>(now[3 + i] - before[3 + i])));
+  }
+  if (!resultSame) {
+    for (uint32_t k = 0; k < rw; ++k) {
+      const uint64_t r = now[3 + count + k];
+      const uint64_t p = before[3 + count + k];
+      out.varint(result == ResultKind::Word64 ? zigzag(static_cast<int64_t>(r - p))
+                                              : signedDifference32(r, p));
+    }
+  }
+}
+
+// Writes the call's record, compared with the previous tick's calls, and
+// moves the cursor on. The chunk has room for it.
+void encodeCall(const uint64_t* entry, uint32_t words, bool differs = false) {
+  const uint64_t* expected = hot.expected;
+  if (!differs && expected[1] == entry[1] &&
+      std::memcmp(expected, entry, static_cast<std::size_t>(words) * 8) == 0) {
+    ++hot.cursor;
+    hot.expected = previousEntry(hot.cursor);
+    if (++hot.run == kMaxRepeat) {
+      flushRun();
+    }
+    return;
+  }
+  flushRun();
+  const uint32_t count = previousList().count;
+  const uint32_t end = hot.cursor + kLikeWindow < count ? hot.cursor + kLikeWindow : count;
+  const bool numbersOnly = ((textArgs(entry[2]) | memoryArgs(entry[2])) == 0) &&
+                           static_cast<ResultKind>((entry[1] >> 8) & 0xFF) != ResultKind::Text;
+  for (uint32_t at = hot.cursor; at < end; ++at) {
+    const uint64_t* candidate = previousEntry(at);
+    if (candidate[0] == entry[0] && (candidate[1] & 0xFFFF) == (entry[1] & 0xFFFF) &&
+        candidate[2] == entry[2]) {
+      if (numbersOnly) {
+        putNumbersLike(at - hot.cursor, candidate, entry);
+      } else {
+        putLike(at - hot.cursor, EntryView(candidate), EntryView(entry));
+      }
+      hot.cursor = at + 1;
+      hot.expected = previousEntry(hot.cursor);
+      return;
+    }
+  }
+  putFull(EntryView(entry));
+}
+
+std::size_t recordBound(const uint64_t* entry) {
+  return 64 + (entry[1] & 0xFF) * 12 + static_cast<std::size_t>(entry[1] >> 32) * 16;
+}
+
+// Where an entry of `words` words is built: at the end of this tick's list
+// when it fits, else in the scratch space.
+uint64_t* entrySpace(uint32_t words, bool& kept) {
+  if (hot.top + words <= hot.end && hot.startsTop != hot.startsEnd) {
+    kept = true;
+    return hot.top;
+  }
+  kept = false;
+  if (encoder.scratchWords < words) {
+    encoder.scratch.reset(new uint64_t[words]);
+    encoder.scratchWords = words;
+  }
+  return encoder.scratch.get();
+}
+
+// Records an entry built by entrySpace and keeps it when it was built in
+// the list.
+void recordEntry(uint64_t* entry, uint32_t words, bool kept) {
+  if (!roomFor(recordBound(entry))) {
+    return;
+  }
+  if (!kept && !encoder.listFull) {
+    // From here on this tick's calls are not kept: the next tick compares
+    // with the ones before.
+    encoder.listFull = true;
+    hot.end = hot.top;
+    flushRun();
+    session.chunk.byte(static_cast<uint8_t>(Record::ListFull));
+  }
+  encodeCall(entry, words);
+  if (kept) {
+    *hot.startsTop++ = static_cast<uint32_t>(entry - hot.base);
+    hot.top = entry + words;
+  }
+}
+
+// The answer's words as an entry keeps them.
+uint32_t answerWords(ResultKind kind, const uint64_t* result, uint64_t* answer) {
+  switch (kind) {
+    case ResultKind::Word32:
+    case ResultKind::Float:
+      answer[0] = static_cast<uint32_t>(result[0]);
+      return 1;
+    case ResultKind::Word64:
+      answer[0] = result[0];
+      return 1;
+    case ResultKind::Vector:
+      answer[0] = static_cast<uint32_t>(result[0]);
+      answer[1] = static_cast<uint32_t>(result[1]);
+      answer[2] = static_cast<uint32_t>(result[2]);
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// A call made without memory arguments, from its slots, its texts' lengths
+// and its answer: built, recorded, kept.
+void recordMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
+                const std::size_t* textLength, std::size_t dataBytes, ResultKind result,
+                const uint64_t* answer) {
+  const uint32_t rw = resultWords(result);
+  const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
+  const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
+  bool kept = false;
+  uint64_t* entry = entrySpace(words, kept);
+  entry[words - 1] = 0;
+  entry[0] = hash;
+  entry[1] = metaWord(count, result, words);
+  entry[2] = kinds;
+  std::memcpy(entry + 3, slots, count * 8);
+  std::memcpy(entry + 3 + count, answer, static_cast<std::size_t>(rw) * 8);
+  auto* data = reinterpret_cast<uint8_t*>(entry + fixedWords);
+  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    entry[3 + i] = textLength[i];
+    std::memcpy(data, textAt(slots[i]), textLength[i]);
+    data += textLength[i];
+  }
+  recordEntry(entry, words, kept);
+}
+
+// A call with memory among its arguments, or a text for an answer: what the
+// arguments point to is measured and copied before the call, what the game
+// wrote and answered after it.
+const uint64_t* callWithMemory(uint64_t hash, const uint64_t* slots, std::size_t count,
+                               const GameMemory* const* memory, CallShape shape) {
+  uint64_t kinds = shape.argKinds;
+  std::size_t dataBytes = 0;
+  std::size_t textLength[kMaxArgs];
+  for (std::size_t i = 0; i < count; ++i) {
+    const ArgKind kind = kindAt(kinds, i);
+    if (kind == ArgKind::Text) {
+      if (slots[i] == 0) {
+        kinds &= ~(uint64_t{3} << (2 * i));  // a null text pointer is the number 0
+        continue;
+      }
+      textLength[i] = std::strlen(textAt(slots[i]));
+      dataBytes += textLength[i];
+    } else if (kind == ArgKind::Memory) {
+      const GameMemory& m = *memory[i];
+      dataBytes += 12 + m.readBytes + m.writtenBytes;
+      const auto* read = static_cast<const uint8_t*>(m.address);
+      for (uint32_t bits = m.textSlots; bits != 0; bits &= bits - 1) {
+        const unsigned slot = static_cast<unsigned>(__builtin_ctz(bits));
+        if (slot * 8 + 8 <= m.readBytes) {
+          uint64_t pointer;
+          std::memcpy(&pointer, read + slot * 8, 8);
+          dataBytes += pointer == 0 ? 0 : 4 + std::strlen(textAt(pointer));
+        }
+      }
+    }
+  }
+  const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + resultWords(shape.result);
+  uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
+  bool kept = false;
+  uint64_t* entry = entrySpace(words, kept);
+  entry[words - 1] = 0;  // the padding; every word before it is written below
+  entry[0] = hash;
+  auto* data = reinterpret_cast<uint8_t*>(entry + fixedWords);
+  uint8_t* writtenAt[kMaxArgs];
+  for (std::size_t i = 0; i < count; ++i) {
+    const ArgKind kind = kindAt(kinds, i);
+    if (kind == ArgKind::Text) {
+      entry[3 + i] = textLength[i];
+      std::memcpy(data, textAt(slots[i]), textLength[i]);
+      data += textLength[i];
+    } else if (kind == ArgKind::Memory) {
+      const GameMemory& m = *memory[i];
+      uint8_t* start = data;
+      const auto* read = static_cast<const uint8_t*>(m.address);
+      uint32_t texts = 0;
+      std::memcpy(data + 12, read, m.readBytes);
+      uint8_t* textData = data + 12 + m.readBytes;
+      for (uint32_t bits = m.textSlots; bits != 0; bits &= bits - 1) {
+        const unsigned slot = static_cast<unsigned>(__builtin_ctz(bits));
+        uint64_t pointer = 0;
+        if (slot * 8 + 8 <= m.readBytes) {
+          std::memcpy(&pointer, read + slot * 8, 8);
+        }
+        if (pointer == 0) {
+          continue;
+        }
+        texts |= textSlot(slot);
+        std::memset(data + 12 + slot * 8, 0, 8);
+        const char* text = textAt(pointer);
+        const auto length = static_cast<uint32_t>(std::strlen(text));
+        storeU32(textData, length);
+        std::memcpy(textData + 4, text, length);
+        textData += 4 + length;
+      }
+      storeU32(data, m.readBytes);
+      storeU32(data + 4, texts);
+      storeU32(data + 8, m.writtenBytes);
+      writtenAt[i] = textData;
+      data = textData + m.writtenBytes;
+      entry[3 + i] = static_cast<uint64_t>(data - start);
+    } else {
+      entry[3 + i] = slots[i];
+    }
+  }
+
+  host::nativeInit(hash);
+  for (std::size_t i = 0; i < count; ++i) {
+    host::nativePush64(slots[i]);
+  }
+  const uint64_t* result = host::nativeCall();
+
+  // What the game wrote, then what it answered.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (kindAt(kinds, i) == ArgKind::Memory && memory[i]->writtenBytes > 0) {
+      std::memcpy(writtenAt[i], memory[i]->address, memory[i]->writtenBytes);
+    }
+  }
+  ResultKind resultKind = shape.result;
+  uint64_t* answer = entry + 3 + count;
+  if (resultKind == ResultKind::Text) {
+    const char* text = textAt(result[0]);
+    if (text == nullptr) {
+      // No length word: the bytes after it move up one word.
+      resultKind = ResultKind::NullText;
+      std::memmove(answer, answer + 1, static_cast<std::size_t>(words - fixedWords) * 8);
+      --words;
+    } else {
+      const std::size_t length = std::strlen(text);
+      const uint32_t grown = fixedWords + static_cast<uint32_t>((dataBytes + length + 7) / 8);
+      if (grown > words) {
+        if (!kept || hot.top + grown > hot.end) {
+          std::unique_ptr<uint64_t[]> larger(new uint64_t[grown]);
+          std::memcpy(larger.get(), entry, static_cast<std::size_t>(words) * 8);
+          encoder.scratch = std::move(larger);
+          encoder.scratchWords = grown;
+          entry = encoder.scratch.get();
+          answer = entry + 3 + count;
+          kept = false;
+        }
+        entry[grown - 1] = 0;
+        words = grown;
+      }
+      answer[0] = length;
+      std::memcpy(reinterpret_cast<uint8_t*>(entry + fixedWords) + dataBytes, text, length);
+    }
+  } else {
+    answerWords(resultKind, result, answer);
+  }
+  entry[1] = metaWord(count, resultKind, words);
+  entry[2] = kinds;
+  recordEntry(entry, words, kept);
+  return result;
+}
+
+}  // namespace
+
+namespace detail {
+
+HotState hot;
+
+// Its meta word has a result kind no call has.
+const uint64_t kNoEntry[kSlackWords] = {0, ~uint64_t{0}};
+
+void numbersChanged(uint64_t* entry, uint32_t words) {
+  // The entry is kept already; a record is all it lacks. Unless a run
+  // ended here, it differs from the one expected.
+  if (!roomFor(recordBound(entry))) {
+    return;
+  }
+  encodeCall(entry, words, hot.run < kRunLimit);
+}
+
+void numbersWithoutRoom(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
+                        ResultKind result, const uint64_t* answer) {
+  recordMade(hash, slots, count, kinds, nullptr, 0, result, answer);
+}
+
+void textsMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
+               ResultKind result, const uint64_t* answer) {
+  std::size_t textLength[kMaxArgs];
+  std::size_t dataBytes = 0;
+  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (slots[i] == 0) {
+      kinds &= ~(uint64_t{3} << (2 * i));  // a null text pointer is the number 0
+      continue;
+    }
+    textLength[i] = std::strlen(textAt(slots[i]));
+    dataBytes += textLength[i];
+  }
+  recordMade(hash, slots, count, kinds, textLength, dataBytes, result, answer);
+}
+
+}  // namespace detail
+
+const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
+                     const GameMemory* const* memory, CallShape shape) {
+  uint64_t kinds = shape.argKinds;
+  if (memoryArgs(kinds) != 0 || shape.result == ResultKind::Text) {
+    return callWithMemory(hash, slots, count, memory, shape);
+  }
+  host::nativeInit(hash);
+  for (std::size_t i = 0; i < count; ++i) {
+    host::nativePush64(slots[i]);
+  }
+  const uint64_t* result = host::nativeCall();
+  uint64_t answer[3];
+  const uint32_t rw = answerWords(shape.result, result, answer);
+
+  // Texts, read after the call (the game does not change them); a null
+  // pointer is the number 0.
+  std::size_t textLength[kMaxArgs];
+  std::size_t dataBytes = 0;
+  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (slots[i] == 0) {
+      kinds &= ~(uint64_t{3} << (2 * i));
+      continue;
+    }
+    textLength[i] = std::strlen(textAt(slots[i]));
+    dataBytes += textLength[i];
+  }
+  const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
+  const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
+  const uint64_t* x = hot.expected;
+  // Mostly the previous tick's call again: kept as it is.
+  if (x[1] == metaWord(count, shape.result, words) && x[0] == hash && x[2] == kinds &&
+      hot.run < detail::kRunLimit && hot.top + words <= hot.end && hot.startsTop != hot.startsEnd) {
+    const uint64_t texts = textArgs(kinds);
+    bool same = std::memcmp(x + 3 + count, answer, static_cast<std::size_t>(rw) * 8) == 0;
+    for (std::size_t k = 0; same && k < count; ++k) {
+      same = x[3 + k] == ((texts >> (2 * k) & 1) != 0 ? textLength[k] : slots[k]);
+    }
+    const auto* data = reinterpret_cast<const char*>(x + fixedWords);
+    for (uint64_t bits = texts; same && bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+      same = std::memcmp(data, textAt(slots[i]), textLength[i]) == 0;
+      data += textLength[i];
+    }
+    if (same) {
+      std::memcpy(hot.top, x, static_cast<std::size_t>(words) * 8);
+      *hot.startsTop++ = static_cast<uint32_t>(hot.top - hot.base);
+      hot.top += words;
+      ++hot.run;
+      ++hot.cursor;
+      const uint64_t* next = x + words;
+      hot.expected = next < hot.expectedEnd ? next : detail::kNoEntry;
+      return result;
+    }
+  }
+  recordMade(hash, slots, count, kinds, textLength, dataBytes, shape.result, answer);
+  return result;
+}
+
+void waitStarting(uint32_t ms) {
+  if (!roomFor(16)) {
+    return;
+  }
+  flushRun();
+  if (ms == 0) {
+    session.chunk.byte(static_cast<uint8_t>(Record::WaitZero));
+  } else {
+    session.chunk.byte(static_cast<uint8_t>(Record::Wait));
+    session.chunk.varint(ms);
+  }
+  settleTick();
+  encoder.current ^= 1;
+  startTick();
+  if (session.phase != Phase::File) {
+    return;
+  }
+  ++session.waitsSinceFlush;
+  const bool due = session.chunk.size() >= kFlushBytes || session.waitsSinceFlush >= kFlushWaits ||
+                   (session.monotonicSeenSinceFlush &&
+                    session.lastMonotonic - session.monotonicAtFlush >= kFlushMs);
+  if (!due) {
+    return;
+  }
+  writeChunk();
+  session.waitsSinceFlush = 0;
+  session.monotonicAtFlush = session.lastMonotonic;
+  session.monotonicSeenSinceFlush = false;
+  if (session.phase == Phase::File && session.fileBytes >= kNextFileAt) {
+    // No clock is read for the name: the replay must see the same calls.
+    nextFile(recordingName(session.lastCalendar), EndReason::SizeLimit);
+  }
+}
+
+void clockRead(bool calendar, int64_t value) {
+  if (!roomFor(16)) {
+    return;
+  }
+  flushRun();
+  int64_t& last = calendar ? encoder.calendar : encoder.monotonic;
+  session.chunk.byte(
+      static_cast<uint8_t>(calendar ? Record::CalendarClock : Record::MonotonicClock));
+  session.chunk.varint(
+      zigzag(static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(last))));
+  last = value;
+  if (calendar) {
+    session.lastCalendar = value;
+  } else {
+    if (!session.monotonicSeenSinceFlush) {
+      session.monotonicAtFlush = value;
+      session.monotonicSeenSinceFlush = true;
+    }
+    session.lastMonotonic = value;
+  }
+}
+
+void keyboardCall(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isExtended,
+                  int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow) {
+  if (!roomFor(64)) {
+    return;
+  }
+  flushRun();
+  Bytes& out = session.chunk;
+  out.byte(static_cast<uint8_t>(Record::Keyboard));
+  out.varint(key);
+  out.varint(repeats);
+  out.varint(scanCode);
+  out.varint(zigzag(isExtended));
+  out.varint(zigzag(isWithAlt));
+  out.varint(zigzag(wasDownBefore));
+  out.varint(zigzag(isUpNow));
+}
+
+void hostEvent(HostEvent event) {
+  if (!roomFor(8)) {
+    return;
+  }
+  flushRun();
+  session.chunk.byte(static_cast<uint8_t>(Record::Host));
+  session.chunk.byte(static_cast<uint8_t>(event));
+}
+
+void fileRead(const char* path, FileOutcome outcome, std::string_view bytes) {
+  const std::string_view name = path;
+  std::size_t piece = bytes.size() < kFilePiece ? bytes.size() : kFilePiece;
+  if (!roomFor(48 + name.size() + piece)) {
+    return;
+  }
+  flushRun();
+  Bytes& out = session.chunk;
+  out.byte(static_cast<uint8_t>(Record::FileRead));
+  out.text(name);
+  out.byte(static_cast<uint8_t>(outcome));
+  out.varint(bytes.size());
+  out.varint(piece);
+  out.bytes(bytes.data(), piece);
+  bytes.remove_prefix(piece);
+  while (!bytes.empty()) {
+    piece = bytes.size() < kFilePiece ? bytes.size() : kFilePiece;
+    if (!roomFor(16 + piece)) {
+      return;
+    }
+    out.byte(static_cast<uint8_t>(Record::FileBytes));
+    out.varint(piece);
+    out.bytes(bytes.data(), piece);
+    bytes.remove_prefix(piece);
+  }
+}
+
+void fileQuestion(bool folder, const char* path, bool yes) {
+  const std::string_view name = path;
+  if (!roomFor(24 + name.size())) {
+    return;
+  }
+  flushRun();
+  session.chunk.byte(static_cast<uint8_t>(folder ? Record::FolderExists : Record::FileExists));
+  session.chunk.text(name);
+  session.chunk.byte(yes ? 1 : 0);
+}
+
+void fileChange(FileChange change, const char* path, const char* from, uint8_t outcome) {
+  const std::string_view name = path;
+  const std::string_view source = from;
+  if (!roomFor(32 + name.size() + source.size())) {
+    return;
+  }
+  flushRun();
+  Bytes& out = session.chunk;
+  out.byte(static_cast<uint8_t>(Record::FileChange));
+  out.byte(static_cast<uint8_t>(change));
+  out.text(name);
+  out.text(source);
+  out.byte(outcome);
+}
+
+void request(uint32_t kind, int32_t entity) {
+  if (!roomFor(24)) {
+    return;
+  }
+  flushRun();
+  session.chunk.byte(static_cast<uint8_t>(Record::Request));
+  session.chunk.varint(kind);
+  session.chunk.varint(zigzag(entity));
+}
+
+void beginSession() {
+  stop();
+  session = Session{};
+  session.chunk.reset(kStartUpChunk);
+  for (CallList& list : encoder.lists) {
+    list.make(kStartUpListWords, kStartUpListEntries);
+  }
+  resetEncoder();
+  session.phase = Phase::Collecting;
+  detail::active = true;
+}
+
+bool undecided() {
+  return session.phase == Phase::Collecting;
+}
+
+bool openFile(std::string_view name) {
+  if (session.phase != Phase::Collecting) {
+    return false;
+  }
+  std::string created;
+  const recording_file::Handle file = createFile(name, created);
+  if (file == recording_file::kNoFile) {
+    stop();
+    return false;
+  }
+  session.file = file;
+  session.name = created;
+  session.firstName = created;
+  session.part = 0;
+  if (!writeHeader(file, "")) {
+    stop();
+    return false;
+  }
+  session.fileBytes = kFileHeaderBytes;
+  session.phase = Phase::File;
+  flushRun();
+  writeChunk();
+  if (session.phase != Phase::File) {
+    return false;
+  }
+  makeSessionBuffers();
+  recording_file::removeAllButLast("Brindlemoor-", ".replay", kRecordingsKept, session.name);
+  return true;
+}
+
+void discard() {
+  stop();
+}
+
+bool recordingToFile() {
+  return session.phase == Phase::File;
+}
+
+const std::string& fileName() {
+  return session.phase == Phase::File ? session.name : kNoName;
+}
+
+bool nextFile(std::string_view name, EndReason reason) {
+  if (session.phase != Phase::File) {
+    return false;
+  }
+  std::string created;
+  const recording_file::Handle file = createFile(name, created);
+  if (!roomFor(24 + created.size())) {
+    return false;
+  }
+  flushRun();
+  session.chunk.byte(static_cast<uint8_t>(Record::End));
+  session.chunk.byte(static_cast<uint8_t>(reason));
+  session.chunk.text(created);
+  writeChunk();
+  if (session.phase != Phase::File || file == recording_file::kNoFile) {
+    stop();
+    return false;
+  }
+  recording_file::close(session.file);
+  const std::string previous = session.name;
+  session.file = file;
+  session.name = created;
+  ++session.part;
+  if (!writeHeader(file, previous)) {
+    stop();
+    return false;
+  }
+  session.fileBytes = kFileHeaderBytes;
+  session.waitsSinceFlush = 0;
+  resetEncoder();
+  recording_file::removeAllButLast("Brindlemoor-", ".replay", kRecordingsKept, session.name);
+  return true;
+}
+
+void flush() {
+  if (session.phase == Phase::File) {
+    flushRun();
+    writeChunk();
+  }
+}
+
+void endSession() {
+  if (session.phase == Phase::File && roomFor(8)) {
+    flushRun();
+    session.chunk.byte(static_cast<uint8_t>(Record::End));
+    session.chunk.byte(static_cast<uint8_t>(EndReason::Unload));
+    session.chunk.text("");
+    writeChunk();
+  }
+  stop();
+}
+
+bool startUpTooLarge() {
+  return session.tooLarge;
+}
+
+std::string recordingName(int64_t calendar) {
+  char stamp[32] = "00000000-000000";
+  const std::time_t time = static_cast<std::time_t>(calendar);
+  const std::tm* utc = calendar >= 0 ? std::gmtime(&time) : nullptr;
+  if (utc != nullptr) {
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", utc->tm_year + 1900,
+                  utc->tm_mon + 1, utc->tm_mday, utc->tm_hour, utc->tm_min, utc->tm_sec);
+  }
+  std::string name = "Brindlemoor-";
+  name.append(stamp).append(".replay");
+  return name;
+}
+
+}  // namespace bm::recording
