@@ -153,6 +153,14 @@ if(BM_BUILD_TESTS)
   bm_add_package_tests(${BM_PACKAGE_TEST}/Brindlemoor.asi)
   add_test(NAME package_sim_start COMMAND brindlemoor_start_check ${BM_PACKAGE_TEST}/game)
   set_tests_properties(package_sim_start PROPERTIES FIXTURES_REQUIRED bm_unpacked)
+
+  # Every table of the repository's Markdown pages renders (a header row, a
+  # delimiter row, body rows of as many cells, no blank line inside); the
+  # checker's own cases run first.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(BM_TABLE_CHECK ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-markdown-tables.py)
+  add_test(NAME markdown_tables_self_test COMMAND Python3::Interpreter ${BM_TABLE_CHECK} --self-test)
+  add_test(NAME markdown_tables COMMAND Python3::Interpreter ${BM_TABLE_CHECK} ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)

@@ -10,7 +10,7 @@ profile=${1:-test}
 packages=(cmake ninja-build g++ make)
 case "$profile" in
   demo) packages+=(nlohmann-json3-dev) ;;
-  test) packages+=(nlohmann-json3-dev libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev g++-mingw-w64-x86-64 wine64 clang libclang-rt-14-dev) ;;
+  test) packages+=(python3 nlohmann-json3-dev libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev g++-mingw-w64-x86-64 wine64 clang libclang-rt-14-dev) ;;
   package) packages+=(g++-mingw-w64-x86-64) ;;
   bench) packages+=(nlohmann-json3-dev libbenchmark-dev valgrind g++-mingw-w64-x86-64) ;;
   *) echo "unknown profile: $profile" >&2; exit 2 ;;
