@@ -163,6 +163,27 @@ std::size_t waitsIn(const std::vector<Event>& events) {
   return waits;
 }
 
+// The checksums as the documentation gives them, and the processor's
+// CRC-32C as the tables', whatever the length and the alignment.
+TEST(ReplayChecksumTest, AreTheStandardOnesAndTheInstructionAgreesWithTheTables) {
+  const std::string check = "123456789";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(check.data());
+  EXPECT_EQ(replay::crc32(bytes, check.size()), 0xCBF43926u);
+  EXPECT_EQ(replay::crc32c(bytes, check.size()), 0xE3069283u);
+  EXPECT_EQ(replay::crc32cByTables(bytes, check.size()), 0xE3069283u);
+  std::string data;
+  for (int i = 0; i < 100; ++i) {
+    data += static_cast<char>(i * 37 + 11);
+  }
+  const auto* all = reinterpret_cast<const uint8_t*>(data.data());
+  for (std::size_t start = 0; start < 9; ++start) {
+    for (std::size_t size = 0; start + size <= data.size(); ++size) {
+      ASSERT_EQ(replay::crc32c(all + start, size), replay::crc32cByTables(all + start, size))
+          << start << " " << size;
+    }
+  }
+}
+
 constexpr int kTicks = 600;
 
 class RecordingTest : public ::testing::Test {
