@@ -58,15 +58,21 @@ constexpr std::size_t kFilePiece = 64u << 10;
 // One list holds them. A tick's calls take the places of the previous
 // tick's in order: this tick's so far lie before the cursor, the previous
 // tick's still to come after it. A call of another shape than the one at
-// the cursor (one added, or the one before it left out) goes into a gap
-// opened before the cursor, which the next call of the cursor's shape
-// closes again: two moves of the list's rest for a few calls added.
+// the cursor (one added, or the ones before it left out) takes the room of
+// the calls left out, or of a hole left before the cursor, or room the rest
+// of the list moves on for; what it leaves is a hole (an entry that is no
+// call's), which later calls added take. So a call added now and then moves
+// nothing more than the calls since the last hole, and the tick's holes are
+// squeezed out once, at its end.
 constexpr uint32_t kListWords = 32u << 10;
 // Until start-up knows whether to record, smaller buffers do: a session
 // that records nothing never makes the large ones.
 constexpr uint32_t kStartUpListWords = 2048;
-// The room a gap opens with, unless a call needs more.
+// The room the rest of the list moves on by, unless a call needs more.
 constexpr uint32_t kGapWords = 256;
+// The calls passed since the last hole that move back over it, at the most,
+// for a call added; past this the rest of the list moves on instead.
+constexpr std::size_t kMoveBackWords = 64;
 constexpr std::size_t kStartUpChunk = 64u << 10;
 constexpr std::size_t kMaxArgs = 32;
 // Words past a list's capacity: its end marker goes there at the most, and
@@ -185,10 +191,10 @@ struct Encoder {
   CallList list;
   // The end marker after the previous tick's calls still to come.
   uint64_t* listEnd = nullptr;
-  // A gap before the cursor: this tick's next call of another shape goes to
-  // gapStart; the cursor (hot.expected) is its end.
-  bool gapOpen = false;
-  uint64_t* gapStart = nullptr;
+  // This tick's holes: the first (squeezed out from there at the tick's
+  // end) and the last, which a call added may take.
+  uint64_t* firstHole = nullptr;
+  uint64_t* lastHole = nullptr;
   // This tick's later calls are not kept; its list ends at keptEnd.
   bool listFull = false;
   uint64_t* keptEnd = nullptr;
@@ -266,6 +272,24 @@ uint32_t entryWords(const uint64_t* entry) {
 }
 
 constexpr uint64_t kEndMeta = ~uint64_t{0};
+// A hole's meta word below its words: no call's (no call has 254 arguments).
+constexpr uint32_t kHoleMeta = 0xFFFFFFFEu;
+// A hole takes an entry's first three words.
+constexpr uint32_t kHoleMinWords = 3;
+
+bool isHole(const uint64_t* entry) {
+  return static_cast<uint32_t>(entry[1]) == kHoleMeta;
+}
+
+void markHole(uint64_t* at, uint32_t words) {
+  at[0] = 0;
+  at[1] = kHoleMeta | static_cast<uint64_t>(words) << 32;
+  at[2] = 0;
+  if (encoder.firstHole == nullptr || at < encoder.firstHole) {
+    encoder.firstHole = at;
+  }
+  encoder.lastHole = at;
+}
 
 // The end marker after the last entry.
 void markEnd(uint64_t* at) {
@@ -277,7 +301,7 @@ void markEnd(uint64_t* at) {
 
 // Whether the inline path counts this tick's repeats (hot.runRoom).
 bool inPlace() {
-  return !encoder.gapOpen && !encoder.listFull;
+  return !encoder.listFull;
 }
 
 // Repeats counted and not yet written.
@@ -291,79 +315,95 @@ void setPendingRun(uint32_t run) {
     encoder.run = run;
   }
 }
-// The inline path stops counting repeats (before the gap opens or the list
-// fills), or starts again (once the gap is closed).
+// The inline path stops counting repeats: the list is full.
 void stopCountingInline() {
   encoder.run = detail::kRunLimit - hot.runRoom;
   hot.runRoom = 0;
 }
-void countInlineAgain() {
-  hot.runRoom = detail::kRunLimit - encoder.run;
-  encoder.run = 0;
-}
 
 // A tick starts at the previous tick's first call.
 void startTick() {
-  encoder.gapOpen = false;
+  encoder.firstHole = encoder.lastHole = nullptr;
   encoder.listFull = false;
   encoder.run = 0;
   hot.runRoom = detail::kRunLimit;
   hot.expected = encoder.list.words.get();
 }
 
+// The entries from `from` to `end` with the holes squeezed out; returns
+// where they end.
+uint64_t* squeezeHoles(uint64_t* from, uint64_t* end) {
+  uint64_t* to = from;
+  uint64_t* at = from;
+  while (at < end) {
+    if (isHole(at)) {
+      at += entryWords(at);
+      continue;
+    }
+    uint64_t* calls = at;
+    while (at < end && !isHole(at)) {
+      at += entryWords(at);
+    }
+    std::memmove(to, calls, static_cast<std::size_t>(at - calls) * 8);
+    to += at - calls;
+  }
+  return to;
+}
+
 // This tick's calls become the previous tick's: the previous tick's that
 // did not come again are dropped.
 void settleTick() {
-  uint64_t* end = encoder.listFull  ? encoder.keptEnd
-                  : encoder.gapOpen ? encoder.gapStart
-                                    : const_cast<uint64_t*>(hot.expected);
+  uint64_t* end = encoder.listFull ? encoder.keptEnd : const_cast<uint64_t*>(hot.expected);
+  if (encoder.firstHole != nullptr) {
+    end = squeezeHoles(encoder.firstHole, end);
+  }
   markEnd(end);
 }
 
-// Room for `words` more in the gap, opening it at the cursor: the rest of
-// the list moves on. False when the list has no room for it.
-bool roomInGap(uint32_t words) {
+// Room for this tick's next call, of `words` words, between the calls this
+// tick has passed, which end at `start`, and the cursor; the previous tick's
+// calls there are left out. Takes the last hole when the calls since it are
+// few (they move back over it), and moves the rest of the list on when that
+// is not enough. Returns where the call goes, and in `hole` the room it
+// leaves (null: none), to be marked once the calls left out are read. Null,
+// and nothing moved, when the list has no room.
+uint64_t* placeInList(uint64_t* start, uint32_t words, uint64_t*& hole) {
+  uint64_t* last = encoder.lastHole;
+  uint64_t* lastEnd = last != nullptr ? last + entryWords(last) : nullptr;
+  const bool moveBack =
+      last != nullptr && static_cast<std::size_t>(start - lastEnd) <= kMoveBackWords;
+  uint64_t* at = moveBack ? last + (start - lastEnd) : start;
   auto* cursor = const_cast<uint64_t*>(hot.expected);
-  const std::size_t room =
-      encoder.gapOpen ? static_cast<std::size_t>(cursor - encoder.gapStart) : 0;
-  if (room >= words) {
-    return true;
+  auto room = static_cast<std::size_t>(cursor - at);
+  std::size_t widen = 0;
+  if (room != words && room < words + kHoleMinWords) {
+    const std::size_t need = words + kHoleMinWords - room;
+    widen = need > kGapWords ? need : kGapWords;
+    if (encoder.listEnd + kEndWords + widen >
+        encoder.list.words.get() + encoder.list.capacityWords) {
+      return nullptr;
+    }
   }
-  const uint32_t widen = words > kGapWords ? words : kGapWords;
-  uint64_t* rest = encoder.listEnd + kEndWords;
-  if (rest + widen > encoder.list.words.get() + encoder.list.capacityWords) {
-    return false;
+  if (moveBack) {
+    std::memmove(last, lastEnd, static_cast<std::size_t>(start - lastEnd) * 8);
+    encoder.lastHole = nullptr;
   }
-  std::memmove(cursor + widen, cursor, static_cast<std::size_t>(rest - cursor) * 8);
-  if (!encoder.gapOpen) {
-    stopCountingInline();
-    encoder.gapOpen = true;
-    encoder.gapStart = cursor;
+  if (widen > 0) {
+    uint64_t* rest = encoder.listEnd + kEndWords;
+    std::memmove(cursor + widen, cursor, static_cast<std::size_t>(rest - cursor) * 8);
+    hot.expected = cursor + widen;
+    encoder.listEnd += widen;
+    room += widen;
   }
-  hot.expected = cursor + widen;
-  encoder.listEnd += widen;
-  return true;
-}
-
-// A call of the cursor's shape again: the rest of the list moves back to
-// the gap's start, where the cursor is then.
-void closeGap() {
-  auto* cursor = const_cast<uint64_t*>(hot.expected);
-  const std::size_t width = static_cast<std::size_t>(cursor - encoder.gapStart);
-  uint64_t* rest = encoder.listEnd + kEndWords;
-  std::memmove(encoder.gapStart, cursor, static_cast<std::size_t>(rest - cursor) * 8);
-  hot.expected = encoder.gapStart;
-  encoder.listEnd -= width;
-  encoder.gapOpen = false;
-  countInlineAgain();
+  hole = room > words ? at + words : nullptr;
+  return at;
 }
 
 void clearHot() {
   hot = detail::HotState{};
   hot.expected = detail::kNoEntry;
-  encoder.gapOpen = false;
   encoder.listFull = true;  // nothing is kept any more
-  encoder.listEnd = encoder.gapStart = encoder.keptEnd = nullptr;
+  encoder.listEnd = encoder.keptEnd = encoder.firstHole = encoder.lastHole = nullptr;
 }
 
 // --- chunks and files ----------------------------------------------------
@@ -512,7 +552,8 @@ void makeSessionBuffers() {
   };
   hot.expected = rebased(hot.expected);
   encoder.listEnd = rebased(encoder.listEnd);
-  encoder.gapStart = rebased(encoder.gapStart);
+  encoder.firstHole = rebased(encoder.firstHole);
+  encoder.lastHole = rebased(encoder.lastHole);
   encoder.keptEnd = rebased(encoder.keptEnd);
   list = std::move(larger);
   encoder.scratch.reset(new uint64_t[kScratchWords]);
@@ -781,6 +822,33 @@ void copyWords(uint64_t* to, const uint64_t* from, uint32_t words) {
   }
 }
 
+// The first of the previous tick's calls from `from` on, within the window
+// a record can skip, with the call's hash and shape; `skip` says how far.
+const uint64_t* likeOf(const uint64_t* entry, const uint64_t* from, uint32_t& skip) {
+  const uint64_t* candidate = from;
+  for (skip = 0; skip < kLikeWindow && candidate[1] != kEndMeta;
+       ++skip, candidate += entryWords(candidate)) {
+    if (candidate[0] == entry[0] &&
+        static_cast<uint32_t>(candidate[1]) == static_cast<uint32_t>(entry[1]) &&
+        candidate[2] == entry[2]) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+// The call's record: like `like`, `skip` calls on from the cursor, or in
+// full without one.
+void putCall(const uint64_t* entry, const uint64_t* like, uint32_t skip) {
+  if (like == nullptr) {
+    putFull(EntryView(entry));
+  } else if (numbersOnly(entry)) {
+    putNumbersLike(skip, like, entry);
+  } else {
+    putLike(skip, EntryView(like), EntryView(entry));
+  }
+}
+
 // Writes the call's record, compared with the previous tick's calls from
 // the cursor on, and moves the cursor past the one it repeats or is like.
 // The chunk has room for it.
@@ -799,23 +867,12 @@ void encodeCall(const uint64_t* entry, uint32_t words) {
     return;
   }
   flushRun();
-  const bool numbers = numbersOnly(entry);
-  const uint64_t* candidate = expected;
-  for (uint32_t skip = 0; skip < kLikeWindow && candidate[1] != kEndMeta;
-       ++skip, candidate += entryWords(candidate)) {
-    if (candidate[0] == entry[0] &&
-        static_cast<uint32_t>(candidate[1]) == static_cast<uint32_t>(entry[1]) &&
-        candidate[2] == entry[2]) {
-      if (numbers) {
-        putNumbersLike(skip, candidate, entry);
-      } else {
-        putLike(skip, EntryView(candidate), EntryView(entry));
-      }
-      hot.expected = candidate + entryWords(candidate);
-      return;
-    }
+  uint32_t skip = 0;
+  const uint64_t* like = likeOf(entry, expected, skip);
+  putCall(entry, like, skip);
+  if (like != nullptr) {
+    hot.expected = like + entryWords(like);
   }
-  putFull(EntryView(entry));
 }
 
 std::size_t recordBound(const uint64_t* entry) {
@@ -848,18 +905,10 @@ void keep(const uint64_t* entry, uint32_t words) {
   if (cursor[0] == entry[0] && cursor[1] == entry[1] && cursor[2] == entry[2]) {
     // The cursor's shape: it changed, or the run is full. It takes the
     // previous tick's call's place.
-    if (encoder.gapOpen) {
-      closeGap();
-      cursor = const_cast<uint64_t*>(hot.expected);
-      encodeCall(entry, words);
-    } else if (hot.runRoom != 0) {
+    if (hot.runRoom != 0) {
       // The inline path compared it whole: it changed.
       flushRun();
-      if (numbersOnly(entry)) {
-        putNumbersLike(0, cursor, entry);
-      } else {
-        putLike(0, EntryView(cursor), EntryView(entry));
-      }
+      putCall(entry, cursor, 0);
       hot.expected = cursor + words;
     } else {
       encodeCall(entry, words);
@@ -867,22 +916,33 @@ void keep(const uint64_t* entry, uint32_t words) {
     copyWords(cursor, entry, words);
     return;
   }
-  if (!roomInGap(words)) {
+  // Another shape: a call added, or the calls before one of its shape left
+  // out, which give it their room.
+  uint32_t skip = 0;
+  const uint64_t* like = likeOf(entry, cursor, skip);
+  if (like != nullptr) {
+    hot.expected = like + entryWords(like);
+  }
+  uint64_t* hole = nullptr;
+  uint64_t* at = placeInList(cursor, words, hole);
+  if (at == nullptr) {
     // From here on this tick's calls are not kept: the next tick compares
     // with the ones before.
-    if (inPlace()) {
-      stopCountingInline();
-    }
+    hot.expected = cursor;
+    stopCountingInline();
     encoder.listFull = true;
-    encoder.keptEnd = encoder.gapOpen ? encoder.gapStart : cursor;
+    encoder.keptEnd = cursor;
     flushRun();
     session.chunk.byte(static_cast<uint8_t>(Record::ListFull));
     encodeCall(entry, words);
     return;
   }
-  encodeCall(entry, words);
-  copyWords(encoder.gapStart, entry, words);
-  encoder.gapStart += words;
+  flushRun();
+  putCall(entry, like, skip);
+  if (hole != nullptr) {
+    markHole(hole, static_cast<uint32_t>(hot.expected - hole));
+  }
+  copyWords(at, entry, words);
 }
 
 // The answer's words as an entry keeps them.
