@@ -232,6 +232,9 @@ template <std::size_t N, replay::ResultKind RK, uint64_t Kinds, uint32_t Fixed>
 }
 
 template <class... Args>
+inline constexpr bool kWithoutTexts = ((argKind<Args>() != 2) && ...);
+
+template <class... Args>
 inline constexpr bool kWithoutMemory = ((argKind<Args>() <= 2) && ...);
 
 // The recorded call, out of the way of the usual one.
@@ -249,6 +252,18 @@ template <class R, class... Args>
         recordedTexts<kCount, kShape.result, kShape.argKinds, fixedTexts<Args...>()>(hash, slots);
   } else {
     const GameMemory* memory[kCount == 0 ? 1 : kCount] = {memoryOf(args)...};
+    if constexpr (kWithoutTexts<Args...> && kShape.result != replay::ResultKind::Text) {
+      if (recording::writesOnly<kCount, kShape.argKinds>(memory)) {
+        // Mostly an out-parameter the game fills alike each tick.
+        result = pushAndCall<kCount>(hash, slots);
+        recording::keepWritten<kCount, kShape.result, kShape.argKinds>(hash, slots, memory, result);
+        if constexpr (!std::is_void_v<R>) {
+          return decodeResult<R>(result);
+        } else {
+          return;
+        }
+      }
+    }
     result = recording::call(hash, slots, kCount, memory, kShape);
   }
   if constexpr (!std::is_void_v<R>) {

@@ -1121,8 +1121,8 @@ const uint64_t* callWithMemory(uint64_t hash, const uint64_t* slots, std::size_t
 }
 
 // A call whose memory is only written, made: its entry built and kept.
-void keepWritten(uint64_t hash, const uint64_t* slots, std::size_t count,
-                 const GameMemory* const* memory, CallShape shape, const uint64_t* result) {
+void keepWrittenEntry(uint64_t hash, const uint64_t* slots, std::size_t count,
+                      const GameMemory* const* memory, CallShape shape, const uint64_t* result) {
   const uint64_t kinds = shape.argKinds;
   std::size_t dataBytes = 0;
   for (uint64_t bits = memoryArgs(kinds); bits != 0; bits &= bits - 1) {
@@ -1176,6 +1176,11 @@ void keepEntry(const uint64_t* entry, uint32_t words) {
     return;
   }
   keep(entry, words);
+}
+
+void writtenMade(uint64_t hash, const uint64_t* slots, std::size_t count,
+                 const GameMemory* const* memory, CallShape shape, const uint64_t* result) {
+  keepWrittenEntry(hash, slots, count, memory, shape, result);
 }
 
 void textsMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
@@ -1275,7 +1280,7 @@ const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
     }
     const uint64_t* result = host::nativeCall();
     if (!repeatsWrites(hash, slots, count, memory, shape, result)) {
-      keepWritten(hash, slots, count, memory, shape, result);
+      keepWrittenEntry(hash, slots, count, memory, shape, result);
     }
     return result;
   }

@@ -35,6 +35,13 @@ inline bool on() {
   return detail::active;
 }
 
+// What the typed call helper knows of a call: each argument's kind, two
+// bits per argument from bit 0, and the kind of its result.
+struct CallShape {
+  uint64_t argKinds = 0;
+  replay::ResultKind result = replay::ResultKind::None;
+};
+
 namespace detail {
 
 // Each call is kept as an entry of 8-byte words, so that the next tick can
@@ -64,6 +71,10 @@ inline constexpr uint32_t kRunLimit = replay::kMaxRepeat - 1;
 // The call, whose entry is built, is not one the inline path counts as a
 // repeat: it changed, it has another shape, or the run is full.
 void keepEntry(const uint64_t* entry, uint32_t words);
+// A call whose memory the game only writes, made, that is not such a
+// repeat: its entry is built out of line.
+void writtenMade(uint64_t hash, const uint64_t* slots, std::size_t count,
+                 const GameMemory* const* memory, CallShape shape, const uint64_t* result);
 // A call of numbers and texts, made, that is not such a repeat: its entry
 // is built out of line.
 void textsMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
@@ -205,12 +216,72 @@ template <std::size_t N, replay::ResultKind RK, uint64_t Kinds, uint32_t Fixed>
   detail::textsMade(hash, slots, N, Kinds, Fixed, RK, answer);
 }
 
-// What the typed call helper knows of a call: each argument's kind, two
-// bits per argument from bit 0, and the kind of its result.
-struct CallShape {
-  uint64_t argKinds = 0;
-  replay::ResultKind result = replay::ResultKind::None;
-};
+// Whether the game only writes the call's memory (out-parameters: nothing
+// it reads, no texts), for a call with memory and no text.
+template <std::size_t N, uint64_t Kinds>
+[[gnu::always_inline]] inline bool writesOnly(const GameMemory* const* memory) {
+  bool only = true;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (((Kinds >> (2 * k)) & 3) == static_cast<uint64_t>(replay::ArgKind::Memory)) {
+      only = only && memory[k]->readBytes == 0 && memory[k]->textSlots == 0;
+    }
+  }
+  return only;
+}
+
+// Records such a call, made: compared in place with the previous tick's at
+// the cursor, the written bytes with the ones kept there (each Memory
+// argument's: its length, then read length, text slots and written length
+// as 32-bit words, then the bytes written).
+template <std::size_t N, replay::ResultKind RK, uint64_t Kinds>
+[[gnu::always_inline]] inline void keepWritten(uint64_t hash, const uint64_t* slots,
+                                               const GameMemory* const* memory,
+                                               const uint64_t* result) {
+  constexpr uint32_t kAnswer = detail::kAnswerWords<RK>;
+  constexpr uint32_t kFixed = 3 + N + kAnswer;
+  constexpr auto isMemory = [](std::size_t k) {
+    return ((Kinds >> (2 * k)) & 3) == static_cast<uint64_t>(replay::ArgKind::Memory);
+  };
+  detail::HotState& h = detail::hot;
+  const uint64_t* x = h.expected;
+  uint64_t differs = (x[0] ^ hash) | (x[2] ^ Kinds);
+  std::size_t dataBytes = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (isMemory(k)) {
+      const uint64_t length = 12 + memory[k]->writtenBytes;
+      differs |= x[3 + k] ^ length;
+      dataBytes += length;
+    } else {
+      differs |= x[3 + k] ^ slots[k];
+    }
+  }
+  for (uint32_t k = 0; k < kAnswer; ++k) {
+    const uint64_t answer =
+        RK == replay::ResultKind::Word64 ? result[k] : static_cast<uint32_t>(result[k]);
+    differs |= x[3 + N + k] ^ answer;
+  }
+  const uint32_t words = kFixed + static_cast<uint32_t>((dataBytes + 7) / 8);
+  differs |= x[1] ^ detail::metaWord(N, RK, 0, words);
+  if (differs == 0 && h.runRoom != 0) [[likely]] {
+    const auto* data = reinterpret_cast<const uint8_t*>(x + kFixed);
+    for (std::size_t k = 0; k < N; ++k) {
+      if (isMemory(k)) {
+        const uint32_t written = memory[k]->writtenBytes;
+        uint32_t lengths[3];
+        __builtin_memcpy(lengths, data, 12);
+        differs |= lengths[0] | lengths[1] | (lengths[2] ^ written);
+        differs |= static_cast<uint64_t>(__builtin_memcmp(data + 12, memory[k]->address, written));
+        data += 12 + written;
+      }
+    }
+    if (differs == 0) {
+      --h.runRoom;
+      h.expected = x + words;
+      return;
+    }
+  }
+  detail::writtenMade(hash, slots, N, memory, CallShape{Kinds, RK}, result);
+}
 
 // Makes the native call through the host functions and records it, with
 // the texts and memory its arguments point to; `memory[i]` describes
