@@ -91,6 +91,32 @@ inline const char* textOf(uint64_t slot) {
   return text;
 }
 
+// The bits in which N words of `a` and `b` differ, or-ed together: 0 when
+// they are equal. Two words an instruction where the processor can.
+template <std::size_t N>
+[[gnu::always_inline]] inline uint64_t differingBits(const uint64_t* a, const uint64_t* b) {
+  uint64_t differs = 0;
+  std::size_t k = 0;
+#if defined(__GNUC__) && defined(__SSE2__)
+  if constexpr (N >= 4) {
+    using Pair = uint64_t __attribute__((vector_size(16)));
+    Pair pairs = {0, 0};
+    for (; k + 2 <= N; k += 2) {
+      Pair left;
+      Pair right;
+      __builtin_memcpy(&left, a + k, 16);
+      __builtin_memcpy(&right, b + k, 16);
+      pairs |= left ^ right;
+    }
+    differs = pairs[0] | pairs[1];
+  }
+#endif
+  for (; k < N; ++k) {
+    differs |= a[k] ^ b[k];
+  }
+  return differs;
+}
+
 template <replay::ResultKind RK>
 inline constexpr uint32_t kAnswerWords = RK == replay::ResultKind::Vector ? 3
                                          : RK == replay::ResultKind::None ? 0
@@ -118,10 +144,8 @@ template <std::size_t N, replay::ResultKind RK>
   }
   detail::HotState& h = detail::hot;
   const uint64_t* x = h.expected;
-  uint64_t differs = (x[0] ^ hash) | (x[1] ^ kMeta) | (x[2] ^ kinds);
-  for (std::size_t k = 0; k < N; ++k) {
-    differs |= x[3 + k] ^ slots[k];
-  }
+  uint64_t differs =
+      (x[0] ^ hash) | (x[1] ^ kMeta) | (x[2] ^ kinds) | detail::differingBits<N>(x + 3, slots);
   for (uint32_t k = 0; k < kAnswer; ++k) {
     differs |= x[3 + N + k] ^ answer[k];
   }
@@ -178,17 +202,26 @@ template <std::size_t N, replay::ResultKind RK, uint64_t Kinds, uint32_t Fixed>
   detail::HotState& h = detail::hot;
   const uint64_t* x = h.expected;
   differs |= (x[0] ^ hash) | (x[1] ^ detail::metaWord(N, RK, Fixed, words)) | (x[2] ^ Kinds);
-  const auto value = [&]<std::size_t K>() {
-    if constexpr (isText(K)) {
-      differs |= x[3 + K] ^ length[K];
-    } else {
-      differs |= x[3 + K] ^ slots[K];
-    }
-  };
-  [&]<std::size_t... K>(std::index_sequence<K...>) {
-    (value.template operator()<K>(), ...);
+  constexpr bool kTextsMeasured = [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return (isText(K) || ...);
   }
   (std::make_index_sequence<N>());
+  if constexpr (kTextsMeasured) {
+    const auto value = [&]<std::size_t K>() {
+      if constexpr (isText(K)) {
+        differs |= x[3 + K] ^ length[K];
+      } else {
+        differs |= x[3 + K] ^ slots[K];
+      }
+    };
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      (value.template operator()<K>(), ...);
+    }
+    (std::make_index_sequence<N>());
+  } else {
+    // Fixed texts alone, told by their addresses: compared as numbers.
+    differs |= detail::differingBits<N>(x + 3, slots);
+  }
   for (uint32_t k = 0; k < kAnswer; ++k) {
     differs |= x[3 + N + k] ^ answer[k];
   }
