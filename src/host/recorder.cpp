@@ -1170,6 +1170,28 @@ void keepEntry(const uint64_t* entry, uint32_t words) {
   if (hot.runRoom != 0 && cursor[0] == entry[0] && cursor[1] == entry[1] && cursor[2] == entry[2] &&
       numbersOnly(entry) && roomFor(recordBound(entry))) {
     flushRun();
+    const std::size_t count = entry[1] & 0xFF;
+    const auto result = static_cast<ResultKind>((entry[1] >> 8) & 0xFF);
+    bool argsSame = count < 7 && result != ResultKind::Vector && result != ResultKind::None;
+    for (std::size_t i = 0; argsSame && i < count; ++i) {
+      argsSame = cursor[3 + i] == entry[3 + i];
+    }
+    if (argsSame) {
+      // Only its one answer word moved (a timer): the Like record that
+      // putNumbersLike would write, its mask one byte.
+      const uint64_t now = entry[3 + count];
+      const uint64_t before = cursor[3 + count];
+      uint8_t* at = session.chunk.cursor();
+      *at++ = kLikeFirst;
+      *at++ = static_cast<uint8_t>(1u << count);
+      at = Bytes::putVarint(at, result == ResultKind::Word64
+                                    ? zigzag(static_cast<int64_t>(now - before))
+                                    : signedDifference32(now, before));
+      session.chunk.moveTo(at);
+      cursor[3 + count] = now;
+      hot.expected = cursor + words;
+      return;
+    }
     putNumbersLike(0, cursor, entry);
     copyWords(cursor + 3, entry + 3, words - 3);
     hot.expected = cursor + words;
