@@ -31,9 +31,10 @@ struct Scenario {
 
 inline constexpr double kRecordingBytesPerSecond = 2000;
 // Keeping each call's arguments and answer and comparing them with the
-// previous tick's takes 40 to 60 instructions a call of numbers, more with
-// texts: about as many as the plug-in's own work per call.
-inline constexpr int kRecordingIrFactor = 4;
+// previous tick's where it lies takes 25 to 40 instructions a call of
+// numbers, about 80 for a sprite's dozen arguments: about as many as the
+// plug-in's own work per call.
+inline constexpr int kRecordingIrFactor = 2;
 
 std::span<const Scenario> scenarios();
 

@@ -39,7 +39,7 @@ std::string asRecords(const uint8_t* data, std::size_t size) {
   std::string chunk(8, '\0');
   const uint32_t length = static_cast<uint32_t>(payload.size());
   const uint32_t checksum =
-      bm::replay::crc32(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+      bm::replay::crc32c(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
   for (int i = 0; i < 4; ++i) {
     chunk[static_cast<std::size_t>(i)] = static_cast<char>(length >> (8 * i));
     chunk[static_cast<std::size_t>(4 + i)] = static_cast<char>(checksum >> (8 * i));

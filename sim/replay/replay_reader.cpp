@@ -67,7 +67,7 @@ bool Reader::open(std::shared_ptr<const std::string> bytes, std::string& problem
     return false;
   }
   const auto* payload = reinterpret_cast<const uint8_t*>(b.data()) + bm::replay::kFileHeaderBytes;
-  if (bm::replay::crc32(payload, length) != checksum) {
+  if (bm::replay::payloadChecksum(header_.formatVersion, payload, length) != checksum) {
     problem = "the header's checksum does not match";
     return false;
   }
@@ -113,7 +113,9 @@ bool Reader::nextChunk() {
            " bytes after the last whole chunk";
     return false;
   }
-  if (bm::replay::crc32(reinterpret_cast<const uint8_t*>(b.data()) + start, length) != checksum) {
+  if (bm::replay::payloadChecksum(header_.formatVersion,
+                                  reinterpret_cast<const uint8_t*>(b.data()) + start,
+                                  length) != checksum) {
     cut_ = "chunk " + std::to_string(chunks_ + 1) + " (" + offsetText(at_) +
            ") fails its checksum; what follows is not read";
     return false;

@@ -164,7 +164,7 @@ void putEvent(Out& out, const Event& event, std::map<uint64_t, uint64_t>& hashes
 void putChunk(std::string& file, const std::string& payload) {
   Out head;
   head.u32(static_cast<uint32_t>(payload.size()));
-  head.u32(bm::replay::crc32(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+  head.u32(bm::replay::crc32c(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
   file += head.bytes;
   file += payload;
 }
@@ -186,8 +186,8 @@ std::string writeRecording(const Header& header, const std::vector<Event>& event
   start.byte(0);
   start.byte(0);
   start.u32(static_cast<uint32_t>(fields.bytes.size()));
-  start.u32(bm::replay::crc32(reinterpret_cast<const uint8_t*>(fields.bytes.data()),
-                              fields.bytes.size()));
+  start.u32(bm::replay::crc32c(reinterpret_cast<const uint8_t*>(fields.bytes.data()),
+                               fields.bytes.size()));
   std::string file = start.bytes + fields.bytes;
 
   std::map<uint64_t, uint64_t> hashes;

@@ -1,6 +1,9 @@
 #include "companion/core_hud.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #include "companion/companion_manager.h"
 #include "companion/companion_natives.h"
@@ -33,30 +36,48 @@ struct BaseSquare {
   float height;
 };
 
-// prefix + the number in decimal, into `out`. Drawn every frame, so not
-// through the general formatter, which costs more than the draw itself.
-void numberedName(char (&out)[24], const char* prefix, int number) {
-  std::size_t length = 0;
-  while (prefix[length] != '\0' && length < sizeof out - 12) {
-    out[length] = prefix[length];
-    ++length;
+// "prefix0" to "prefix<Count - 1>", written by the compiler: the meter's and
+// the core's textures, each a fixed text (a recording tells them apart by
+// their addresses).
+template <std::size_t Count>
+struct NumberedNames {
+  char names[Count][24];
+};
+
+template <std::size_t Count>
+consteval NumberedNames<Count> numberedNames(const char* prefix) {
+  NumberedNames<Count> table{};
+  for (std::size_t number = 0; number < Count; ++number) {
+    char* out = table.names[number];
+    std::size_t length = 0;
+    while (prefix[length] != '\0') {
+      out[length] = prefix[length];
+      ++length;
+    }
+    char digits[4] = {};
+    std::size_t count = 0;
+    std::size_t rest = number;
+    do {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    while (count > 0) {
+      out[length++] = digits[--count];
+    }
   }
-  unsigned magnitude =
-      number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-  if (number < 0) {
-    out[length++] = '-';
-  }
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) {
-    out[length++] = digits[--count];
-  }
-  out[length] = '\0';
+  return table;
 }
+
+template <const auto& Table, std::size_t... Number>
+consteval std::array<FixedText, sizeof...(Number)> textsOf(std::index_sequence<Number...>) {
+  return {FixedText(Table.names[Number])...};
+}
+
+inline constexpr auto kMeterNames = numberedNames<100>("rpg_meter_");
+inline constexpr auto kCoreStateNames = numberedNames<16>("core_state_");
+inline constexpr std::array kMeterTextures = textsOf<kMeterNames>(std::make_index_sequence<100>());
+inline constexpr std::array kCoreStateTextures =
+    textsOf<kCoreStateNames>(std::make_index_sequence<16>());
 
 // The scale products are formed in double and rounded once to single.
 float scaled(float value, double factor) {
@@ -99,7 +120,7 @@ float meterSetting(std::string_view name, float shipped) {
 
 // Requests the dictionary while it is not loaded and draws in any case:
 // nothing waits for a texture. Five a frame, so written into the caller.
-[[gnu::always_inline]] inline void drawSprite(const char* dictionary, const char* texture,
+[[gnu::always_inline]] inline void drawSprite(FixedText dictionary, FixedText texture,
                                               const HudBox& box, const HudColour& colour) {
   if (invoke<int32_t>(native::HAS_STREAMED_TEXTURE_DICT_LOADED, dictionary) == 0) {
     invoke(native::REQUEST_STREAMED_TEXTURE_DICT, dictionary, 0);
@@ -141,24 +162,25 @@ void HealthCoreHud::draw() {
     return;
   }
   const float health = healthFraction(ped_);
-  const float coreFraction =
-      static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_, kHealthCoreValue)) * 0.01f;
+  const float coreFraction = static_cast<float>(invoke<int32_t>(native::DECOR_GET_INT, ped_,
+                                                                FixedText(kHealthCoreValue))) *
+                             0.01f;
   const int32_t meter = meterIndex(health);
   if (meter < 0) {
     return;
   }
   const CoreHudLayout& layout = activeCoreHudLayout();
-  char texture[24];
   drawSprite("rpg_textures", "rpg_background", layout.background, kHudBackgroundColour);
   drawSprite("rpg_meter_track", "rpg_meter_track_9", layout.track, kHudTrackColour);
-  numberedName(texture, "rpg_meter_", static_cast<int>(meter));
-  drawSprite("rpg_meter", texture, layout.meter, kHudLightColour);
+  drawSprite("rpg_meter", kMeterTextures[static_cast<std::size_t>(meter)], layout.meter,
+             kHudLightColour);
   if (agitated_ == 1) {
     drawSprite("rpg_textures", "rpg_agitation", layout.agitation, kHudRedColour);
   } else {
-    numberedName(texture, "core_state_", static_cast<int>(coreStateIndex(coreFraction)));
     const bool low = static_cast<double>(coreFraction) < 0.3;
-    drawSprite("rpg_core_health", texture, layout.coreState, low ? kHudRedColour : kHudLightColour);
+    drawSprite("rpg_core_health",
+               kCoreStateTextures[static_cast<std::size_t>(coreStateIndex(coreFraction))],
+               layout.coreState, low ? kHudRedColour : kHudLightColour);
   }
   drawSprite("blips", "blip_animal", layout.blip, kHudLightColour);
 }

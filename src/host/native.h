@@ -29,6 +29,28 @@ struct GameText {
   uint64_t value = 0;
 };
 
+// A text that never changes where it lies: a string literal, or one of a
+// constant table (the constructor reads it at compile time, so nothing else
+// compiles). The game gets its address as any text's; a session recording
+// tells it from the previous tick's by that address alone.
+class FixedText {
+ public:
+  consteval FixedText(const char* text) : text_(text), length_(lengthOf(text)) {}
+  const char* text() const { return text_; }
+  uint32_t length() const { return length_; }
+
+ private:
+  static consteval uint32_t lengthOf(const char* text) {
+    uint32_t length = 0;
+    while (text[length] != '\0') {
+      ++length;
+    }
+    return length;
+  }
+  const char* text_;
+  uint32_t length_;
+};
+
 // Integers are zero-extended by default, as most natives expect; wrap one in
 // this to push it sign-extended instead.
 struct SignExtended {
@@ -54,6 +76,8 @@ uint64_t encodeArgument(T value) {
     return std::bit_cast<uint32_t>(value);
   } else if constexpr (kIsText<T>) {
     return reinterpret_cast<uintptr_t>(value);
+  } else if constexpr (std::is_same_v<T, FixedText>) {
+    return reinterpret_cast<uintptr_t>(value.text());
   } else if constexpr (std::is_same_v<T, GameMemory>) {
     return reinterpret_cast<uintptr_t>(value.address);
   } else if constexpr (std::is_pointer_v<T>) {
@@ -104,7 +128,7 @@ template <class T>
 constexpr uint64_t argKind() {
   if constexpr (std::is_same_v<T, float>) {
     return static_cast<uint64_t>(replay::ArgKind::Float);
-  } else if constexpr (kIsText<T>) {
+  } else if constexpr (kIsText<T> || std::is_same_v<T, FixedText>) {
     return static_cast<uint64_t>(replay::ArgKind::Text);
   } else if constexpr (std::is_same_v<T, GameMemory>) {
     return static_cast<uint64_t>(replay::ArgKind::Memory);
@@ -119,6 +143,15 @@ constexpr uint64_t argKinds() {
   unsigned at = 0;
   ((kinds |= argKind<Args>() << (2 * at++)), ...);
   return kinds;
+}
+
+// Bit i set for each argument i (of the first 16) that is a fixed text.
+template <class... Args>
+constexpr uint32_t fixedTexts() {
+  uint32_t fixed = 0;
+  unsigned at = 0;
+  ((fixed |= (std::is_same_v<Args, FixedText> && at < 16 ? 1u << at : 0u), ++at), ...);
+  return fixed;
 }
 
 template <class R>
@@ -174,21 +207,32 @@ template <std::size_t N, replay::ResultKind RK>
   return result;
 }
 
-// The same for ask, whose calls are numbers only.
+// The same for ask's further answers, whose native is not known here.
 template <std::size_t N, replay::ResultKind RK>
 [[gnu::noinline]] const uint64_t* recordedQuery(NativeHash hash, const uint64_t* slots,
                                                 uint64_t kinds) {
   return recordedNumbers<N, RK>(hash, slots, kinds);
 }
 
+// Records a query of ask's first answer, made: out of line, with no call of
+// its own (so no frame), and the native a constant of its own, so that the
+// usual path keeps nothing for it.
+template <NativeHash Hash, std::size_t N, replay::ResultKind RK, uint64_t Kinds>
+[[gnu::noinline]] void recordQuery(const uint64_t* slots, const uint64_t* result) {
+  recording::keepNumbers<N, RK>(Hash, slots, Kinds, result);
+}
+
 // A recorded call of numbers and texts.
-template <std::size_t N, replay::ResultKind RK, uint64_t Kinds>
+template <std::size_t N, replay::ResultKind RK, uint64_t Kinds, uint32_t Fixed>
 [[gnu::always_inline]] inline const uint64_t* recordedTexts(NativeHash hash,
                                                             const uint64_t* slots) {
   const uint64_t* result = pushAndCall<N>(hash, slots);
-  recording::keepTexts<N, RK, Kinds>(hash, slots, result);
+  recording::keepTexts<N, RK, Kinds, Fixed>(hash, slots, result);
   return result;
 }
+
+template <class... Args>
+inline constexpr bool kWithoutTexts = ((argKind<Args>() != 2) && ...);
 
 template <class... Args>
 inline constexpr bool kWithoutMemory = ((argKind<Args>() <= 2) && ...);
@@ -204,9 +248,22 @@ template <class R, class... Args>
   if constexpr (kNumbersOnly<Args...> && kShape.result != replay::ResultKind::Text) {
     result = recordedNumbers<kCount, kShape.result>(hash, slots, kShape.argKinds);
   } else if constexpr (kWithoutMemory<Args...> && kShape.result != replay::ResultKind::Text) {
-    result = recordedTexts<kCount, kShape.result, kShape.argKinds>(hash, slots);
+    result =
+        recordedTexts<kCount, kShape.result, kShape.argKinds, fixedTexts<Args...>()>(hash, slots);
   } else {
     const GameMemory* memory[kCount == 0 ? 1 : kCount] = {memoryOf(args)...};
+    if constexpr (kWithoutTexts<Args...> && kShape.result != replay::ResultKind::Text) {
+      if (recording::writesOnly<kCount, kShape.argKinds>(memory)) {
+        // Mostly an out-parameter the game fills alike each tick.
+        result = pushAndCall<kCount>(hash, slots);
+        recording::keepWritten<kCount, kShape.result, kShape.argKinds>(hash, slots, memory, result);
+        if constexpr (!std::is_void_v<R>) {
+          return decodeResult<R>(result);
+        } else {
+          return;
+        }
+      }
+    }
     result = recording::call(hash, slots, kCount, memory, kShape);
   }
   if constexpr (!std::is_void_v<R>) {
@@ -283,6 +340,23 @@ template <std::size_t N>
     host::nativePush64(args[i]);
   }
   return host::nativeCall();
+}
+
+// ask's first answer from the game: the call as usual, then, while a
+// session is recorded, the record of it. The arguments lie in memory for the
+// remembered answer and the native is a constant, so the usual path keeps
+// nothing for the record.
+template <NativeHash Hash, std::size_t N, replay::ResultKind RK, uint64_t Kinds>
+[[gnu::always_inline]] inline const uint64_t* askGame(const uint64_t* args) {
+  host::nativeInit(Hash);
+  for (std::size_t i = 0; i < N; ++i) {
+    host::nativePush64(args[i]);
+  }
+  const uint64_t* result = host::nativeCall();
+  if (recording::on()) [[unlikely]] {
+    recordQuery<Hash, N, RK, Kinds>(args, result);
+  }
+  return result;
 }
 
 // A second or later thing asked about in this generation: out of line, so
@@ -375,6 +449,7 @@ template <class R, NativeHash Hash, class... Args>
 [[gnu::always_inline]] inline R ask(Args... args) {
   static_assert(!std::is_void_v<R>, "ask is for queries");
   static_assert((!std::is_pointer_v<Args> && ...), "a pointer names no fixed answer");
+  static_assert((!std::is_same_v<Args, FixedText> && ...), "ask takes numbers only");
   constexpr std::size_t kArgs = sizeof...(Args);
   constexpr std::size_t kSlots = native_detail::kResultSlots<R>;
   constexpr recording::CallShape kShape{native_detail::argKinds<Args...>(),
@@ -390,7 +465,7 @@ template <class R, NativeHash Hash, class... Args>
       return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key, kShape));
     }
   }
-  const uint64_t* slots = native_detail::callGame<kArgs>(Hash, key, kShape);
+  const uint64_t* slots = native_detail::askGame<Hash, kArgs, kShape.result, kShape.argKinds>(key);
   kept.generation = native_detail::answerGeneration;
   std::memcpy(kept.first.args, key, kArgs * sizeof(uint64_t));
   std::memcpy(kept.first.result, slots, kSlots * sizeof(uint64_t));

@@ -40,43 +40,58 @@ constexpr std::size_t kFilePiece = 64u << 10;
 
 // The calls of one tick as the next tick compares its calls with them, each
 // an entry of 8-byte words:
-//   [0] hash  [1] argument count | result kind << 8 | words << 32
-//   [2] argument kinds, 2 bits each  [3..] one value per argument (Int: the
-//   slot, Float: its bits, Text: the text's length, Memory: the length of
-//   its bytes below)  then the result (Word32, Word64, Float: one word,
-//   Vector: three, Text: its length, None and NullText: none)  then the
-//   bytes of the texts and memory in argument order and the result's text,
-//   zero-padded to a whole word. A Memory argument's bytes: read length,
-//   text slots, written length (32 bits each), the bytes read (text slots
-//   zeroed), each text as a 32-bit length and its bytes, the bytes written.
+//   [0] hash  [1] argument count | result kind << 8 | fixed texts << 16
+//   | words << 32  [2] argument kinds, 2 bits each  [3..] one value per
+//   argument (Int: the slot, Float: its bits, Text: the text's length, or
+//   its address when it is a fixed text, Memory: the length of its bytes
+//   below)  then the result (Word32, Word64, Float: one word, Vector:
+//   three, Text: its length, None and NullText: none)  then the bytes of
+//   the texts (not the fixed ones) and memory in argument order and the
+//   result's text, zero-padded to a whole word. A Memory argument's bytes:
+//   read length, text slots, written length (32 bits each), the bytes read
+//   (text slots zeroed), each text as a 32-bit length and its bytes, the
+//   bytes written.
 // Two equal calls have equal entries, word for word. Entries follow one
-// another, so the one after an entry starts where it ends.
+// another, so the one after an entry starts where it ends; the last is
+// followed by an end marker.
+//
+// One list holds them. A tick's calls take the places of the previous
+// tick's in order: this tick's so far lie before the cursor, the previous
+// tick's still to come after it. A call of another shape than the one at
+// the cursor (one added, or the ones before it left out) takes the room of
+// the calls left out, or of a hole left before the cursor, or room the rest
+// of the list moves on for; what it leaves is a hole (an entry that is no
+// call's), which later calls added take. So a call added now and then moves
+// nothing more than the calls since the last hole, and the tick's holes are
+// squeezed out once, at its end.
 constexpr uint32_t kListWords = 32u << 10;
-constexpr uint32_t kListEntries = 4096;
 // Until start-up knows whether to record, smaller buffers do: a session
 // that records nothing never makes the large ones.
 constexpr uint32_t kStartUpListWords = 2048;
-constexpr uint32_t kStartUpListEntries = 256;
+// The room the rest of the list moves on by, unless a call needs more.
+constexpr uint32_t kGapWords = 256;
+// The calls passed since the last hole that move back over it, at the most,
+// for a call added; past this the rest of the list moves on instead.
+constexpr std::size_t kMoveBackWords = 64;
 constexpr std::size_t kStartUpChunk = 64u << 10;
 constexpr std::size_t kMaxArgs = 32;
-// Zeroed words past a list's end: an entry compared with the last one may
-// read that far.
+// Words past a list's capacity: its end marker goes there at the most, and
+// a call compared with the marker reads up to a call's size beyond it.
 constexpr uint32_t kSlackWords = 64;
+// The words of the marker after a list's last entry: its meta word is no
+// call's, so no call is taken for a repeat of it.
+constexpr uint32_t kEndWords = 3;
+// An entry built out of any list, before it is recorded.
+constexpr uint32_t kScratchWords = 4096;
+constexpr uint32_t kStartUpScratchWords = 512;
 
 struct CallList {
   std::unique_ptr<uint64_t[]> words;
-  std::unique_ptr<uint32_t[]> starts;
-  uint32_t used = 0;
-  uint32_t count = 0;
   uint32_t capacityWords = 0;
-  uint32_t capacityEntries = 0;
 
-  // Zeroed words, so that those past the last entry read as no call.
-  void make(uint32_t wordCapacity, uint32_t entryCapacity) {
+  void make(uint32_t wordCapacity) {
     words.reset(new uint64_t[wordCapacity + kSlackWords]());
-    starts.reset(new uint32_t[entryCapacity]);
     capacityWords = wordCapacity;
-    capacityEntries = entryCapacity;
   }
 };
 
@@ -112,14 +127,22 @@ class Bytes {
     capacity_ = capacity;
   }
 
-  void byte(uint8_t value) { data_[size_++] = value; }
-  void varint(uint64_t value) {
+  // Where the next byte goes, for a record written through a pointer of its
+  // own: a byte stored through the buffer's may be any variable to the
+  // compiler, which would read the buffer's state again after each.
+  uint8_t* cursor() { return data_.get() + size_; }
+  void moveTo(uint8_t* at) { size_ = static_cast<std::size_t>(at - data_.get()); }
+  static uint8_t* putVarint(uint8_t* at, uint64_t value) {
     while (value >= 0x80) {
-      data_[size_++] = static_cast<uint8_t>(value | 0x80);
+      *at++ = static_cast<uint8_t>(value | 0x80);
       value >>= 7;
     }
-    data_[size_++] = static_cast<uint8_t>(value);
+    *at++ = static_cast<uint8_t>(value);
+    return at;
   }
+
+  void byte(uint8_t value) { data_[size_++] = value; }
+  void varint(uint64_t value) { moveTo(putVarint(cursor(), value)); }
   void u32(uint32_t value) {
     for (int i = 0; i < 4; ++i) {
       data_[size_++] = static_cast<uint8_t>(value >> (8 * i));
@@ -165,9 +188,17 @@ struct Session {
 
 // Everything a file's records are read against; starts afresh in each file.
 struct Encoder {
-  CallList lists[2];
-  int current = 0;
+  CallList list;
+  // The end marker after the previous tick's calls still to come.
+  uint64_t* listEnd = nullptr;
+  // This tick's holes: the first (squeezed out from there at the tick's
+  // end) and the last, which a call added may take.
+  uint64_t* firstHole = nullptr;
+  uint64_t* lastHole = nullptr;
+  // This tick's later calls are not kept; its list ends at keptEnd.
   bool listFull = false;
+  uint64_t* keptEnd = nullptr;
+  uint32_t run = 0;  // repeats not yet written, while the inline path counts none
   static constexpr uint32_t kHashSlots = 1024;  // a power of two
   uint64_t hashKeys[kHashSlots] = {};
   uint32_t hashIndex[kHashSlots] = {};  // index + 1; 0 is a free slot
@@ -218,8 +249,11 @@ void storeU32(uint8_t* at, uint32_t value) {
   std::memcpy(at, &value, 4);
 }
 
-inline uint64_t metaWord(std::size_t count, ResultKind result, uint32_t words) {
-  return count | static_cast<uint64_t>(result) << 8 | static_cast<uint64_t>(words) << 32;
+using detail::metaWord;
+
+// The argument's kind, and whether it is a fixed text, from the meta word.
+uint32_t fixedTexts(const uint64_t* entry) {
+  return static_cast<uint32_t>(entry[1] >> 16) & 0xFFFFu;
 }
 
 // Bit 2i set for each argument i of kind Text, of kind Memory.
@@ -231,47 +265,145 @@ inline uint64_t memoryArgs(uint64_t kinds) {
   return (kinds >> 1) & kinds & kLowBits;
 }
 
-// --- the two lists -----------------------------------------------------
+// --- the list -------------------------------------------------------
 
-CallList& currentList() {
-  return encoder.lists[encoder.current];
-}
-const CallList& previousList() {
-  return encoder.lists[encoder.current ^ 1];
+uint32_t entryWords(const uint64_t* entry) {
+  return static_cast<uint32_t>(entry[1] >> 32);
 }
 
-const uint64_t* previousEntry(uint32_t index) {
-  const CallList& previous = previousList();
-  return index < previous.count ? previous.words.get() + previous.starts[index] : detail::kNoEntry;
+constexpr uint64_t kEndMeta = ~uint64_t{0};
+// A hole's meta word below its words: no call's (no call has 254 arguments).
+constexpr uint32_t kHoleMeta = 0xFFFFFFFEu;
+// A hole takes an entry's first three words.
+constexpr uint32_t kHoleMinWords = 3;
+
+bool isHole(const uint64_t* entry) {
+  return static_cast<uint32_t>(entry[1]) == kHoleMeta;
 }
 
-// The hot state starts a tick: an empty list, the previous tick's first
-// entry expected.
+void markHole(uint64_t* at, uint32_t words) {
+  at[0] = 0;
+  at[1] = kHoleMeta | static_cast<uint64_t>(words) << 32;
+  at[2] = 0;
+  if (encoder.firstHole == nullptr || at < encoder.firstHole) {
+    encoder.firstHole = at;
+  }
+  encoder.lastHole = at;
+}
+
+// The end marker after the last entry.
+void markEnd(uint64_t* at) {
+  at[0] = 0;
+  at[1] = kEndMeta;
+  at[2] = 0;
+  encoder.listEnd = at;
+}
+
+// Whether the inline path counts this tick's repeats (hot.runRoom).
+bool inPlace() {
+  return !encoder.listFull;
+}
+
+// Repeats counted and not yet written.
+uint32_t pendingRun() {
+  return inPlace() ? detail::kRunLimit - hot.runRoom : encoder.run;
+}
+void setPendingRun(uint32_t run) {
+  if (inPlace()) {
+    hot.runRoom = detail::kRunLimit - run;
+  } else {
+    encoder.run = run;
+  }
+}
+// The inline path stops counting repeats: the list is full.
+void stopCountingInline() {
+  encoder.run = detail::kRunLimit - hot.runRoom;
+  hot.runRoom = 0;
+}
+
+// A tick starts at the previous tick's first call.
 void startTick() {
-  CallList& list = currentList();
-  list.used = 0;
-  list.count = 0;
-  hot.base = list.words.get();
-  hot.top = hot.base;
-  hot.end = hot.base + list.capacityWords;
-  hot.startsTop = list.starts.get();
-  hot.startsEnd = hot.startsTop + list.capacityEntries;
-  const CallList& previous = previousList();
-  hot.cursor = 0;
-  hot.expected = previousEntry(0);
-  hot.expectedEnd = previous.words.get() + previous.used;
+  encoder.firstHole = encoder.lastHole = nullptr;
   encoder.listFull = false;
+  encoder.run = 0;
+  hot.runRoom = detail::kRunLimit;
+  hot.expected = encoder.list.words.get();
 }
 
-// The tick's list as the hot state left it.
+// The entries from `from` to `end` with the holes squeezed out; returns
+// where they end.
+uint64_t* squeezeHoles(uint64_t* from, uint64_t* end) {
+  uint64_t* to = from;
+  uint64_t* at = from;
+  while (at < end) {
+    if (isHole(at)) {
+      at += entryWords(at);
+      continue;
+    }
+    uint64_t* calls = at;
+    while (at < end && !isHole(at)) {
+      at += entryWords(at);
+    }
+    std::memmove(to, calls, static_cast<std::size_t>(at - calls) * 8);
+    to += at - calls;
+  }
+  return to;
+}
+
+// This tick's calls become the previous tick's: the previous tick's that
+// did not come again are dropped.
 void settleTick() {
-  CallList& list = currentList();
-  list.used = static_cast<uint32_t>(hot.top - hot.base);
-  list.count = static_cast<uint32_t>(hot.startsTop - list.starts.get());
+  uint64_t* end = encoder.listFull ? encoder.keptEnd : const_cast<uint64_t*>(hot.expected);
+  if (encoder.firstHole != nullptr) {
+    end = squeezeHoles(encoder.firstHole, end);
+  }
+  markEnd(end);
+}
+
+// Room for this tick's next call, of `words` words, between the calls this
+// tick has passed, which end at `start`, and the cursor; the previous tick's
+// calls there are left out. Takes the last hole when the calls since it are
+// few (they move back over it), and moves the rest of the list on when that
+// is not enough. Returns where the call goes, and in `hole` the room it
+// leaves (null: none), to be marked once the calls left out are read. Null,
+// and nothing moved, when the list has no room.
+uint64_t* placeInList(uint64_t* start, uint32_t words, uint64_t*& hole) {
+  uint64_t* last = encoder.lastHole;
+  uint64_t* lastEnd = last != nullptr ? last + entryWords(last) : nullptr;
+  const bool moveBack =
+      last != nullptr && static_cast<std::size_t>(start - lastEnd) <= kMoveBackWords;
+  uint64_t* at = moveBack ? last + (start - lastEnd) : start;
+  auto* cursor = const_cast<uint64_t*>(hot.expected);
+  auto room = static_cast<std::size_t>(cursor - at);
+  std::size_t widen = 0;
+  if (room != words && room < words + kHoleMinWords) {
+    const std::size_t need = words + kHoleMinWords - room;
+    widen = need > kGapWords ? need : kGapWords;
+    if (encoder.listEnd + kEndWords + widen >
+        encoder.list.words.get() + encoder.list.capacityWords) {
+      return nullptr;
+    }
+  }
+  if (moveBack) {
+    std::memmove(last, lastEnd, static_cast<std::size_t>(start - lastEnd) * 8);
+    encoder.lastHole = nullptr;
+  }
+  if (widen > 0) {
+    uint64_t* rest = encoder.listEnd + kEndWords;
+    std::memmove(cursor + widen, cursor, static_cast<std::size_t>(rest - cursor) * 8);
+    hot.expected = cursor + widen;
+    encoder.listEnd += widen;
+    room += widen;
+  }
+  hole = room > words ? at + words : nullptr;
+  return at;
 }
 
 void clearHot() {
   hot = detail::HotState{};
+  hot.expected = detail::kNoEntry;
+  encoder.listFull = true;  // nothing is kept any more
+  encoder.listEnd = encoder.keptEnd = encoder.firstHole = encoder.lastHole = nullptr;
 }
 
 // --- chunks and files ----------------------------------------------------
@@ -284,10 +416,8 @@ void stop() {
   session.phase = Phase::Off;
   detail::active = false;
   session.chunk.release();
-  for (CallList& list : encoder.lists) {
-    list.words.reset();
-    list.starts.reset();
-  }
+  encoder.list.words.reset();
+  encoder.list.capacityWords = 0;
   encoder.scratch.reset();
   encoder.scratchWords = 0;
   clearHot();
@@ -301,7 +431,7 @@ void writeChunk() {
   uint8_t* data = session.chunk.data();
   const std::size_t payload = session.chunk.size() - kChunkHeaderBytes;
   storeU32(data, static_cast<uint32_t>(payload));
-  storeU32(data + 4, crc32(data + kChunkHeaderBytes, payload));
+  storeU32(data + 4, crc32c(data + kChunkHeaderBytes, payload));
   if (!recording_file::append(session.file, data, session.chunk.size())) {
     // A full disk, say: the file keeps its whole chunks.
     stop();
@@ -341,23 +471,19 @@ bool makeRoom(std::size_t bound) {
 }
 
 void flushRun() {
-  if (hot.run > 0) {
-    session.chunk.byte(static_cast<uint8_t>(kRepeatFirst + hot.run));
-    hot.run = 0;
+  const uint32_t run = pendingRun();
+  if (run > 0) {
+    session.chunk.byte(static_cast<uint8_t>(kRepeatFirst + run));
+    setPendingRun(0);
   }
 }
 
 void resetEncoder() {
-  for (CallList& list : encoder.lists) {
-    list.used = 0;
-    list.count = 0;
-  }
-  encoder.current = 0;
+  markEnd(encoder.list.words.get());
   std::memset(encoder.hashIndex, 0, sizeof encoder.hashIndex);
   encoder.hashes = 0;
   encoder.calendar = 0;
   encoder.monotonic = 0;
-  hot.run = 0;
   startTick();
 }
 
@@ -405,37 +531,33 @@ bool writeHeader(recording_file::Handle file, const std::string& previous) {
   start[10] = 0;
   start[11] = 0;
   storeU32(start + 12, static_cast<uint32_t>(payload));
-  storeU32(start + 16, crc32(header.data() + kChunkHeaderBytes, payload));
+  storeU32(start + 16, crc32c(header.data() + kChunkHeaderBytes, payload));
   return recording_file::append(file, start, sizeof start) &&
          recording_file::append(file, header.data() + kChunkHeaderBytes, payload);
 }
 
 // The buffers of a recorded session, made once it is known to be recorded:
-// the lists move into larger ones, where the hot state goes on.
+// the list moves into a larger one, where the tick goes on.
 void makeSessionBuffers() {
-  settleTick();
-  const uint32_t cursor = hot.cursor;
-  const uint32_t run = hot.run;
-  for (CallList& list : encoder.lists) {
-    CallList larger;
-    larger.make(kListWords, kListEntries);
-    std::memcpy(larger.words.get(), list.words.get(), static_cast<std::size_t>(list.used) * 8);
-    std::memcpy(larger.starts.get(), list.starts.get(), static_cast<std::size_t>(list.count) * 4);
-    larger.used = list.used;
-    larger.count = list.count;
-    list = std::move(larger);
-  }
-  CallList& list = currentList();
-  const CallList& previous = previousList();
-  hot.base = list.words.get();
-  hot.top = hot.base + list.used;
-  hot.end = encoder.listFull ? hot.top : hot.base + list.capacityWords;
-  hot.startsTop = list.starts.get() + list.count;
-  hot.startsEnd = list.starts.get() + list.capacityEntries;
-  hot.cursor = cursor;
-  hot.run = run;
-  hot.expected = previousEntry(cursor);
-  hot.expectedEnd = previous.words.get() + previous.used;
+  CallList larger;
+  larger.make(kListWords);
+  CallList& list = encoder.list;
+  std::memcpy(larger.words.get(), list.words.get(),
+              static_cast<std::size_t>(list.capacityWords + kSlackWords) * 8);
+  const auto rebased = [&](const uint64_t* at) {
+    const uint64_t* start = list.words.get();
+    return at >= start && at <= start + list.capacityWords + kSlackWords
+               ? larger.words.get() + (at - start)
+               : const_cast<uint64_t*>(at);
+  };
+  hot.expected = rebased(hot.expected);
+  encoder.listEnd = rebased(encoder.listEnd);
+  encoder.firstHole = rebased(encoder.firstHole);
+  encoder.lastHole = rebased(encoder.lastHole);
+  encoder.keptEnd = rebased(encoder.keptEnd);
+  list = std::move(larger);
+  encoder.scratch.reset(new uint64_t[kScratchWords]);
+  encoder.scratchWords = kScratchWords;
   session.chunk.reset(kChunkCapacity);
 }
 
@@ -470,19 +592,24 @@ struct EntryView {
   ResultKind result;
   const uint8_t* data;  // the argument bytes
 
+  uint32_t fixed;  // the fixed texts, whose value is their address
+
   explicit EntryView(const uint64_t* entry)
       : words(entry),
         count(entry[1] & 0xFF),
         kinds(entry[2]),
         result(static_cast<ResultKind>((entry[1] >> 8) & 0xFF)),
-        data(reinterpret_cast<const uint8_t*>(entry + 3 + count + resultWords(result))) {}
+        data(reinterpret_cast<const uint8_t*>(entry + 3 + count + resultWords(result))),
+        fixed(fixedTexts(entry)) {}
   uint64_t value(std::size_t i) const { return words[3 + i]; }
   const uint64_t* resultAt() const { return words + 3 + count; }
-  // Bytes of argument i's data (Text, Memory).
+  bool isFixed(std::size_t i) const { return i < 16 && ((fixed >> i) & 1) != 0; }
+  // Bytes of argument i's data (Text, Memory) in the entry.
   std::size_t dataLength(std::size_t i) const {
     const ArgKind kind = kindAt(kinds, i);
-    return kind == ArgKind::Text || kind == ArgKind::Memory ? static_cast<std::size_t>(value(i))
-                                                            : 0;
+    return (kind == ArgKind::Text && !isFixed(i)) || kind == ArgKind::Memory
+               ? static_cast<std::size_t>(value(i))
+               : 0;
   }
 };
 
@@ -506,8 +633,12 @@ void putMemory(const uint8_t* data) {
   out.bytes(at, written);
 }
 
-void putArgument(ArgKind kind, uint64_t value, const uint8_t* data) {
+void putArgument(ArgKind kind, uint64_t value, const uint8_t* data, bool fixed = false) {
   Bytes& out = session.chunk;
+  if (fixed) {
+    out.text(textAt(value));
+    return;
+  }
   switch (kind) {
     case ArgKind::Int:
       out.varint(value);
@@ -566,7 +697,7 @@ void putFull(const EntryView& entry) {
   for (std::size_t i = 0; i < entry.count; ++i) {
     const ArgKind kind = kindAt(entry.kinds, i);
     out.byte(static_cast<uint8_t>(kind));
-    putArgument(kind, entry.value(i), data);
+    putArgument(kind, entry.value(i), data, entry.isFixed(i));
     data += entry.dataLength(i);
   }
   out.byte(static_cast<uint8_t>(entry.result));
@@ -612,7 +743,7 @@ void putLike(uint32_t skip, const EntryView& before, const EntryView& now) {
     } else if (kind == ArgKind::Float) {
       out.varint(signedDifference32(now.value(i), before.value(i)));
     } else {
-      putArgument(kind, now.value(i), nowData[i]);
+      putArgument(kind, now.value(i), nowData[i], now.isFixed(i));
     }
   }
   if (!resultSame) {
@@ -658,71 +789,102 @@ void putNumbersLike(uint32_t skip, const uint64_t* before, const uint64_t* now) 
     resultSame = resultSame && before[3 + count + k] == now[3 + count + k];
   }
   mask |= resultSame ? 0 : uint64_t{1} << count;
-  out.byte(static_cast<uint8_t>(kLikeFirst + skip));
-  out.varint(mask);
+  uint8_t* at = out.cursor();
+  *at++ = static_cast<uint8_t>(kLikeFirst + skip);
+  at = Bytes::putVarint(at, mask);
   for (uint64_t bits = mask & ~(uint64_t{1} << count); bits != 0; bits &= bits - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctzll(bits));
-    out.varint(kindAt(kinds, i) == ArgKind::Float
-                   ? signedDifference32(now[3 + i], before[3 + i])
-                   : zigzag(static_cast<int64_t>(now[3 + i] - before[3 + i])));
+    at = Bytes::putVarint(at, kindAt(kinds, i) == ArgKind::Float
+                                  ? signedDifference32(now[3 + i], before[3 + i])
+                                  : zigzag(static_cast<int64_t>(now[3 + i] - before[3 + i])));
   }
   if (!resultSame) {
     for (uint32_t k = 0; k < rw; ++k) {
       const uint64_t r = now[3 + count + k];
       const uint64_t p = before[3 + count + k];
-      out.varint(result == ResultKind::Word64 ? zigzag(static_cast<int64_t>(r - p))
-                                              : signedDifference32(r, p));
+      at = Bytes::putVarint(at, result == ResultKind::Word64 ? zigzag(static_cast<int64_t>(r - p))
+                                                             : signedDifference32(r, p));
     }
+  }
+  out.moveTo(at);
+}
+
+// A call of numbers alone, which putNumbersLike writes.
+bool numbersOnly(const uint64_t* entry) {
+  return ((textArgs(entry[2]) | memoryArgs(entry[2])) == 0) &&
+         static_cast<ResultKind>((entry[1] >> 8) & 0xFF) != ResultKind::Text;
+}
+
+// An entry's words, most a dozen: a call of the library costs more.
+void copyWords(uint64_t* to, const uint64_t* from, uint32_t words) {
+  for (uint32_t i = 0; i < words; ++i) {
+    to[i] = from[i];
   }
 }
 
-// Writes the call's record, compared with the previous tick's calls, and
-// moves the cursor on. The chunk has room for it.
-void encodeCall(const uint64_t* entry, uint32_t words, bool differs = false) {
+// The first of the previous tick's calls from `from` on, within the window
+// a record can skip, with the call's hash and shape; `skip` says how far.
+const uint64_t* likeOf(const uint64_t* entry, const uint64_t* from, uint32_t& skip) {
+  const uint64_t* candidate = from;
+  for (skip = 0; skip < kLikeWindow && candidate[1] != kEndMeta;
+       ++skip, candidate += entryWords(candidate)) {
+    if (candidate[0] == entry[0] &&
+        static_cast<uint32_t>(candidate[1]) == static_cast<uint32_t>(entry[1]) &&
+        candidate[2] == entry[2]) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+// The call's record: like `like`, `skip` calls on from the cursor, or in
+// full without one.
+void putCall(const uint64_t* entry, const uint64_t* like, uint32_t skip) {
+  if (like == nullptr) {
+    putFull(EntryView(entry));
+  } else if (numbersOnly(entry)) {
+    putNumbersLike(skip, like, entry);
+  } else {
+    putLike(skip, EntryView(like), EntryView(entry));
+  }
+}
+
+// Writes the call's record, compared with the previous tick's calls from
+// the cursor on, and moves the cursor past the one it repeats or is like.
+// The chunk has room for it.
+void encodeCall(const uint64_t* entry, uint32_t words) {
   const uint64_t* expected = hot.expected;
-  if (!differs && expected[1] == entry[1] &&
+  if (expected[1] == entry[1] &&
       std::memcmp(expected, entry, static_cast<std::size_t>(words) * 8) == 0) {
-    ++hot.cursor;
-    hot.expected = previousEntry(hot.cursor);
-    if (++hot.run == kMaxRepeat) {
-      flushRun();
+    hot.expected = expected + words;
+    const uint32_t run = pendingRun() + 1;
+    if (run == kMaxRepeat) {
+      session.chunk.byte(static_cast<uint8_t>(kRepeatFirst + run));
+      setPendingRun(0);
+    } else {
+      setPendingRun(run);
     }
     return;
   }
   flushRun();
-  const uint32_t count = previousList().count;
-  const uint32_t end = hot.cursor + kLikeWindow < count ? hot.cursor + kLikeWindow : count;
-  const bool numbersOnly = ((textArgs(entry[2]) | memoryArgs(entry[2])) == 0) &&
-                           static_cast<ResultKind>((entry[1] >> 8) & 0xFF) != ResultKind::Text;
-  for (uint32_t at = hot.cursor; at < end; ++at) {
-    const uint64_t* candidate = previousEntry(at);
-    if (candidate[0] == entry[0] && (candidate[1] & 0xFFFF) == (entry[1] & 0xFFFF) &&
-        candidate[2] == entry[2]) {
-      if (numbersOnly) {
-        putNumbersLike(at - hot.cursor, candidate, entry);
-      } else {
-        putLike(at - hot.cursor, EntryView(candidate), EntryView(entry));
-      }
-      hot.cursor = at + 1;
-      hot.expected = previousEntry(hot.cursor);
-      return;
-    }
+  uint32_t skip = 0;
+  const uint64_t* like = likeOf(entry, expected, skip);
+  putCall(entry, like, skip);
+  if (like != nullptr) {
+    hot.expected = like + entryWords(like);
   }
-  putFull(EntryView(entry));
 }
 
 std::size_t recordBound(const uint64_t* entry) {
-  return 64 + (entry[1] & 0xFF) * 12 + static_cast<std::size_t>(entry[1] >> 32) * 16;
+  std::size_t bound = 64 + (entry[1] & 0xFF) * 12 + static_cast<std::size_t>(entry[1] >> 32) * 16;
+  for (uint32_t bits = fixedTexts(entry); bits != 0; bits &= bits - 1) {
+    bound += 10 + std::strlen(textAt(entry[3 + __builtin_ctz(bits)]));
+  }
+  return bound;
 }
 
-// Where an entry of `words` words is built: at the end of this tick's list
-// when it fits, else in the scratch space.
-uint64_t* entrySpace(uint32_t words, bool& kept) {
-  if (hot.top + words <= hot.end && hot.startsTop != hot.startsEnd) {
-    kept = true;
-    return hot.top;
-  }
-  kept = false;
+// Room for an entry of `words` words outside the lists.
+uint64_t* scratchSpace(uint32_t words) {
   if (encoder.scratchWords < words) {
     encoder.scratch.reset(new uint64_t[words]);
     encoder.scratchWords = words;
@@ -730,25 +892,57 @@ uint64_t* entrySpace(uint32_t words, bool& kept) {
   return encoder.scratch.get();
 }
 
-// Records an entry built by entrySpace and keeps it when it was built in
-// the list.
-void recordEntry(uint64_t* entry, uint32_t words, bool kept) {
+// Records an entry built outside the list and keeps it in this tick's calls.
+void keep(const uint64_t* entry, uint32_t words) {
   if (!roomFor(recordBound(entry))) {
     return;
   }
-  if (!kept && !encoder.listFull) {
+  if (encoder.listFull) {
+    encodeCall(entry, words);
+    return;
+  }
+  auto* cursor = const_cast<uint64_t*>(hot.expected);
+  if (cursor[0] == entry[0] && cursor[1] == entry[1] && cursor[2] == entry[2]) {
+    // The cursor's shape: it changed, or the run is full. It takes the
+    // previous tick's call's place.
+    if (hot.runRoom != 0) {
+      // The inline path compared it whole: it changed.
+      flushRun();
+      putCall(entry, cursor, 0);
+      hot.expected = cursor + words;
+    } else {
+      encodeCall(entry, words);
+    }
+    copyWords(cursor, entry, words);
+    return;
+  }
+  // Another shape: a call added, or the calls before one of its shape left
+  // out, which give it their room.
+  uint32_t skip = 0;
+  const uint64_t* like = likeOf(entry, cursor, skip);
+  if (like != nullptr) {
+    hot.expected = like + entryWords(like);
+  }
+  uint64_t* hole = nullptr;
+  uint64_t* at = placeInList(cursor, words, hole);
+  if (at == nullptr) {
     // From here on this tick's calls are not kept: the next tick compares
     // with the ones before.
+    hot.expected = cursor;
+    stopCountingInline();
     encoder.listFull = true;
-    hot.end = hot.top;
+    encoder.keptEnd = cursor;
     flushRun();
     session.chunk.byte(static_cast<uint8_t>(Record::ListFull));
+    encodeCall(entry, words);
+    return;
   }
-  encodeCall(entry, words);
-  if (kept) {
-    *hot.startsTop++ = static_cast<uint32_t>(entry - hot.base);
-    hot.top = entry + words;
+  flushRun();
+  putCall(entry, like, skip);
+  if (hole != nullptr) {
+    markHole(hole, static_cast<uint32_t>(hot.expected - hole));
   }
+  copyWords(at, entry, words);
 }
 
 // The answer's words as an entry keeps them.
@@ -772,29 +966,31 @@ uint32_t answerWords(ResultKind kind, const uint64_t* result, uint64_t* answer) 
 }
 
 // A call made without memory arguments, from its slots, its texts' lengths
-// and its answer: built, recorded, kept.
+// (the fixed ones' are not kept) and its answer: built, recorded, kept.
 void recordMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
-                const std::size_t* textLength, std::size_t dataBytes, ResultKind result,
-                const uint64_t* answer) {
+                uint32_t fixed, const std::size_t* textLength, std::size_t dataBytes,
+                ResultKind result, const uint64_t* answer) {
   const uint32_t rw = resultWords(result);
   const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
   const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
-  bool kept = false;
-  uint64_t* entry = entrySpace(words, kept);
+  uint64_t* entry = scratchSpace(words);
   entry[words - 1] = 0;
   entry[0] = hash;
-  entry[1] = metaWord(count, result, words);
+  entry[1] = metaWord(count, result, fixed, words);
   entry[2] = kinds;
   std::memcpy(entry + 3, slots, count * 8);
   std::memcpy(entry + 3 + count, answer, static_cast<std::size_t>(rw) * 8);
   auto* data = reinterpret_cast<uint8_t*>(entry + fixedWords);
   for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (i < 16 && ((fixed >> i) & 1) != 0) {
+      continue;
+    }
     entry[3 + i] = textLength[i];
     std::memcpy(data, textAt(slots[i]), textLength[i]);
     data += textLength[i];
   }
-  recordEntry(entry, words, kept);
+  keep(entry, words);
 }
 
 // A call with memory among its arguments, or a text for an answer: what the
@@ -830,12 +1026,11 @@ const uint64_t* callWithMemory(uint64_t hash, const uint64_t* slots, std::size_t
   }
   const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + resultWords(shape.result);
   uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
-  bool kept = false;
-  uint64_t* entry = entrySpace(words, kept);
+  uint64_t* entry = scratchSpace(words);
   entry[words - 1] = 0;  // the padding; every word before it is written below
   entry[0] = hash;
   auto* data = reinterpret_cast<uint8_t*>(entry + fixedWords);
-  uint8_t* writtenAt[kMaxArgs];
+  std::size_t writtenAt[kMaxArgs];
   for (std::size_t i = 0; i < count; ++i) {
     const ArgKind kind = kindAt(kinds, i);
     if (kind == ArgKind::Text) {
@@ -869,7 +1064,7 @@ const uint64_t* callWithMemory(uint64_t hash, const uint64_t* slots, std::size_t
       storeU32(data, m.readBytes);
       storeU32(data + 4, texts);
       storeU32(data + 8, m.writtenBytes);
-      writtenAt[i] = textData;
+      writtenAt[i] = static_cast<std::size_t>(textData - reinterpret_cast<uint8_t*>(entry));
       data = textData + m.writtenBytes;
       entry[3 + i] = static_cast<uint64_t>(data - start);
     } else {
@@ -884,46 +1079,79 @@ const uint64_t* callWithMemory(uint64_t hash, const uint64_t* slots, std::size_t
   const uint64_t* result = host::nativeCall();
 
   // What the game wrote, then what it answered.
+  auto* bytes = reinterpret_cast<uint8_t*>(entry);
   for (std::size_t i = 0; i < count; ++i) {
     if (kindAt(kinds, i) == ArgKind::Memory && memory[i]->writtenBytes > 0) {
-      std::memcpy(writtenAt[i], memory[i]->address, memory[i]->writtenBytes);
+      std::memcpy(bytes + writtenAt[i], memory[i]->address, memory[i]->writtenBytes);
     }
   }
   ResultKind resultKind = shape.result;
-  uint64_t* answer = entry + 3 + count;
   if (resultKind == ResultKind::Text) {
     const char* text = textAt(result[0]);
     if (text == nullptr) {
       // No length word: the bytes after it move up one word.
       resultKind = ResultKind::NullText;
+      uint64_t* answer = entry + 3 + count;
       std::memmove(answer, answer + 1, static_cast<std::size_t>(words - fixedWords) * 8);
       --words;
     } else {
       const std::size_t length = std::strlen(text);
       const uint32_t grown = fixedWords + static_cast<uint32_t>((dataBytes + length + 7) / 8);
+      if (grown > encoder.scratchWords) {
+        std::unique_ptr<uint64_t[]> larger(new uint64_t[grown]);
+        std::memcpy(larger.get(), entry, static_cast<std::size_t>(words) * 8);
+        encoder.scratch = std::move(larger);
+        encoder.scratchWords = grown;
+        entry = encoder.scratch.get();
+      }
       if (grown > words) {
-        if (!kept || hot.top + grown > hot.end) {
-          std::unique_ptr<uint64_t[]> larger(new uint64_t[grown]);
-          std::memcpy(larger.get(), entry, static_cast<std::size_t>(words) * 8);
-          encoder.scratch = std::move(larger);
-          encoder.scratchWords = grown;
-          entry = encoder.scratch.get();
-          answer = entry + 3 + count;
-          kept = false;
-        }
         entry[grown - 1] = 0;
         words = grown;
       }
-      answer[0] = length;
+      entry[3 + count] = length;
       std::memcpy(reinterpret_cast<uint8_t*>(entry + fixedWords) + dataBytes, text, length);
     }
   } else {
-    answerWords(resultKind, result, answer);
+    answerWords(resultKind, result, entry + 3 + count);
   }
-  entry[1] = metaWord(count, resultKind, words);
+  entry[1] = metaWord(count, resultKind, 0, words);
   entry[2] = kinds;
-  recordEntry(entry, words, kept);
+  keep(entry, words);
   return result;
+}
+
+// A call whose memory is only written, made: its entry built and kept.
+void keepWrittenEntry(uint64_t hash, const uint64_t* slots, std::size_t count,
+                      const GameMemory* const* memory, CallShape shape, const uint64_t* result) {
+  const uint64_t kinds = shape.argKinds;
+  std::size_t dataBytes = 0;
+  for (uint64_t bits = memoryArgs(kinds); bits != 0; bits &= bits - 1) {
+    dataBytes += 12 + memory[static_cast<std::size_t>(__builtin_ctzll(bits)) / 2]->writtenBytes;
+  }
+  const uint32_t rw = resultWords(shape.result);
+  const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
+  const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
+  uint64_t* entry = scratchSpace(words);
+  entry[words - 1] = 0;
+  entry[0] = hash;
+  entry[1] = metaWord(count, shape.result, 0, words);
+  entry[2] = kinds;
+  auto* data = reinterpret_cast<uint8_t*>(entry + fixedWords);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (kindAt(kinds, i) != ArgKind::Memory) {
+      entry[3 + i] = slots[i];
+      continue;
+    }
+    const GameMemory& m = *memory[i];
+    storeU32(data, 0);
+    storeU32(data + 4, 0);
+    storeU32(data + 8, m.writtenBytes);
+    std::memcpy(data + 12, m.address, m.writtenBytes);
+    data += 12 + m.writtenBytes;
+    entry[3 + i] = 12 + m.writtenBytes;
+  }
+  answerWords(shape.result, result, entry + 3 + count);
+  keep(entry, words);
 }
 
 }  // namespace
@@ -935,26 +1163,57 @@ HotState hot;
 // Its meta word has a result kind no call has.
 const uint64_t kNoEntry[kSlackWords] = {0, ~uint64_t{0}};
 
-void numbersChanged(uint64_t* entry, uint32_t words) {
-  // The entry is kept already; a record is all it lacks. Unless a run
-  // ended here, it differs from the one expected.
-  if (!roomFor(recordBound(entry))) {
+void keepEntry(const uint64_t* entry, uint32_t words) {
+  // Mostly a call of numbers whose answer moved (a timer, a position),
+  // compared whole inline: it takes its place in the list.
+  auto* cursor = const_cast<uint64_t*>(hot.expected);
+  if (hot.runRoom != 0 && cursor[0] == entry[0] && cursor[1] == entry[1] && cursor[2] == entry[2] &&
+      numbersOnly(entry) && roomFor(recordBound(entry))) {
+    flushRun();
+    const std::size_t count = entry[1] & 0xFF;
+    const auto result = static_cast<ResultKind>((entry[1] >> 8) & 0xFF);
+    bool argsSame = count < 7 && result != ResultKind::Vector && result != ResultKind::None;
+    for (std::size_t i = 0; argsSame && i < count; ++i) {
+      argsSame = cursor[3 + i] == entry[3 + i];
+    }
+    if (argsSame) {
+      // Only its one answer word moved (a timer): the Like record that
+      // putNumbersLike would write, its mask one byte.
+      const uint64_t now = entry[3 + count];
+      const uint64_t before = cursor[3 + count];
+      uint8_t* at = session.chunk.cursor();
+      *at++ = kLikeFirst;
+      *at++ = static_cast<uint8_t>(1u << count);
+      at = Bytes::putVarint(at, result == ResultKind::Word64
+                                    ? zigzag(static_cast<int64_t>(now - before))
+                                    : signedDifference32(now, before));
+      session.chunk.moveTo(at);
+      cursor[3 + count] = now;
+      hot.expected = cursor + words;
+      return;
+    }
+    putNumbersLike(0, cursor, entry);
+    copyWords(cursor + 3, entry + 3, words - 3);
+    hot.expected = cursor + words;
     return;
   }
-  encodeCall(entry, words, hot.run < kRunLimit);
+  keep(entry, words);
 }
 
-void numbersWithoutRoom(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
-                        ResultKind result, const uint64_t* answer) {
-  recordMade(hash, slots, count, kinds, nullptr, 0, result, answer);
+void writtenMade(uint64_t hash, const uint64_t* slots, std::size_t count,
+                 const GameMemory* const* memory, CallShape shape, const uint64_t* result) {
+  keepWrittenEntry(hash, slots, count, memory, shape, result);
 }
 
 void textsMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t kinds,
-               ResultKind result, const uint64_t* answer) {
+               uint32_t fixed, ResultKind result, const uint64_t* answer) {
   std::size_t textLength[kMaxArgs];
   std::size_t dataBytes = 0;
   for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (i < 16 && ((fixed >> i) & 1) != 0) {
+      continue;
+    }
     if (slots[i] == 0) {
       kinds &= ~(uint64_t{3} << (2 * i));  // a null text pointer is the number 0
       continue;
@@ -962,68 +1221,92 @@ void textsMade(uint64_t hash, const uint64_t* slots, std::size_t count, uint64_t
     textLength[i] = std::strlen(textAt(slots[i]));
     dataBytes += textLength[i];
   }
-  recordMade(hash, slots, count, kinds, textLength, dataBytes, result, answer);
+  recordMade(hash, slots, count, kinds, fixed, textLength, dataBytes, result, answer);
 }
 
 }  // namespace detail
 
-const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
-                     const GameMemory* const* memory, CallShape shape) {
-  uint64_t kinds = shape.argKinds;
-  if (memoryArgs(kinds) != 0 || shape.result == ResultKind::Text) {
-    return callWithMemory(hash, slots, count, memory, shape);
+// Only calls with memory or a text for an answer come here; the others are
+// kept inline (keepNumbers, keepTexts).
+namespace {
+
+// Whether the call's memory is only written (out-parameters: nothing the
+// game reads, no texts), with no text among its arguments or for an answer.
+bool writesOnly(uint64_t kinds, std::size_t count, const GameMemory* const* memory,
+                ResultKind result) {
+  if (textArgs(kinds) != 0 || result == ResultKind::Text) {
+    return false;
   }
-  host::nativeInit(hash);
+  for (uint64_t bits = memoryArgs(kinds); bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
+    if (i >= count || memory[i]->readBytes != 0 || memory[i]->textSlots != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A call whose memory is only written, made, compared in place with the
+// previous tick's call at the cursor without building its entry: true when
+// it repeats it.
+bool repeatsWrites(uint64_t hash, const uint64_t* slots, std::size_t count,
+                   const GameMemory* const* memory, CallShape shape, const uint64_t* result) {
+  const uint64_t* x = hot.expected;
+  const uint64_t kinds = shape.argKinds;
+  std::size_t dataBytes = 0;
+  uint64_t differs = (x[0] ^ hash) | (x[2] ^ kinds);
   for (std::size_t i = 0; i < count; ++i) {
-    host::nativePush64(slots[i]);
+    if (kindAt(kinds, i) == ArgKind::Memory) {
+      const uint64_t length = 12 + memory[i]->writtenBytes;
+      differs |= x[3 + i] ^ length;
+      dataBytes += length;
+    } else {
+      differs |= x[3 + i] ^ slots[i];
+    }
   }
-  const uint64_t* result = host::nativeCall();
   uint64_t answer[3];
   const uint32_t rw = answerWords(shape.result, result, answer);
-
-  // Texts, read after the call (the game does not change them); a null
-  // pointer is the number 0.
-  std::size_t textLength[kMaxArgs];
-  std::size_t dataBytes = 0;
-  for (uint64_t bits = textArgs(kinds); bits != 0; bits &= bits - 1) {
-    const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
-    if (slots[i] == 0) {
-      kinds &= ~(uint64_t{3} << (2 * i));
-      continue;
-    }
-    textLength[i] = std::strlen(textAt(slots[i]));
-    dataBytes += textLength[i];
-  }
   const uint32_t fixedWords = 3 + static_cast<uint32_t>(count) + rw;
   const uint32_t words = fixedWords + static_cast<uint32_t>((dataBytes + 7) / 8);
-  const uint64_t* x = hot.expected;
-  // Mostly the previous tick's call again: kept as it is.
-  if (x[1] == metaWord(count, shape.result, words) && x[0] == hash && x[2] == kinds &&
-      hot.run < detail::kRunLimit && hot.top + words <= hot.end && hot.startsTop != hot.startsEnd) {
-    const uint64_t texts = textArgs(kinds);
-    bool same = std::memcmp(x + 3 + count, answer, static_cast<std::size_t>(rw) * 8) == 0;
-    for (std::size_t k = 0; same && k < count; ++k) {
-      same = x[3 + k] == ((texts >> (2 * k) & 1) != 0 ? textLength[k] : slots[k]);
-    }
-    const auto* data = reinterpret_cast<const char*>(x + fixedWords);
-    for (uint64_t bits = texts; same && bits != 0; bits &= bits - 1) {
-      const auto i = static_cast<std::size_t>(__builtin_ctzll(bits)) / 2;
-      same = std::memcmp(data, textAt(slots[i]), textLength[i]) == 0;
-      data += textLength[i];
-    }
-    if (same) {
-      std::memcpy(hot.top, x, static_cast<std::size_t>(words) * 8);
-      *hot.startsTop++ = static_cast<uint32_t>(hot.top - hot.base);
-      hot.top += words;
-      ++hot.run;
-      ++hot.cursor;
-      const uint64_t* next = x + words;
-      hot.expected = next < hot.expectedEnd ? next : detail::kNoEntry;
-      return result;
-    }
+  differs |= x[1] ^ metaWord(count, shape.result, 0, words);
+  for (uint32_t k = 0; k < rw; ++k) {
+    differs |= x[3 + count + k] ^ answer[k];
   }
-  recordMade(hash, slots, count, kinds, textLength, dataBytes, shape.result, answer);
-  return result;
+  if (differs != 0) {
+    return false;
+  }
+  const auto* data = reinterpret_cast<const uint8_t*>(x + fixedWords);
+  for (uint64_t bits = memoryArgs(kinds); bits != 0; bits &= bits - 1) {
+    const GameMemory& m = *memory[static_cast<std::size_t>(__builtin_ctzll(bits)) / 2];
+    if (loadU32(data) != 0 || loadU32(data + 4) != 0 || loadU32(data + 8) != m.writtenBytes ||
+        std::memcmp(data + 12, m.address, m.writtenBytes) != 0) {
+      return false;
+    }
+    data += 12 + m.writtenBytes;
+  }
+  --hot.runRoom;
+  hot.expected = x + words;
+  return true;
+}
+
+}  // namespace
+
+const uint64_t* call(uint64_t hash, const uint64_t* slots, std::size_t count,
+                     const GameMemory* const* memory, CallShape shape) {
+  if (hot.runRoom != 0 && writesOnly(shape.argKinds, count, memory, shape.result)) {
+    // Mostly an out-parameter the game fills alike each tick: the call is
+    // made first and compared as it stands.
+    host::nativeInit(hash);
+    for (std::size_t i = 0; i < count; ++i) {
+      host::nativePush64(slots[i]);
+    }
+    const uint64_t* result = host::nativeCall();
+    if (!repeatsWrites(hash, slots, count, memory, shape, result)) {
+      keepWrittenEntry(hash, slots, count, memory, shape, result);
+    }
+    return result;
+  }
+  return callWithMemory(hash, slots, count, memory, shape);
 }
 
 void waitStarting(uint32_t ms) {
@@ -1038,7 +1321,6 @@ void waitStarting(uint32_t ms) {
     session.chunk.varint(ms);
   }
   settleTick();
-  encoder.current ^= 1;
   startTick();
   if (session.phase != Phase::File) {
     return;
@@ -1066,10 +1348,11 @@ void clockRead(bool calendar, int64_t value) {
   }
   flushRun();
   int64_t& last = calendar ? encoder.calendar : encoder.monotonic;
-  session.chunk.byte(
-      static_cast<uint8_t>(calendar ? Record::CalendarClock : Record::MonotonicClock));
-  session.chunk.varint(
-      zigzag(static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(last))));
+  uint8_t* at = session.chunk.cursor();
+  *at++ = static_cast<uint8_t>(calendar ? Record::CalendarClock : Record::MonotonicClock);
+  at = Bytes::putVarint(
+      at, zigzag(static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(last))));
+  session.chunk.moveTo(at);
   last = value;
   if (calendar) {
     session.lastCalendar = value;
@@ -1175,9 +1458,9 @@ void beginSession() {
   stop();
   session = Session{};
   session.chunk.reset(kStartUpChunk);
-  for (CallList& list : encoder.lists) {
-    list.make(kStartUpListWords, kStartUpListEntries);
-  }
+  encoder.list.make(kStartUpListWords);
+  encoder.scratch.reset(new uint64_t[kStartUpScratchWords]);
+  encoder.scratchWords = kStartUpScratchWords;
   resetEncoder();
   session.phase = Phase::Collecting;
   detail::active = true;

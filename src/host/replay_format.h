@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace bm::replay {
 
@@ -106,13 +107,14 @@ inline constexpr int64_t unzigzag(uint64_t value) {
 }
 
 namespace detail {
-// Eight tables, so that the checksum takes eight bytes a step.
-constexpr std::array<std::array<uint32_t, 256>, 8> crcTables() {
+// Eight tables of a reflected CRC-32 polynomial, so that the checksum takes
+// eight bytes a step.
+constexpr std::array<std::array<uint32_t, 256>, 8> crcTables(uint32_t polynomial) {
   std::array<std::array<uint32_t, 256>, 8> tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) {
-      c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      c = (c & 1) != 0 ? polynomial ^ (c >> 1) : c >> 1;
     }
     tables[0][i] = c;
   }
@@ -123,12 +125,11 @@ constexpr std::array<std::array<uint32_t, 256>, 8> crcTables() {
   }
   return tables;
 }
-inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = crcTables();
-}  // namespace detail
+inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrc32Tables = crcTables(0xEDB88320u);
+inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrc32cTables = crcTables(0x82F63B78u);
 
-// CRC-32 as zlib and PNG compute it (reflected, polynomial 0xEDB88320).
-inline uint32_t crc32(const uint8_t* data, std::size_t size) {
-  const auto& t = detail::kCrcTables;
+inline uint32_t crcByTables(const std::array<std::array<uint32_t, 256>, 8>& t, const uint8_t* data,
+                            std::size_t size) {
   uint32_t c = 0xFFFFFFFFu;
   for (; size >= 8; size -= 8, data += 8) {
     const uint32_t low =
@@ -141,6 +142,57 @@ inline uint32_t crc32(const uint8_t* data, std::size_t size) {
     c = t[0][(c ^ *data) & 0xFFu] ^ (c >> 8);
   }
   return c ^ 0xFFFFFFFFu;
+}
+
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+#define BM_CRC32C_INSTRUCTION 1
+// The processor's own CRC-32C instruction (SSE 4.2), eight bytes at a time.
+[[gnu::target("sse4.2")]] inline uint32_t crc32cByInstruction(const uint8_t* data,
+                                                              std::size_t size) {
+  uint64_t c = 0xFFFFFFFFu;
+  for (; size >= 8; size -= 8, data += 8) {
+    uint64_t word;
+    std::memcpy(&word, data, 8);
+    c = __builtin_ia32_crc32di(c, word);
+  }
+  auto small = static_cast<uint32_t>(c);
+  for (; size > 0; --size, ++data) {
+    small = __builtin_ia32_crc32qi(small, *data);
+  }
+  return small ^ 0xFFFFFFFFu;
+}
+inline bool hasCrc32cInstruction() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.2");
+}
+#endif
+}  // namespace detail
+
+// CRC-32 as zlib and PNG compute it (reflected, polynomial 0xEDB88320):
+// the checksum of format 1.
+inline uint32_t crc32(const uint8_t* data, std::size_t size) {
+  return detail::crcByTables(detail::kCrc32Tables, data, size);
+}
+
+// CRC-32C (Castagnoli) as iSCSI and ext4 compute it (reflected, polynomial
+// 0x82F63B78): the checksum from format 2 on, which most processors work
+// out with an instruction of their own.
+inline uint32_t crc32cByTables(const uint8_t* data, std::size_t size) {
+  return detail::crcByTables(detail::kCrc32cTables, data, size);
+}
+inline uint32_t crc32c(const uint8_t* data, std::size_t size) {
+#ifdef BM_CRC32C_INSTRUCTION
+  static const bool instruction = detail::hasCrc32cInstruction();
+  if (instruction) {
+    return detail::crc32cByInstruction(data, size);
+  }
+#endif
+  return crc32cByTables(data, size);
+}
+
+// The checksum of a header or chunk payload in a file of `formatVersion`.
+inline uint32_t payloadChecksum(uint16_t formatVersion, const uint8_t* data, std::size_t size) {
+  return formatVersion < 2 ? crc32(data, size) : crc32c(data, size);
 }
 
 }  // namespace bm::replay

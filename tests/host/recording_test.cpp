@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "brindlemoor_api.h"
+#include "host/native.h"
 #include "host/native_catalogue.h"
+#include "host/recorder.h"
 #include "host/replay_format.h"
 #include "sim/demo/pictures.h"
 #include "sim/demo/runner.h"
@@ -161,6 +164,27 @@ std::size_t waitsIn(const std::vector<Event>& events) {
     waits += event.kind == EventKind::Wait ? 1 : 0;
   }
   return waits;
+}
+
+// The checksums as the documentation gives them, and the processor's
+// CRC-32C as the tables', whatever the length and the alignment.
+TEST(ReplayChecksumTest, AreTheStandardOnesAndTheInstructionAgreesWithTheTables) {
+  const std::string check = "123456789";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(check.data());
+  EXPECT_EQ(replay::crc32(bytes, check.size()), 0xCBF43926u);
+  EXPECT_EQ(replay::crc32c(bytes, check.size()), 0xE3069283u);
+  EXPECT_EQ(replay::crc32cByTables(bytes, check.size()), 0xE3069283u);
+  std::string data;
+  for (int i = 0; i < 100; ++i) {
+    data += static_cast<char>(i * 37 + 11);
+  }
+  const auto* all = reinterpret_cast<const uint8_t*>(data.data());
+  for (std::size_t start = 0; start < 9; ++start) {
+    for (std::size_t size = 0; start + size <= data.size(); ++size) {
+      ASSERT_EQ(replay::crc32c(all + start, size), replay::crc32cByTables(all + start, size))
+          << start << " " << size;
+    }
+  }
 }
 
 constexpr int kTicks = 600;
@@ -654,6 +678,163 @@ TEST(DemoRecordingTest, TheDemoSessionReplaysIdentical) {
     EXPECT_GT(result.ticks, 1000u) << path;
   }
 }
+
+// Ticks of calls made straight through the typed call helper while a file
+// is recorded: calls added between the previous tick's, left out, grown (a
+// longer text), with answers that move, with out-parameters, wide ones, and
+// more than the recorder keeps for the next tick. Whatever a tick changes,
+// the recording reads back as exactly the calls made.
+struct CallTicks {
+  const char* name;
+  // One string a tick, one letter a call: A to H a call of numbers whose
+  // answer stays, t one whose answer is the tick, x one with a text whose
+  // length goes with the tick, w one whose out-parameter the game fills
+  // with the tick, v one of a dozen arguments, one of them the tick, and
+  // '*' 2,500 wide calls, each with its own arguments: more than a tick keeps.
+  std::vector<std::string> ticks;
+};
+void PrintTo(const CallTicks& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CallListRecordingTest : public ::testing::TestWithParam<CallTicks> {};
+
+constexpr NativeHash kLetterProbe = 0x0C0FFEE000000000;
+constexpr NativeHash kTimerProbe = 0x0C0FFEE100000001;
+constexpr NativeHash kTextProbe = 0x0C0FFEE100000002;
+constexpr NativeHash kWrittenProbe = 0x0C0FFEE100000003;
+constexpr NativeHash kWideProbe = 0x0C0FFEE100000004;
+
+sim::replay::Argument argument(replay::ArgKind kind, uint64_t value, std::string text = "",
+                               std::string written = "") {
+  sim::replay::Argument made;
+  made.kind = kind;
+  made.value = value;
+  made.text = std::move(text);
+  made.written = std::move(written);
+  return made;
+}
+
+std::string callLine(const sim::replay::Call& call) {
+  std::string text = std::to_string(call.hash);
+  for (const sim::replay::Argument& argument : call.args) {
+    text += " " + std::to_string(argument.value) + "'" + argument.text + "'" + argument.written;
+  }
+  return text + " = " + std::to_string(call.result.words[0]);
+}
+
+TEST_P(CallListRecordingTest, ReadsBackAsTheCallsMade) {
+  sim::GameFolder folder;
+  sim::Game game;
+  testing::failOnSimFault(game);
+  game.acceptDirectCalls(true);
+  int tick = 0;
+  for (char letter = 'A'; letter <= 'H'; ++letter) {
+    game.natives().addUncatalogued(kLetterProbe + letter, "LETTER", 1,
+                                   [](const sim::NativeArgs& args, sim::NativeResult& result) {
+                                     result.setInt(args.i32(0) * 3);
+                                   });
+  }
+  game.natives().addUncatalogued(
+      kTimerProbe, "TIMER", 0,
+      [&tick](const sim::NativeArgs&, sim::NativeResult& result) { result.setInt(tick * 33); });
+  game.natives().addUncatalogued(
+      kTextProbe, "TEXT", 1, [](const sim::NativeArgs& args, sim::NativeResult& result) {
+        result.setInt(static_cast<int32_t>(std::strlen(args.pointer<const char>(0))));
+      });
+  game.natives().addUncatalogued(kWrittenProbe, "WRITTEN", 2,
+                                 [&tick](const sim::NativeArgs& args, sim::NativeResult& result) {
+                                   *args.pointer<int32_t>(1) = tick;
+                                   result.setBool(true);
+                                 });
+  game.natives().addUncatalogued(kWideProbe, "WIDE", 12,
+                                 [](const sim::NativeArgs&, sim::NativeResult&) {});
+
+  // What each call must read back as, made as it would be recorded.
+  std::vector<std::string> made;
+  const auto numbers = [&made](NativeHash hash, std::initializer_list<uint64_t> args,
+                               uint64_t answer) {
+    sim::replay::Call call;
+    call.hash = hash;
+    for (const uint64_t value : args) {
+      call.args.push_back(argument(replay::ArgKind::Int, value));
+    }
+    call.result.words[0] = answer;
+    made.push_back(callLine(call));
+  };
+  recording::beginSession();
+  ASSERT_TRUE(recording::openFile("Brindlemoor-calls.replay"));
+  for (const std::string& calls : GetParam().ticks) {
+    for (const char letter : calls) {
+      if (letter >= 'A' && letter <= 'H') {
+        const int32_t answer = invoke<int32_t>(kLetterProbe + letter, letter);
+        numbers(kLetterProbe + letter, {static_cast<uint64_t>(letter)},
+                static_cast<uint32_t>(answer));
+      } else if (letter == 't') {
+        numbers(kTimerProbe, {}, static_cast<uint32_t>(invoke<int32_t>(kTimerProbe)));
+      } else if (letter == 'x') {
+        const std::string text(static_cast<std::size_t>(1 + tick % 4 * 5), 'a' + tick % 26);
+        sim::replay::Call call;
+        call.hash = kTextProbe;
+        call.args.push_back(argument(replay::ArgKind::Text, 0, text));
+        call.result.words[0] = static_cast<uint32_t>(invoke<int32_t>(kTextProbe, text.c_str()));
+        made.push_back(callLine(call));
+      } else if (letter == 'w') {
+        int32_t filled = -1;
+        const bool answer = invoke<bool>(kWrittenProbe, 7, gameWrites(&filled));
+        EXPECT_EQ(filled, tick);
+        sim::replay::Call call;
+        call.hash = kWrittenProbe;
+        call.args.push_back(argument(replay::ArgKind::Int, 7));
+        call.args.push_back(
+            argument(replay::ArgKind::Memory, 0, "",
+                     std::string(reinterpret_cast<const char*>(&filled), sizeof filled)));
+        call.result.words[0] = answer ? 1 : 0;
+        made.push_back(callLine(call));
+      } else {
+        const int count = letter == '*' ? 2500 : 1;
+        for (int i = 0; i < count; ++i) {
+          const int32_t varying = letter == '*' ? i : tick;
+          invoke(kWideProbe, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, varying);
+          numbers(kWideProbe, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, static_cast<uint32_t>(varying)},
+                  0);
+        }
+      }
+    }
+    recording::waitStarting(0);
+    made.push_back("wait");
+    ++tick;
+  }
+  recording::endSession();
+
+  std::vector<std::string> read;
+  for (const Event& event : sim::replay::readEvents(folder.readFile("Brindlemoor-calls.replay"))) {
+    if (event.kind == EventKind::Call) {
+      read.push_back(callLine(event.call));
+    } else if (event.kind == EventKind::Wait) {
+      read.push_back("wait");
+    }
+  }
+  ASSERT_EQ(read.size(), made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    ASSERT_EQ(read[i], made[i]) << "event " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, CallListRecordingTest,
+    ::testing::Values(
+        CallTicks{"Steady", {"ABCtD", "ABCtD", "ABCtD", "ABCtD"}},
+        CallTicks{"AddedBetweenTheOthers",
+                  {"ABCD", "AEBFCGD", "ABCD", "AEBCD", "EABCDFGH", "ABCD", "ABCDEFGH", "ABCD"}},
+        CallTicks{"LeftOut", {"ABCDEFGH", "ACEG", "ABCDEFGH", "H", "ABCDEFGH", "", "ABCDEFGH"}},
+        CallTicks{"AddedAndLeftOutInTurns",
+                  {"AtBxC", "ADtBwC", "AtxC", "EAtFBxGC", "AtBxC", "BtAxwC", "AtBxC"}},
+        CallTicks{"TextsAndOutParametersThatChange",
+                  {"xwxAw", "xwxAw", "AxwxAw", "xwxAw", "wxwx", "xwxAw", "xwxAw"}},
+        CallTicks{"WideCallsAmongOthers", {"vAvBv", "vAvBv", "AvvBv", "vABvv", "vAvBv"}},
+        CallTicks{"MoreThanTheListKeeps", {"AB*C", "AB*C", "A*BC", "ABCD", "AB*C", "ABCD"}}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace bm
