@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +22,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/plugin_test.h"
+#include "tests/support/unprivileged.h"
 
 namespace bm {
 namespace {
@@ -309,51 +308,6 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     testing::CaseName());
 
-// Runs `body` in a child process as an unprivileged user when the tests run
-// as root, whom file modes do not stop; gives what the child reported ("" for
-// success).
-std::string runUnprivileged(const fs::path& ownedTree, std::string (*body)()) {
-  int channel[2];
-  if (pipe(channel) != 0) {
-    return "no pipe";
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    std::string failure;
-    if (geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      for (const auto& entry : fs::recursive_directory_iterator(ownedTree)) {
-        lchown(entry.path().c_str(), kNobody, kNobody);
-      }
-      lchown(ownedTree.c_str(), kNobody, kNobody);
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-        failure = "cannot drop privileges";
-      }
-    }
-    if (failure.empty()) {
-      failure = body();
-    }
-    [[maybe_unused]] const auto written = write(channel[1], failure.data(), failure.size());
-    close(channel[1]);
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string report;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(channel[0], buffer, sizeof buffer)) > 0) {
-    report.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "child did not finish: " + report;
-  }
-  return report;
-}
-
 // A read-only data folder: everything loads, a save fails with its log
 // lines, the plug-in runs on and the record on disk is the one it had.
 TEST(ReadOnlyDataFolder, StartUpSucceedsSavesFailAndTheRecordStays) {
@@ -361,7 +315,7 @@ TEST(ReadOnlyDataFolder, StartUpSucceedsSavesFailAndTheRecordStays) {
   session.folder().installDataFolder(BM_DATA_DIR);
   session.folder().writeFile(kDogFile, kSavedRecord);
   const fs::path root = session.folder().root();
-  const std::string report = runUnprivileged(root, [] {
+  const std::string report = testing::runUnprivileged(root, [] {
     std::string failure;
     fs::permissions("Brindlemoor", fs::perms::owner_write | fs::perms::group_write,
                     fs::perm_options::remove);
