@@ -479,8 +479,10 @@ def read_recording(data, keep_events=False):
         rec.chunks += 1
         rec.last_chunk = (pos, length)
         pos += 8 + length
-    if rec.stop is None and reader.pending_file is not None:
-        rec.stop = "the bytes of %r stop short" % reader.pending_file[0]
+    if reader.pending_file is not None:
+        # A read whose bytes run into a chunk that is not whole is not taken.
+        rec.files.pop()  # it is the last read: nothing but its bytes comes after it
+        rec.stop = rec.stop or "the bytes of %r stop short" % reader.pending_file[0]
     return rec
 
 
@@ -566,13 +568,37 @@ def print_summary(path, rec, out):
 
 
 def replay_ticks(tool, path):
-    """The ticks that brindlemoor_replay played the file over, or an error."""
+    """The ticks that brindlemoor_replay played the file over (with the files
+    it goes on from), or an error."""
     done = subprocess.run([tool, path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     for line in done.stdout.splitlines():
         words = line.split()
-        if len(words) >= 3 and words[0] == "replayed" and words[2] == "ticks" and line.endswith(": identical"):
+        if len(words) >= 3 and words[0] == "replayed" and words[2] == "ticks" and ": identical" in line:
             return int(words[1]), None
     return None, "the replay did not play it identical (exit %d):\n%s" % (done.returncode, done.stdout[-2000:])
+
+
+def session_ticks(path, rec):
+    """The ticks of the file and of the earlier files of its session beside
+    it, which a replay plays first; or an error."""
+    ticks = rec.tick_count
+    folder = os.path.dirname(path)
+    seen = {os.path.basename(path)}
+    previous = rec.header["previous"]
+    while previous:
+        if previous in seen or os.path.basename(previous) != previous:
+            return None, "the files before it name %r again" % previous
+        seen.add(previous)
+        try:
+            with open(os.path.join(folder, previous), "rb") as f:
+                earlier = read_recording(f.read())
+        except (OSError, ValueError) as e:
+            return None, "%s, which it goes on from: %s" % (previous, e)
+        if earlier.stop:
+            return None, "%s, which it goes on from: %s" % (previous, earlier.stop)
+        ticks += earlier.tick_count
+        previous = earlier.header["previous"]
+    return ticks, None
 
 
 def check(path, rec, tool, out):
@@ -584,11 +610,12 @@ def check(path, rec, tool, out):
     if rec.last_chunk is None or rec.last_chunk[0] + 8 + rec.last_chunk[1] != rec.file_size:
         faults.append("bytes after the last whole chunk")
     if tool:
-        ticks, error = replay_ticks(tool, path)
-        if error:
-            faults.append(error)
-        elif ticks != rec.tick_count:
-            faults.append("the replay played %d ticks, this reader read %d" % (ticks, rec.tick_count))
+        read, error = session_ticks(path, rec)
+        played, replay_error = replay_ticks(tool, path)
+        if error or replay_error:
+            faults.append(error or replay_error)
+        elif played != read:
+            faults.append("the replay played %d ticks, this reader read %d" % (played, read))
     for fault in faults:
         out.write("%s: %s\n" % (path, fault))
     if not faults:
@@ -677,6 +704,9 @@ def self_test():
     read = bytes([K_FILEREAD]) + _string(b"Brindlemoor.ini") + bytes([0]) + _varint(5) + _string(b"ab")
     rec = read_recording(_file([read, bytes([K_FILEBYTES]) + _string(b"cde")], header_extra=b"\x07later"))
     expect("file read", (rec.files, rec.stop), ([["Brindlemoor.ini", 0, 5, b"abcde"]], None))
+    cut = _file([read, bytes([K_FILEBYTES]) + _string(b"cde")])[:-1]
+    rec = read_recording(cut)
+    expect("a file read whose bytes are cut", (rec.files, rec.chunks), ([], 1))
     rec = read_recording(_file([read + bytes([K_WAITZERO])]))
     expect("a record inside a file's bytes", rec.stop is not None and "before the rest" in rec.stop, True)
 
