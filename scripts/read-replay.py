@@ -668,26 +668,37 @@ def self_test():
         expect("zigzag %d" % n, Cursor(_zigzag(n)).zigzag(), n)
 
     H = 0x8D2F7F1C0A1B2C3D
-    int_call = bytes([K_CALL]) + _varint(0) + bytes([2, ARG_INT]) + _varint(7) + bytes([ARG_FLOAT]) + \
-        struct.pack("<I", 0x3F800000) + bytes([RES_WORD32]) + _varint(5)
-    tick1 = bytes([K_HASH]) + struct.pack("<Q", H) + int_call + int_call + bytes([K_WAITZERO])
+    def int_call(value):
+        return bytes([K_CALL]) + _varint(0) + bytes([2, ARG_INT]) + _varint(value) + bytes([ARG_FLOAT]) + \
+            struct.pack("<I", 0x3F800000) + bytes([RES_WORD32]) + _varint(5)
+
+    tick1 = bytes([K_HASH]) + struct.pack("<Q", H) + int_call(6) + int_call(7) + bytes([K_WAITZERO])
     # Tick 2: a Repeat of the first call, then a Like of the second whose Int
     # went down by 9 and whose result rose by 2.
     tick2 = bytes([0x81, K_LIKE_FIRST]) + _varint(0b101) + _zigzag(-9) + _zigzag(2) + bytes([K_WAIT]) + _varint(100)
-    # Tick 3: a Like that skips the first call (s = 1) and changes nothing.
-    tick3 = bytes([K_LIKE_FIRST + 1]) + _varint(0) + bytes([K_END, 0]) + _string(b"")
-    whole = _file([tick1 + tick2, tick3])
+    # Tick 3: a Like that changes nothing, then a Repeat from the call after it.
+    tick3 = bytes([K_LIKE_FIRST, 0, 0x81, K_WAITZERO])
+    # Tick 4: a Like that skips the first call (s = 1).
+    tick4 = bytes([K_LIKE_FIRST + 1]) + _varint(0) + bytes([K_END, 0]) + _string(b"")
+    whole = _file([tick1 + tick2, tick3 + tick4])
     rec = read_recording(whole)
-    expect("ticks", rec.tick_count, 2)
-    expect("calls per tick", [len(t) for t in rec.ticks], [2, 2, 1])
+    expect("ticks", rec.tick_count, 3)
+    expect("calls per tick", [len(t) for t in rec.ticks], [2, 2, 2, 1])
     expect("like int", rec.ticks[1][1].args[0], (ARG_INT, (7 - 9) & MASK64))
     expect("like result", rec.ticks[1][1].result, (RES_WORD32, 7))
-    expect("like skips", rec.ticks[2][0] == rec.ticks[1][1], True)
+    expect("like then repeat", rec.ticks[2] == rec.ticks[1], True)
+    expect("like skips", rec.ticks[3][0] == rec.ticks[2][1], True)
     expect("whole", (rec.stop, rec.end, rec.chunks), (None, (0, ""), 2))
 
+    # The calls after ListFull are the tick's, but the next tick cannot repeat them.
+    full = bytes([K_HASH]) + struct.pack("<Q", H) + int_call(6) + bytes([K_LISTFULL]) + int_call(7) + bytes([K_WAITZERO])
+    rec = read_recording(_file([full, bytes([0x81, K_WAITZERO])]))
+    expect("list full", ([len(t) for t in rec.ticks], rec.stop), ([2, 1, 0], None))
+
     cases = [
+        ("a repeat of a call the list did not keep", _file([full, bytes([0x82])]), 1, "previous tick"),
         ("cut in the last chunk", whole[:-1], 1, "ends inside the chunk"),
-        ("cut in a chunk's header", whole[: len(whole) - len(tick3) - 4], 1, "inside a chunk's header"),
+        ("cut in a chunk's header", whole[: len(whole) - len(tick3 + tick4) - 4], 1, "inside a chunk's header"),
         ("a damaged byte", whole[:-2] + bytes([whole[-2] ^ 1]) + whole[-1:], 1, "checksum"),
         ("an unknown record", _file([tick1, bytes([0x21])]), 1, "record kind 0x21"),
         ("a repeat past the previous tick", _file([tick1 + bytes([0x83])]), 0, "previous tick"),
