@@ -161,6 +161,18 @@ if(BM_BUILD_TESTS)
   set(BM_TABLE_CHECK ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-markdown-tables.py)
   add_test(NAME markdown_tables_self_test COMMAND Python3::Interpreter ${BM_TABLE_CHECK} --self-test)
   add_test(NAME markdown_tables COMMAND Python3::Interpreter ${BM_TABLE_CHECK} ${CMAKE_CURRENT_SOURCE_DIR})
+
+  # A second reader of session recordings, written from the format's page
+  # alone, reads what the plug-in records in a short demo session: the page
+  # must stay complete and true. Its own cases run first.
+  set(BM_READ_REPLAY ${CMAKE_CURRENT_SOURCE_DIR}/scripts/read-replay.py)
+  add_test(NAME read_replay_self_test COMMAND Python3::Interpreter ${BM_READ_REPLAY} --self-test)
+  add_test(NAME read_replay_recorded_session
+           COMMAND ${CMAKE_COMMAND} -DPYTHON=${Python3_EXECUTABLE} -DREADER=${BM_READ_REPLAY}
+                   -DDEMO=$<TARGET_FILE:brindlemoor_demo> -DREPLAY=$<TARGET_FILE:brindlemoor_replay>
+                   -DDATA=${BM_DATA_DIR} -DSCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/tests/demo/recorded_session.json
+                   -DOUT=${CMAKE_CURRENT_BINARY_DIR}/read-replay-check
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/read_replay_check.cmake)
 endif()
 
 option(BM_BUILD_BENCH "Build the benchmarks" OFF)
