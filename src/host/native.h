@@ -335,24 +335,20 @@ inline bool sameArgs(const uint64_t* kept, const uint64_t* args) {
   return same;
 }
 
-template <std::size_t N>
-[[gnu::always_inline]] inline const uint64_t* callGame(NativeHash hash, const uint64_t* args,
-                                                       recording::CallShape shape) {
-  if (recording::on()) [[unlikely]] {
-    // ask takes no pointers: numbers only.
-    return shape.result == replay::ResultKind::Vector
-               ? recordedQuery<N, replay::ResultKind::Vector>(hash, args, shape.argKinds)
-           : shape.result == replay::ResultKind::Float
-               ? recordedQuery<N, replay::ResultKind::Float>(hash, args, shape.argKinds)
-           : shape.result == replay::ResultKind::Word64
-               ? recordedQuery<N, replay::ResultKind::Word64>(hash, args, shape.argKinds)
-               : recordedQuery<N, replay::ResultKind::Word32>(hash, args, shape.argKinds);
-  }
-  host::nativeInit(hash);
-  for (std::size_t i = 0; i < N; ++i) {
-    host::nativePush64(args[i]);
-  }
-  return host::nativeCall();
+// ask's further answers from the game while a session is recorded, out of
+// line: the native and the shape are read from the record only here.
+template <std::size_t N, std::size_t ResultSlots>
+[[gnu::noinline]] const uint64_t* recordedAskAgain(const AnswersOfNative<N, ResultSlots>& kept,
+                                                   const uint64_t* args) {
+  const recording::CallShape shape = kept.shape;
+  // ask takes no pointers: numbers only.
+  return shape.result == replay::ResultKind::Vector
+             ? recordedQuery<N, replay::ResultKind::Vector>(kept.hash, args, shape.argKinds)
+         : shape.result == replay::ResultKind::Float
+             ? recordedQuery<N, replay::ResultKind::Float>(kept.hash, args, shape.argKinds)
+         : shape.result == replay::ResultKind::Word64
+             ? recordedQuery<N, replay::ResultKind::Word64>(kept.hash, args, shape.argKinds)
+             : recordedQuery<N, replay::ResultKind::Word32>(kept.hash, args, shape.argKinds);
 }
 
 // ask's first answer from the game: the call as usual, then, while a
@@ -387,7 +383,16 @@ template <std::size_t N, std::size_t ResultSlots>
       return kept.more[i].result;
     }
   }
-  const uint64_t* slots = callGame<N>(kept.hash, args, kept.shape);
+  const uint64_t* slots;
+  if (recording::on()) [[unlikely]] {
+    slots = recordedAskAgain(kept, args);
+  } else {
+    host::nativeInit(kept.hash);
+    for (std::size_t i = 0; i < N; ++i) {
+      host::nativePush64(args[i]);
+    }
+    slots = host::nativeCall();
+  }
   uint32_t index = kept.moreCount;
   if (index < kMore) {
     ++kept.moreCount;
