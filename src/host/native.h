@@ -237,9 +237,11 @@ inline constexpr bool kWithoutTexts = ((argKind<Args>() != 2) && ...);
 template <class... Args>
 inline constexpr bool kWithoutMemory = ((argKind<Args>() <= 2) && ...);
 
-// The recorded call, out of the way of the usual one.
+// The recorded call, out of the way of the usual one. The arguments come by
+// value (none is more than 16 bytes), so that the usual path keeps none of
+// them in memory for it.
 template <class R, class... Args>
-[[gnu::noinline]] R recordedInvoke(NativeHash hash, const Args&... args) {
+[[gnu::noinline]] R recordedInvoke(NativeHash hash, Args... args) {
   static_assert(sizeof...(Args) <= 32, "a recording keeps 32 arguments at most");
   constexpr std::size_t kCount = sizeof...(Args);
   const uint64_t slots[kCount == 0 ? 1 : kCount] = {encodeArgument(args)...};
