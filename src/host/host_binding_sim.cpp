@@ -94,18 +94,33 @@ void requestTaken(uint32_t kind, int32_t entity) {
 
 }  // namespace bm::host
 
-std::time_t bm::calendarNow() {
+namespace {
+
+// The clocks read and recorded, out of the way of the reads alone.
+[[gnu::noinline]] int64_t recordedCalendarNow() {
   const int64_t now = simCalendarNow();
-  if (recording::on()) {
-    recording::clockRead(true, now);
+  bm::recording::clockRead(true, now);
+  return now;
+}
+
+[[gnu::noinline]] int64_t recordedMonotonicMs() {
+  const int64_t now = simMonotonicMs();
+  bm::recording::clockRead(false, now);
+  return now;
+}
+
+}  // namespace
+
+std::time_t bm::calendarNow() {
+  if (recording::on()) [[unlikely]] {
+    return static_cast<std::time_t>(recordedCalendarNow());
   }
-  return static_cast<std::time_t>(now);
+  return static_cast<std::time_t>(simCalendarNow());
 }
 
 int64_t bm::monotonicMs() {
-  const int64_t now = simMonotonicMs();
-  if (recording::on()) {
-    recording::clockRead(false, now);
+  if (recording::on()) [[unlikely]] {
+    return recordedMonotonicMs();
   }
-  return now;
+  return simMonotonicMs();
 }

@@ -102,18 +102,33 @@ void requestTaken(uint32_t kind, int32_t entity) {
 
 }  // namespace bm::host
 
-std::time_t bm::calendarNow() {
-  const std::time_t now = std::time(nullptr);
-  if (recording::on()) {
-    recording::clockRead(true, static_cast<int64_t>(now));
-  }
+namespace {
+
+// The clocks read and recorded, out of the way of the reads alone.
+[[gnu::noinline]] int64_t recordedCalendarNow() {
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  bm::recording::clockRead(true, now);
   return now;
 }
 
-int64_t bm::monotonicMs() {
-  const auto now = static_cast<int64_t>(GetTickCount64());
-  if (recording::on()) {
-    recording::clockRead(false, now);
-  }
+[[gnu::noinline]] int64_t recordedMonotonicMs() {
+  const int64_t now = static_cast<int64_t>(GetTickCount64());
+  bm::recording::clockRead(false, now);
   return now;
+}
+
+}  // namespace
+
+std::time_t bm::calendarNow() {
+  if (recording::on()) [[unlikely]] {
+    return static_cast<std::time_t>(recordedCalendarNow());
+  }
+  return std::time(nullptr);
+}
+
+int64_t bm::monotonicMs() {
+  if (recording::on()) [[unlikely]] {
+    return recordedMonotonicMs();
+  }
+  return static_cast<int64_t>(GetTickCount64());
 }

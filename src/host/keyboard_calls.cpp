@@ -24,11 +24,6 @@ std::atomic<KeyboardHandlerFn> consumer{nullptr};
 
 }  // namespace
 
-namespace keyboard_detail {
-std::atomic<uint32_t> written{0};
-std::atomic<uint32_t> taken{0};
-}  // namespace keyboard_detail
-
 using keyboard_detail::taken;
 using keyboard_detail::written;
 

@@ -13,8 +13,9 @@
 namespace bm::host {
 
 namespace keyboard_detail {
-extern std::atomic<uint32_t> written;
-extern std::atomic<uint32_t> taken;
+// Inline, so that the DLL's code reads them directly (recorder.h says why).
+inline std::atomic<uint32_t> written{0};
+inline std::atomic<uint32_t> taken{0};
 inline bool queued() {
   return written.load(std::memory_order_acquire) != taken.load(std::memory_order_relaxed);
 }

@@ -237,9 +237,11 @@ inline constexpr bool kWithoutTexts = ((argKind<Args>() != 2) && ...);
 template <class... Args>
 inline constexpr bool kWithoutMemory = ((argKind<Args>() <= 2) && ...);
 
-// The recorded call, out of the way of the usual one.
+// The recorded call, out of the way of the usual one. The arguments come by
+// value (none is more than 16 bytes), so that the usual path keeps none of
+// them in memory for it.
 template <class R, class... Args>
-[[gnu::noinline]] R recordedInvoke(NativeHash hash, const Args&... args) {
+[[gnu::noinline]] R recordedInvoke(NativeHash hash, Args... args) {
   static_assert(sizeof...(Args) <= 32, "a recording keeps 32 arguments at most");
   constexpr std::size_t kCount = sizeof...(Args);
   const uint64_t slots[kCount == 0 ? 1 : kCount] = {encodeArgument(args)...};
@@ -297,21 +299,34 @@ struct Answer {
 // has a place of its own; the others follow in the order they were asked,
 // the oldest overwritten once all are taken. An answer holds only for the
 // generation it was given in, and forgetting starts a new generation, which
-// empties every native's answers at once.
+// empties every native's answers at once. The record names its native and
+// the call's shape, so that asking again passes neither.
 template <std::size_t N, std::size_t ResultSlots>
 struct AnswersOfNative {
   static constexpr uint32_t kMore = kAnswersKept<N> - 1;  // 0 without arguments
   uint64_t generation = 0;                                // the first answer's
-  Answer<N, ResultSlots> first;
+  Answer<N, ResultSlots> first{};
   uint64_t moreGeneration = 0;
   uint32_t moreCount = 0;  // given in moreGeneration
   uint32_t oldest = 0;     // the one a new answer takes once all are given
-  Answer<N, ResultSlots> more[kMore == 0 ? 1 : kMore];
+  NativeHash hash = 0;
+  recording::CallShape shape{};
+  Answer<N, ResultSlots> more[kMore == 0 ? 1 : kMore]{};
 };
 
-// One record per native asked, laid out by the compiler.
 template <NativeHash Hash, std::size_t N, std::size_t ResultSlots>
-inline AnswersOfNative<N, ResultSlots> answersOf{};
+constexpr AnswersOfNative<N, ResultSlots> noAnswersOf(recording::CallShape shape) {
+  AnswersOfNative<N, ResultSlots> kept;
+  kept.hash = Hash;
+  kept.shape = shape;
+  return kept;
+}
+
+// One record per native asked, laid out by the compiler.
+template <NativeHash Hash, std::size_t N, std::size_t ResultSlots, uint64_t Kinds,
+          replay::ResultKind RK>
+inline constinit AnswersOfNative<N, ResultSlots> answersOf =
+    noAnswersOf<Hash, N, ResultSlots>(recording::CallShape{Kinds, RK});
 
 template <std::size_t N>
 inline bool sameArgs(const uint64_t* kept, const uint64_t* args) {
@@ -322,24 +337,20 @@ inline bool sameArgs(const uint64_t* kept, const uint64_t* args) {
   return same;
 }
 
-template <std::size_t N>
-[[gnu::always_inline]] inline const uint64_t* callGame(NativeHash hash, const uint64_t* args,
-                                                       recording::CallShape shape) {
-  if (recording::on()) [[unlikely]] {
-    // ask takes no pointers: numbers only.
-    return shape.result == replay::ResultKind::Vector
-               ? recordedQuery<N, replay::ResultKind::Vector>(hash, args, shape.argKinds)
-           : shape.result == replay::ResultKind::Float
-               ? recordedQuery<N, replay::ResultKind::Float>(hash, args, shape.argKinds)
-           : shape.result == replay::ResultKind::Word64
-               ? recordedQuery<N, replay::ResultKind::Word64>(hash, args, shape.argKinds)
-               : recordedQuery<N, replay::ResultKind::Word32>(hash, args, shape.argKinds);
-  }
-  host::nativeInit(hash);
-  for (std::size_t i = 0; i < N; ++i) {
-    host::nativePush64(args[i]);
-  }
-  return host::nativeCall();
+// ask's further answers from the game while a session is recorded, out of
+// line: the native and the shape are read from the record only here.
+template <std::size_t N, std::size_t ResultSlots>
+[[gnu::noinline]] const uint64_t* recordedAskAgain(const AnswersOfNative<N, ResultSlots>& kept,
+                                                   const uint64_t* args) {
+  const recording::CallShape shape = kept.shape;
+  // ask takes no pointers: numbers only.
+  return shape.result == replay::ResultKind::Vector
+             ? recordedQuery<N, replay::ResultKind::Vector>(kept.hash, args, shape.argKinds)
+         : shape.result == replay::ResultKind::Float
+             ? recordedQuery<N, replay::ResultKind::Float>(kept.hash, args, shape.argKinds)
+         : shape.result == replay::ResultKind::Word64
+             ? recordedQuery<N, replay::ResultKind::Word64>(kept.hash, args, shape.argKinds)
+             : recordedQuery<N, replay::ResultKind::Word32>(kept.hash, args, shape.argKinds);
 }
 
 // ask's first answer from the game: the call as usual, then, while a
@@ -362,8 +373,8 @@ template <NativeHash Hash, std::size_t N, replay::ResultKind RK, uint64_t Kinds>
 // A second or later thing asked about in this generation: out of line, so
 // that the first costs only its own look.
 template <std::size_t N, std::size_t ResultSlots>
-[[gnu::noinline]] const uint64_t* askAgain(AnswersOfNative<N, ResultSlots>& kept, NativeHash hash,
-                                           const uint64_t* args, recording::CallShape shape) {
+[[gnu::noinline]] const uint64_t* askAgain(AnswersOfNative<N, ResultSlots>& kept,
+                                           const uint64_t* args) {
   constexpr uint32_t kMore = AnswersOfNative<N, ResultSlots>::kMore;
   if (kept.moreGeneration != answerGeneration) {
     kept.moreGeneration = answerGeneration;
@@ -374,7 +385,16 @@ template <std::size_t N, std::size_t ResultSlots>
       return kept.more[i].result;
     }
   }
-  const uint64_t* slots = callGame<N>(hash, args, shape);
+  const uint64_t* slots;
+  if (recording::on()) [[unlikely]] {
+    slots = recordedAskAgain(kept, args);
+  } else {
+    host::nativeInit(kept.hash);
+    for (std::size_t i = 0; i < N; ++i) {
+      host::nativePush64(args[i]);
+    }
+    slots = host::nativeCall();
+  }
   uint32_t index = kept.moreCount;
   if (index < kMore) {
     ++kept.moreCount;
@@ -455,14 +475,14 @@ template <class R, NativeHash Hash, class... Args>
   constexpr recording::CallShape kShape{native_detail::argKinds<Args...>(),
                                         native_detail::resultKind<R>()};
   const uint64_t key[kArgs == 0 ? 1 : kArgs] = {native_detail::encodeArgument(args)...};
-  auto& kept = native_detail::answersOf<Hash, kArgs, kSlots>;
+  auto& kept = native_detail::answersOf<Hash, kArgs, kSlots, kShape.argKinds, kShape.result>;
   if (kept.generation == native_detail::answerGeneration) {
     if (native_detail::sameArgs<kArgs>(kept.first.args, key)) {
       return native_detail::decodeResult<R>(kept.first.result);
     }
     // A query without arguments has only its first answer.
     if constexpr (kArgs > 0) {
-      return native_detail::decodeResult<R>(native_detail::askAgain(kept, Hash, key, kShape));
+      return native_detail::decodeResult<R>(native_detail::askAgain(kept, key));
     }
   }
   const uint64_t* slots = native_detail::askGame<Hash, kArgs, kShape.result, kShape.argKinds>(key);

@@ -13,10 +13,6 @@
 
 namespace bm::recording {
 
-namespace detail {
-bool active = false;
-}  // namespace detail
-
 namespace {
 
 using namespace bm::replay;

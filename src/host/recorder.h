@@ -27,8 +27,10 @@
 namespace bm::recording {
 
 namespace detail {
-extern bool active;
-}
+// Defined here, inline, so that the DLL's code reads it directly rather
+// than through a pointer to data that might lie in another module.
+inline bool active = false;
+}  // namespace detail
 
 // True while host calls are being recorded.
 inline bool on() {

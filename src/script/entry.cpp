@@ -29,9 +29,11 @@ namespace {
 // host binding hands each call to it on the script fiber after a wait
 // (host/keyboard_calls.h). The keys and requests stay atomic all the same.
 std::atomic<uint32_t> reloadKey{0};
-std::atomic<bool> reloadRequested{false};
 std::atomic<uint32_t> recordKey{0};
-std::atomic<bool> nextRecordingRequested{false};
+// What the keys asked for, one bit each, so that a tick tests them at once.
+constexpr uint32_t kReloadRequested = 1;
+constexpr uint32_t kNextRecordingRequested = 2;
+std::atomic<uint32_t> keyRequests{0};
 
 // Loads the settings; how many lines of the file could not be used.
 int loadSettingsFile() {
@@ -63,6 +65,17 @@ void tellProblems(std::span<const FileProblems> files) {
   applyReloadedSettings(*companionManager);
 }
 
+// What the keys asked for since the last tick, in the order they are done.
+[[gnu::cold, gnu::noinline]] void carryOutKeyRequests() {
+  const uint32_t requests = keyRequests.exchange(0, std::memory_order_relaxed);
+  if ((requests & kReloadRequested) != 0) {
+    reloadSettings();
+  }
+  if ((requests & kNextRecordingRequested) != 0) {
+    startNextRecordingFile();
+  }
+}
+
 }  // namespace
 
 void onProcessAttach(void* module) {
@@ -70,9 +83,8 @@ void onProcessAttach(void* module) {
   closeApi();
   forgetReportedFailures();
   reloadKey.store(0, std::memory_order_relaxed);
-  reloadRequested.store(false, std::memory_order_relaxed);
   recordKey.store(0, std::memory_order_relaxed);
-  nextRecordingRequested.store(false, std::memory_order_relaxed);
+  keyRequests.store(0, std::memory_order_relaxed);
   host::scriptRegister(module, &ScriptMain);
   host::keyboardHandlerRegister(&keyboardHandler);
 }
@@ -92,11 +104,11 @@ void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t, int32_t 
   const uint32_t wanted = reloadKey.load(std::memory_order_relaxed);
   const bool pressed = wasDownBefore == 0 && isUpNow == 0;
   if (wanted != 0 && key == wanted && pressed) {
-    reloadRequested.store(true, std::memory_order_relaxed);
+    keyRequests.fetch_or(kReloadRequested, std::memory_order_relaxed);
   }
   const uint32_t recording = recordKey.load(std::memory_order_relaxed);
   if (recording != 0 && key == recording && pressed) {
-    nextRecordingRequested.store(true, std::memory_order_relaxed);
+    keyRequests.fetch_or(kNextRecordingRequested, std::memory_order_relaxed);
   }
 }
 
@@ -156,11 +168,8 @@ void runTick() {
   runGuarded([] {
     writeFailureRepeatCounts();
     writeHeldBackLogCounts();
-    if (reloadRequested.exchange(false, std::memory_order_relaxed)) {
-      reloadSettings();
-    }
-    if (nextRecordingRequested.exchange(false, std::memory_order_relaxed)) {
-      startNextRecordingFile();
+    if (keyRequests.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      carryOutKeyRequests();
     }
     drainMessages();
     carryOutApiRequests(*companionManager);
