@@ -51,11 +51,17 @@ GameMemory gameReadsAndWrites(T* variable) {
   return GameMemory{
       .address = variable, .writtenBytes = sizeof(T), .readBytes = sizeof(T), .textSlots = 0};
 }
+// A size the game reads, held to what GameMemory can say: a larger one would
+// be recorded shorter, never wrap round to a few bytes.
+constexpr uint16_t readSize(std::size_t bytes) {
+  return static_cast<uint16_t>(bytes < kMostBytesRead ? bytes : kMostBytesRead);
+}
+
 // Arrays of 8-byte slots; the game reads at most kMostBytesRead / 8 of them.
 inline GameMemory gameReadsSlots(const uint64_t* slots, std::size_t count, uint16_t textSlots = 0) {
   return GameMemory{.address = const_cast<uint64_t*>(slots),
                     .writtenBytes = 0,
-                    .readBytes = static_cast<uint16_t>(count * 8),
+                    .readBytes = readSize(count * 8),
                     .textSlots = textSlots};
 }
 inline GameMemory gameWritesSlots(uint64_t* slots, std::size_t count) {
@@ -69,7 +75,7 @@ inline GameMemory gameWritesSlots(uint64_t* slots, std::size_t count) {
 inline GameMemory gameMemory(void* address, std::size_t readBytes, std::size_t writtenBytes) {
   return GameMemory{.address = address,
                     .writtenBytes = static_cast<uint32_t>(writtenBytes),
-                    .readBytes = static_cast<uint16_t>(readBytes),
+                    .readBytes = readSize(readBytes),
                     .textSlots = 0};
 }
 
