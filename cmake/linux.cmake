@@ -207,6 +207,10 @@ if(BM_BUILD_FUZZ)
   foreach(library brindlemoor_core bm_sim brindlemoor_sim_binding bm_harness bm_replay_reader)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link -O1)
   endforeach()
+  # The replay plays the demo's recorded hour, tens of thousands of ticks,
+  # in the tests of this build: optimised a little too, still under the
+  # sanitizers.
+  target_compile_options(bm_replay PRIVATE -O1)
   foreach(source fuzz/data_file_fuzz.cpp fuzz/event_data_fuzz.cpp fuzz/keyboard_text_fuzz.cpp
                  fuzz/settings_fuzz.cpp fuzz/session_values_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
