@@ -38,6 +38,14 @@ target_link_libraries(bm_replay_reader PRIVATE bm_warnings)
 add_library(bm_replay STATIC sim/replay/replay_host.cpp sim/replay/replay_pictures.cpp)
 target_link_libraries(bm_replay PUBLIC bm_replay_reader bm_demo PRIVATE bm_warnings)
 
+# The tests replay the demo's recorded hour, tens of thousands of ticks:
+# a Debug build (the tests', under the sanitizers or not) optimises the
+# reader and the replay a little.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_options(bm_replay_reader PRIVATE -O1)
+  target_compile_options(bm_replay PRIVATE -O1)
+endif()
+
 add_executable(brindlemoor_replay sim/linux/replay_main.cpp)
 target_link_libraries(brindlemoor_replay PRIVATE bm_replay bm_warnings)
 
@@ -207,10 +215,6 @@ if(BM_BUILD_FUZZ)
   foreach(library brindlemoor_core bm_sim brindlemoor_sim_binding bm_harness bm_replay_reader)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link -O1)
   endforeach()
-  # The replay plays the demo's recorded hour, tens of thousands of ticks,
-  # in the tests of this build: optimised a little too, still under the
-  # sanitizers.
-  target_compile_options(bm_replay PRIVATE -O1)
   foreach(source fuzz/data_file_fuzz.cpp fuzz/event_data_fuzz.cpp fuzz/keyboard_text_fuzz.cpp
                  fuzz/settings_fuzz.cpp fuzz/session_values_fuzz.cpp)
     get_filename_component(target ${source} NAME_WE)
