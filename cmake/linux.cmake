@@ -38,6 +38,14 @@ target_link_libraries(bm_replay_reader PRIVATE bm_warnings)
 add_library(bm_replay STATIC sim/replay/replay_host.cpp sim/replay/replay_pictures.cpp)
 target_link_libraries(bm_replay PUBLIC bm_replay_reader bm_demo PRIVATE bm_warnings)
 
+# The tests replay the demo's recorded hour, tens of thousands of ticks:
+# a Debug build (the tests', under the sanitizers or not) optimises the
+# reader and the replay a little.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_options(bm_replay_reader PRIVATE -O1)
+  target_compile_options(bm_replay PRIVATE -O1)
+endif()
+
 add_executable(brindlemoor_replay sim/linux/replay_main.cpp)
 target_link_libraries(brindlemoor_replay PRIVATE bm_replay bm_warnings)
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace sim::replay {
 namespace {
@@ -227,7 +228,7 @@ std::vector<Event> readEvents(const std::string& bytes) {
   }
   Event event;
   while (reader.next(event)) {
-    events.push_back(event);
+    events.push_back(std::move(event));  // next() starts every event afresh
   }
   return events;
 }

@@ -667,12 +667,18 @@ TEST(DemoRecordingTest, TheDemoSessionReplaysIdentical) {
   ASSERT_EQ(record.fault, "");
   ASSERT_EQ(record.recordings.size(), static_cast<std::size_t>(record.restarts + 1));
   for (const auto& [path, bytes] : record.recordings) {
-    for (const Event& event : sim::replay::readEvents(bytes)) {
+    // An hour of events, read one at a time rather than held all at once.
+    sim::replay::Reader reader;
+    std::string problem;
+    ASSERT_TRUE(reader.open(std::make_shared<const std::string>(bytes), problem)) << problem;
+    Event event;
+    while (reader.next(event)) {
       if (event.kind == EventKind::FileRead || event.kind == EventKind::FileExists) {
         EXPECT_FALSE(fs::path(event.path).is_absolute()) << event.path;
         EXPECT_THAT(event.path, ::testing::Not(HasSubstr(".."))) << event.path;
       }
     }
+    EXPECT_EQ(reader.problem(), "") << path;
     const sim::replay::ReplayResult result = replay(fs::path(path).filename().string(), bytes);
     EXPECT_TRUE(result.identical()) << path << ": " << describe(result);
     EXPECT_GT(result.ticks, 1000u) << path;
