@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "tests/support/companion_test.h"
@@ -12,9 +14,12 @@ using ::testing::Contains;
 using testing::joaat;
 using ::testing::Not;
 
-// A task whose answers the test sets; counts how it is driven.
+// A task whose answers the test sets; counts how it is driven. Its flag is
+// shared, not a test's local: a task the test leaves with the companion is
+// destroyed when the next start-up replaces the manager.
 struct ScriptedTask final : AsyncCompanionTask {
-  ScriptedTask(int32_t ped, bool* destroyed) : AsyncCompanionTask(ped), destroyed_(destroyed) {}
+  ScriptedTask(int32_t ped, std::shared_ptr<bool> destroyed)
+      : AsyncCompanionTask(ped), destroyed_(std::move(destroyed)) {}
   ~ScriptedTask() override {
     if (destroyed_ != nullptr) {
       *destroyed_ = true;
@@ -31,7 +36,7 @@ struct ScriptedTask final : AsyncCompanionTask {
   std::unique_ptr<AsyncCompanionTask> followUp;
 
  private:
-  bool* destroyed_;
+  std::shared_ptr<bool> destroyed_;
 };
 
 class ManagerTest : public testing::CompanionTest {
@@ -48,8 +53,8 @@ class ManagerTest : public testing::CompanionTest {
     tick();
     return dog;
   }
-  ScriptedTask& giveTask(bool* destroyed = nullptr) {
-    auto task = std::make_unique<ScriptedTask>(dog, destroyed);
+  ScriptedTask& giveTask(std::shared_ptr<bool> destroyed = nullptr) {
+    auto task = std::make_unique<ScriptedTask>(dog, std::move(destroyed));
     ScriptedTask& ref = *task;
     manager().currentTask = std::move(task);
     return ref;
@@ -151,13 +156,13 @@ class WhistleRangeTest : public ManagerTest, public ::testing::WithParamInterfac
 TEST_P(WhistleRangeTest, TheRangeIsStrictAndOutsideItTheWhistleGetsAHint) {
   companionAt(GetParam().distance, /*held=*/true);
   EXPECT_EQ(manager().inWhistleRange, GetParam().inRange);
-  bool dropped = false;
-  giveTask(&dropped);
+  const auto dropped = std::make_shared<bool>(false);
+  giveTask(dropped);
   whistleEvent();
   tick(2);
   const bool hinted = count(helpTexts(), lang("tutorial.companion_out_of_whistling_range")) == 1;
   EXPECT_EQ(hinted, !GetParam().inRange);
-  EXPECT_EQ(dropped, GetParam().inRange) << "an answered whistle drops the task";
+  EXPECT_EQ(*dropped, GetParam().inRange) << "an answered whistle drops the task";
   // Only the follow order ends the dog's look-at.
   EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT) != 0, GetParam().inRange) << "and the dog follows";
 }
@@ -180,14 +185,14 @@ TEST_P(InteriorWhistleTest, InsideAnInteriorTheSettingDecides) {
   settingChanges["AllowEnteringInteriors"] = GetParam().allowed;
   companionAt(5.0f);
   player().inInterior = true;
-  bool dropped = false;
-  giveTask(&dropped);
+  const auto dropped = std::make_shared<bool>(false);
+  giveTask(dropped);
   whistleEvent();
   tick(2);
   // Indoors with the setting off the dog waits outside (its own reaction,
   // which replaces the task too) instead of following.
   EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT) != 0, GetParam().answered);
-  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(*dropped);
   EXPECT_THAT(helpTexts(), Not(Contains(lang("tutorial.companion_out_of_whistling_range"))));
 }
 
@@ -223,14 +228,14 @@ TEST_F(ManagerTest, TheWhistleControlSeesTheRangeMeasuredInTheSameTick) {
   companionAt(150.0f);
   ASSERT_FALSE(manager().inWhistleRange);
   entity(dog).position = sim::Position{0.0f, 5.0f, 0.0f};
-  bool dropped = false;
-  giveTask(&dropped);
+  const auto dropped = std::make_shared<bool>(false);
+  giveTask(dropped);
   whistleEvent();
   world.controls.press(nextFrame(), joaat("INPUT_WHISTLE"));
   tick(2);
   // The event pass still saw last tick's range; the control saw this one's.
   EXPECT_EQ(count(helpTexts(), lang("tutorial.companion_out_of_whistling_range")), 1);
-  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(*dropped);
 }
 
 TEST_F(ManagerTest, TheGroupIsRejoinedOnlyWithinThirtyUnits) {
@@ -248,15 +253,15 @@ TEST_F(ManagerTest, TheGroupIsRejoinedOnlyWithinThirtyUnits) {
 
 TEST_F(ManagerTest, TheCueHeldForManyTicksRetrievesOnceOnItsFirstTick) {
   companionAt(80.0f);
-  bool dropped = false;
-  giveTask(&dropped);
+  const auto dropped = std::make_shared<bool>(false);
+  giveTask(dropped);
   world.player.retrieveCue = true;
   tick(20);
   ASSERT_EQ(world.companion.teleports.size(), 1u);
   const sim::Teleport& teleport = world.companion.teleports[0];
   EXPECT_EQ(teleport.ped, dog);
   EXPECT_NEAR(teleport.y, -10.0f, 1e-4f) << "ten units behind the player";
-  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(*dropped);
   EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT), 1u) << "and follows";
   EXPECT_EQ(count(log(), "automatically retrieving dog"), 1);
   EXPECT_EQ(count(log(), "retrieving lost dog"), 1);
@@ -295,13 +300,13 @@ TEST_F(ManagerTest, WhileTheCueStaysOnItIsReadOnlyAtTheEndOfEachTick) {
 
 TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
   companionAt(80.0f);
-  bool dropped = false;
-  giveTask(&dropped);
+  const auto dropped = std::make_shared<bool>(false);
+  giveTask(dropped);
   world.placement.noPlaceFound = true;
   world.player.retrieveCue = true;
   tick();
   EXPECT_TRUE(world.companion.teleports.empty());
-  EXPECT_FALSE(dropped);
+  EXPECT_FALSE(*dropped);
   EXPECT_EQ(calls(native::TASK_CLEAR_LOOK_AT), 0u);
   EXPECT_THAT(log(), Contains("could not find proper spawn coords"));
 }
@@ -310,8 +315,8 @@ TEST_F(ManagerTest, ARetrievalWithNoPlaceBehindThePlayerChangesNothing) {
 
 TEST_F(ManagerTest, ARunningTaskIsUpdatedAndAFinishedOneHandsOverToItsFollowUp) {
   companionAt(5.0f);
-  bool firstDestroyed = false;
-  ScriptedTask& first = giveTask(&firstDestroyed);
+  const auto firstDestroyed = std::make_shared<bool>(false);
+  ScriptedTask& first = giveTask(firstDestroyed);
   tick(2);
   EXPECT_EQ(first.updates, 2);
   auto followUp = std::make_unique<ScriptedTask>(dog, nullptr);
@@ -319,7 +324,7 @@ TEST_F(ManagerTest, ARunningTaskIsUpdatedAndAFinishedOneHandsOverToItsFollowUp) 
   first.followUp = std::move(followUp);
   first.done = true;
   tick();
-  EXPECT_TRUE(firstDestroyed);
+  EXPECT_TRUE(*firstDestroyed);
   EXPECT_EQ(manager().currentTask.get(), second);
   tick();
   EXPECT_EQ(second->updates, 1) << "driven from the next tick on";
@@ -335,10 +340,10 @@ TEST_F(ManagerTest, AFailedTaskIsDroppedAndTheTrackingTargetWithIt) {
   ASSERT_EQ(manager().behavior->trackTarget(), target);
   tick();
   EXPECT_EQ(manager().behavior->trackTarget(), target) << "kept while a task runs";
-  bool destroyed = false;
-  giveTask(&destroyed).failed = true;
+  const auto destroyed = std::make_shared<bool>(false);
+  giveTask(destroyed).failed = true;
   tick();
-  EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(*destroyed);
   EXPECT_EQ(manager().currentTask, nullptr);
   EXPECT_EQ(manager().behavior->trackTarget(), 0);
 }
