@@ -142,7 +142,23 @@ if(BM_BUILD_TESTS)
                                               BM_DEMO_SCRIPT="${BM_DEMO_SCRIPT}"
                                               BM_LANGUAGE_SESSION_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/demo/language_session.json"
                                               BM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # One ctest test per GoogleTest test, or the whole binary split into
+  # BM_TEST_SHARDS processes: under the sanitizers a process's start-up costs
+  # more than most tests do, so that build runs every test in a few of them
+  # (ctest then names the shard, its output the failing tests). Sharing a
+  # process also shows a test that leaves something behind for the next.
+  set(BM_TEST_SHARDS 0 CACHE STRING "processes that run bm_tests' tests between them (0: one per test)")
+  if(BM_TEST_SHARDS GREATER 0)
+    math(EXPR last_shard "${BM_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME bm_tests_shard_${shard} COMMAND bm_tests --gtest_brief=1)
+      set_tests_properties(bm_tests_shard_${shard} PROPERTIES
+        TIMEOUT 900
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${BM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(bm_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 
   # A seeded random world played for a bounded count here; make soak runs
   # it for a million ticks under the sanitizers.
