@@ -35,14 +35,8 @@ set(other_clock_functions
 # Windows' own DLLs, compared in lower case.
 set(system_dll_regex "^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\\.dll$")
 
-execute_process(COMMAND ${OBJDUMP} -p ${BINARY}
-                OUTPUT_VARIABLE dump RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${BINARY} failed: ${errors}")
-endif()
-
-string(REPLACE ";" "," dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+include("${CMAKE_CURRENT_LIST_DIR}/text_lines.cmake")
+bm_objdump_lines(${OBJDUMP} ${BINARY} lines)
 set(dlls "")
 set(host_imports "")
 set(system_imports "")
